@@ -1,0 +1,165 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace anvil {
+namespace {
+
+IoStatus Failure(int code, std::string_view what, const std::filesystem::path& path) {
+  std::string text(what);
+  text += " ";
+  text += path.string();
+  text += ": ";
+  text += std::strerror(code);
+  return IoStatus::Fail(code, std::move(text));
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+int SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int rc = ::fsync(fd);
+  int err = rc == 0 ? 0 : errno;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+IoStatus IoStatus::Fail(int code, std::string text) {
+  IoStatus status;
+  status.error = code == 0 ? EIO : code;
+  status.message = std::move(text);
+  return status;
+}
+
+std::filesystem::path AtomicWriter::TempPathFor(const std::filesystem::path& target) {
+  return FolderOf(target) / ("." + target.filename().string() + ".tmp");
+}
+
+int AtomicWriter::Fault(WriteStep step, const std::filesystem::path& target, std::size_t bytes) const {
+  return _hook ? _hook(step, target, bytes) : 0;
+}
+
+IoStatus AtomicWriter::Replace(const std::filesystem::path& target, std::string_view bytes, unsigned mode) {
+  const std::filesystem::path temp = TempPathFor(target);
+
+  if (int err = Fault(WriteStep::Open, target, 0)) return Failure(err, "cannot create temp file for", target);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return Failure(errno, "cannot create temp file for", target);
+  // The temp file may be left over from an interrupted run with other permission bits.
+  ::fchmod(fd, static_cast<mode_t>(mode));
+
+  auto abandon = [&](int err, std::string_view what) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Failure(err, what, target);
+  };
+
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::size_t chunk = bytes.size() - done;
+    bool shortByBudget = false;
+    if (_budget) {
+      if (*_budget < chunk) {
+        chunk = *_budget;
+        shortByBudget = true;
+      }
+    }
+    if (int err = Fault(WriteStep::Write, target, chunk)) return abandon(err, "cannot write");
+    if (chunk > 0) {
+      ssize_t n = ::write(fd, bytes.data() + done, chunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return abandon(errno, "cannot write");
+      }
+      done += static_cast<std::size_t>(n);
+      if (_budget) *_budget -= static_cast<std::size_t>(n);
+    }
+    if (shortByBudget) return abandon(ENOSPC, "cannot write");
+  }
+
+  if (int err = Fault(WriteStep::Sync, target, 0)) return abandon(err, "cannot sync");
+  if (::fsync(fd) != 0) return abandon(errno, "cannot sync");
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    return Failure(err, "cannot close", target);
+  }
+
+  int renameErr = Fault(WriteStep::Rename, target, 0);
+  if (renameErr == 0 && ::rename(temp.c_str(), target.c_str()) != 0) renameErr = errno;
+  if (renameErr != 0) {
+    ::unlink(temp.c_str());
+    return Failure(renameErr, "cannot rename temp file over", target);
+  }
+  ++_commits;
+
+  // The new content is in place; a failed folder sync only means the rename may not survive a power cut.
+  int syncErr = Fault(WriteStep::SyncFolder, target, 0);
+  if (syncErr == 0) syncErr = SyncFolder(FolderOf(target));
+  if (syncErr != 0) return Failure(syncErr, "cannot sync the folder of", target);
+  return IoStatus::Ok();
+}
+
+FileRead ReadWholeFile(const std::filesystem::path& path) {
+  FileRead result;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.status = Failure(errno, "cannot open", path);
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    result.status = Failure(EISDIR, "cannot read", path);
+    return result;
+  }
+  // One read when the size is known (the extra byte sees the end at once); grows if the file grew.
+  std::size_t have = 0;
+  result.bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
+  for (;;) {
+    if (have == result.bytes.size()) result.bytes.resize(have * 2);
+    ssize_t n = ::read(fd, result.bytes.data() + have, result.bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.status = Failure(errno, "cannot read", path);
+      break;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  result.bytes.resize(have);
+  ::close(fd);
+  if (!result.status.ok()) result.bytes.clear();
+  return result;
+}
+
+IoStatus RemoveFileDurably(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return IoStatus::Ok();
+    return Failure(errno, "cannot delete", path);
+  }
+  if (int err = SyncFolder(FolderOf(path))) return Failure(err, "cannot sync the folder of", path);
+  return IoStatus::Ok();
+}
+
+IoStatus RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to) {
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) return Failure(EEXIST, "cannot rename onto existing", to);
+  if (::rename(from.c_str(), to.c_str()) != 0) return Failure(errno, "cannot rename", from);
+  if (int err = SyncFolder(FolderOf(to))) return Failure(err, "cannot sync the folder of", to);
+  return IoStatus::Ok();
+}
+
+}  // namespace anvil

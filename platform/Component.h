@@ -1,0 +1,92 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/Event.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+
+namespace anvil {
+
+class Engine;
+class GameObject;
+
+// A behaviour on a scene object. The engine calls its moments, the game never does: creation (once, when
+// the object is first active), enable (each time it becomes active and enabled), first frame (once, before
+// its first per-frame call), per frame, late per frame, disable, destruction, app pause and resume, app quit.
+class Component : public EventOwner {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  // The object this component is on.
+  GameObject& gameObject() const { return *object_; }
+  // The engine context of the object's scene.
+  Engine& GetEngine() const;
+
+  // The component's own enabled flag.
+  bool Enabled() const { return enabled_; }
+  // Enables or disables the component; runs enable or disable when the object is active.
+  void SetEnabled(bool enabled);
+  // True when the object is active in the hierarchy and the component is enabled.
+  bool IsActiveAndEnabled() const;
+
+  // Starts a routine owned by this component; on an inactive object it does nothing and logs a warning.
+  RoutineId StartRoutine(Routine routine);
+  // Stops one routine of this component.
+  void StopRoutine(RoutineId id);
+  // Stops every routine of this component.
+  void StopAllRoutines();
+
+  // Readable class name, for listings.
+  std::string TypeName() const;
+  // Sorting order used for drawing and for picking the topmost touch target; 0 unless overridden.
+  virtual int SortingOrder() const { return 0; }
+
+  // Touch moments, delivered to every component of the object whose collider got the touch down.
+  virtual void OnTouchDown(Vec2 world) {}
+  virtual void OnTouchDrag(Vec2 world) {}
+  virtual void OnTouchUp(Vec2 world) {}
+  // A named operation called by an animation clip of the object's animator.
+  virtual void OnAnimationEvent(std::string_view name) {}
+
+  // Interface elements that take touches override these (see TouchInput).
+  virtual bool IsUiTouchTarget() const { return false; }
+  virtual bool UiHitTest(Vec2 world) const { return false; }
+
+  // Bits of the per-frame moments this component wants; passive components clear them so the frame
+  // loop skips them.
+  enum Phase : unsigned { kUpdate = 1, kLateUpdate = 2, kAnimate = 4 };
+  unsigned Phases() const { return phases_; }
+
+ protected:
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnPause(bool paused) {}
+  virtual void OnQuit() {}
+  // Called in the animator step of the frame for components that keep kAnimate.
+  virtual void OnAnimate(float deltaTime) {}
+
+  // Called by passive components in their constructors.
+  void SetPhases(unsigned phases) { phases_ = phases; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  friend class Scene;
+
+  GameObject* object_ = nullptr;
+  unsigned phases_ = kUpdate | kLateUpdate;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool enabledNow_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace anvil

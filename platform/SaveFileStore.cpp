@@ -1,0 +1,559 @@
+#include "platform/SaveFileStore.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace anvil {
+namespace {
+
+constexpr std::string_view kMagic = "ANVIL-SAVE v";
+constexpr int kFormatVersion = 1;
+constexpr std::size_t kMaxHeader = 96;
+constexpr std::string_view kTagMark = "?tag=";
+
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables() {
+  CrcTables t{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[0][i] = c;
+  }
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  }
+  return t;
+}
+constexpr CrcTables kCrc = MakeCrcTables();
+
+char TypeChar(SaveType type) {
+  switch (type) {
+    case SaveType::Int: return 'i';
+    case SaveType::Float: return 'f';
+    case SaveType::Double: return 'd';
+    case SaveType::Bool: return 'b';
+    case SaveType::String: return 's';
+  }
+  return '?';
+}
+
+bool NeedsEscape(unsigned char c, bool inTag) { return c < 0x20 || c == 0x7F || c == '\\' || (inTag && c == '='); }
+
+void AppendEscaped(std::string& out, std::string_view text, bool inTag) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t run = 0;  // start of the pending run of bytes that need no escape
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!NeedsEscape(c, inTag)) continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    out += '\\';
+    switch (c) {
+      case '\\': out += '\\'; break;
+      case '=': out += '='; break;
+      case '\n': out += 'n'; break;
+      case '\r': out += 'r'; break;
+      case '\t': out += 't'; break;
+      default:
+        out += 'x';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Undoes AppendEscaped; false for an escape the writer never makes.
+bool Unescape(std::string_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case '\\': out += '\\'; break;
+      case '=': out += '='; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'x': {
+        if (i + 2 >= text.size()) return false;
+        const int hi = HexDigit(text[i + 1]);
+        const int lo = HexDigit(text[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+template <class T>
+void AppendNumber(std::string& out, T value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, ec == std::errc() ? end : buffer);
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Reads a decimal count with no sign and no leading zero.
+bool ParseCount(std::string_view text, std::uint64_t& value) {
+  if (text.empty() || text.size() > 15 || (text.size() > 1 && text[0] == '0')) return false;
+  return ParseNumber(text, value);
+}
+
+LoadResult Damaged(std::string reason) {
+  LoadResult result;
+  result.status = LoadStatus::Damaged;
+  result.reason = std::move(reason);
+  return result;
+}
+
+bool DecodeLine(std::string_view line, std::string& tag, SaveValue& value, std::string& scratch) {
+  if (line.size() < 3 || line[1] != ' ') return false;
+  // The separator is the first "=" that is not escaped; tags escape theirs.
+  std::size_t sep = std::string_view::npos;
+  bool escaped = false;
+  for (std::size_t i = 2; i < line.size(); ++i) {
+    if (line[i] == '\\') {
+      escaped = true;
+      ++i;
+    } else if (line[i] == '=') {
+      sep = i;
+      break;
+    }
+  }
+  if (sep == std::string_view::npos) return false;
+  const std::string_view rawTag = line.substr(2, sep - 2);
+  if (escaped) {
+    if (!Unescape(rawTag, tag)) return false;
+  } else {
+    tag.assign(rawTag);
+  }
+  const std::string_view text = line.substr(sep + 1);
+  switch (line[0]) {
+    case 'i': {
+      int v = 0;
+      if (!ParseNumber(text, v)) return false;
+      value = v;
+      return true;
+    }
+    case 'f': {
+      float v = 0;
+      if (!ParseNumber(text, v)) return false;
+      value = v;
+      return true;
+    }
+    case 'd': {
+      double v = 0;
+      if (!ParseNumber(text, v)) return false;
+      value = v;
+      return true;
+    }
+    case 'b':
+      if (text == "true") {
+        value = true;
+      } else if (text == "false") {
+        value = false;
+      } else {
+        return false;
+      }
+      return true;
+    case 's':
+      if (text.find('\\') == std::string_view::npos) {
+        value = std::string(text);
+      } else {
+        if (!Unescape(text, scratch)) return false;
+        value = scratch;
+      }
+      return true;
+    default: return false;
+  }
+}
+
+std::string TimeStamp(DateTime now) {
+  const CivilTime c = now.ToCivil();
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d-%02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute,
+                c.second);
+  return buffer;
+}
+
+bool PathExists(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::optional<SaveType> SaveData::TypeOf(std::string_view tag) const {
+  const SaveValue* value = Find(tag);
+  if (value == nullptr) return std::nullopt;
+  return static_cast<SaveType>(value->index());
+}
+
+const SaveValue* SaveData::Find(std::string_view tag) const {
+  auto it = _values.find(tag);
+  return it == _values.end() ? nullptr : &it->second;
+}
+
+bool SaveData::Set(std::string_view tag, SaveValue value) {
+  auto it = _values.find(tag);
+  if (it == _values.end()) {
+    _values.emplace(std::string(tag), std::move(value));
+    return true;
+  }
+  if (it->second == value) return false;
+  it->second = std::move(value);
+  return true;
+}
+
+bool SaveData::Erase(std::string_view tag) {
+  auto it = _values.find(tag);
+  if (it == _values.end()) return false;
+  _values.erase(it);
+  return true;
+}
+
+bool SaveData::AppendNew(std::string tag, SaveValue value) {
+  if (_values.empty() || _values.rbegin()->first < tag) {
+    _values.emplace_hint(_values.end(), std::move(tag), std::move(value));
+    return true;
+  }
+  return _values.try_emplace(std::move(tag), std::move(value)).second;
+}
+
+std::string_view LoadStatusName(LoadStatus status) {
+  switch (status) {
+    case LoadStatus::Ok: return "ok";
+    case LoadStatus::Missing: return "missing";
+    case LoadStatus::Damaged: return "damaged";
+  }
+  return "unknown";
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  while (n >= 8) {
+    const std::uint32_t a = (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                             std::uint32_t{p[3]} << 24) ^
+                            crc;
+    const std::uint32_t b =
+        std::uint32_t{p[4]} | std::uint32_t{p[5]} << 8 | std::uint32_t{p[6]} << 16 | std::uint32_t{p[7]} << 24;
+    crc = kCrc[7][a & 0xFF] ^ kCrc[6][(a >> 8) & 0xFF] ^ kCrc[5][(a >> 16) & 0xFF] ^ kCrc[4][a >> 24] ^
+          kCrc[3][b & 0xFF] ^ kCrc[2][(b >> 8) & 0xFF] ^ kCrc[1][(b >> 16) & 0xFF] ^ kCrc[0][b >> 24];
+    p += 8;
+    n -= 8;
+  }
+  while (n-- > 0) crc = kCrc[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::string EncodeSaveFile(const SaveData& data) {
+  std::string body;
+  body.reserve(data.Size() * 24);
+  for (const auto& [tag, value] : data.Entries()) {
+    body += TypeChar(static_cast<SaveType>(value.index()));
+    body += ' ';
+    AppendEscaped(body, tag, true);
+    body += '=';
+    switch (static_cast<SaveType>(value.index())) {
+      case SaveType::Int: AppendNumber(body, std::get<int>(value)); break;
+      case SaveType::Float: AppendNumber(body, std::get<float>(value)); break;
+      case SaveType::Double: AppendNumber(body, std::get<double>(value)); break;
+      case SaveType::Bool: body += std::get<bool>(value) ? "true" : "false"; break;
+      case SaveType::String: AppendEscaped(body, std::get<std::string>(value), false); break;
+    }
+    body += '\n';
+  }
+  char header[kMaxHeader];
+  const int length = std::snprintf(header, sizeof header, "%.*s%d len=%zu crc32=%08x\n",
+                                   static_cast<int>(kMagic.size()), kMagic.data(), kFormatVersion, body.size(),
+                                   static_cast<unsigned>(Crc32(body)));
+  std::string out;
+  out.reserve(static_cast<std::size_t>(length) + body.size());
+  out.append(header, static_cast<std::size_t>(length));
+  out += body;
+  return out;
+}
+
+LoadResult DecodeSaveFile(std::string_view bytes) {
+  if (bytes.empty()) return Damaged("empty file");
+  const std::size_t newline = bytes.find('\n');
+  if (newline == std::string_view::npos || newline > kMaxHeader) return Damaged("no header line");
+  std::string_view header = bytes.substr(0, newline);
+  if (!header.starts_with(kMagic)) return Damaged("not a save file");
+  header.remove_prefix(kMagic.size());
+
+  const std::size_t lenAt = header.find(" len=");
+  const std::size_t crcAt = header.find(" crc32=");
+  if (lenAt == std::string_view::npos || crcAt == std::string_view::npos || crcAt < lenAt) {
+    return Damaged("malformed header");
+  }
+  std::uint64_t version = 0;
+  std::uint64_t length = 0;
+  const std::string_view crcText = header.substr(crcAt + 7);
+  if (!ParseCount(header.substr(0, lenAt), version) ||
+      !ParseCount(header.substr(lenAt + 5, crcAt - lenAt - 5), length) || crcText.size() != 8) {
+    return Damaged("malformed header");
+  }
+  std::uint32_t crc = 0;
+  for (char c : crcText) {
+    const int d = HexDigit(c);
+    if (d < 0) return Damaged("malformed header");
+    crc = crc << 4 | static_cast<std::uint32_t>(d);
+  }
+  if (version != kFormatVersion) return Damaged("unsupported version " + std::to_string(version));
+
+  const std::string_view body = bytes.substr(newline + 1);
+  if (body.size() < length) {
+    return Damaged("truncated: " + std::to_string(body.size()) + " of " + std::to_string(length) + " body bytes");
+  }
+  if (body.size() > length) return Damaged("trailing bytes after the body");
+  if (Crc32(body) != crc) return Damaged("checksum mismatch");
+
+  LoadResult result;
+  result.status = LoadStatus::Ok;
+  std::string tag;
+  std::string scratch;
+  std::size_t lineNumber = 1;
+  std::size_t pos = 0;
+  while (pos < body.size()) {
+    ++lineNumber;
+    const std::size_t end = body.find('\n', pos);
+    if (end == std::string_view::npos) return Damaged("line " + std::to_string(lineNumber) + " has no end");
+    SaveValue value;
+    if (!DecodeLine(body.substr(pos, end - pos), tag, value, scratch)) {
+      return Damaged("malformed line " + std::to_string(lineNumber));
+    }
+    if (!result.data.AppendNew(tag, std::move(value))) {
+      return Damaged("duplicate tag on line " + std::to_string(lineNumber));
+    }
+    pos = end + 1;
+  }
+  return result;
+}
+
+std::optional<TagAddress> ParseTagAddress(std::string_view address) {
+  TagAddress parsed;
+  const std::size_t mark = address.find(kTagMark);
+  if (mark == std::string_view::npos) {
+    parsed.file = address;
+  } else {
+    parsed.file = address.substr(0, mark);
+    parsed.tag = std::string(address.substr(mark + kTagMark.size()));
+    if (parsed.tag->empty()) return std::nullopt;
+  }
+  if (!IsValidStoreFileName(parsed.file)) return std::nullopt;
+  return parsed;
+}
+
+bool IsValidStoreFileName(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name.front() == '.') return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  return name.find_first_of(std::string_view("/\\?\0", 4)) == std::string_view::npos;
+}
+
+KeepAsideResult KeepFileAside(const std::filesystem::path& path, DateTime now) {
+  KeepAsideResult result;
+  const std::string base = path.filename().string() + ".damaged-" + TimeStamp(now);
+  std::string name = base;
+  for (int n = 2; PathExists(path.parent_path() / name); ++n) name = base + "-" + std::to_string(n);
+  result.status = RenameDurably(path, path.parent_path() / name);
+  if (result.status) result.keptAs = name;
+  return result;
+}
+
+SaveFileStore::SaveFileStore(std::filesystem::path root, const IClock* clock)
+    : _root(std::move(root)), _clock(clock ? clock : &_systemClock) {
+  std::error_code ignored;
+  std::filesystem::create_directories(_root, ignored);
+}
+
+SaveFileStore::FileState& SaveFileStore::Open(const std::string& fileName) {
+  auto it = _files.find(fileName);
+  if (it != _files.end()) return it->second;
+  FileState state;
+  FileRead read = ReadWholeFile(PathOf(fileName));
+  if (read.status) {
+    LoadResult loaded = DecodeSaveFile(read.bytes);
+    state.disk = loaded.status;
+    state.reason = std::move(loaded.reason);
+    state.data = std::move(loaded.data);
+  } else if (read.status.error != ENOENT) {
+    state.disk = LoadStatus::Damaged;
+    state.reason = read.status.message;
+  }
+  return _files.emplace(fileName, std::move(state)).first->second;
+}
+
+IoStatus SaveFileStore::FlushFile(const std::string& fileName, FileState& state) {
+  const std::uint64_t before = _writer.Commits();
+  IoStatus status = _writer.Replace(PathOf(fileName), EncodeSaveFile(state.data));
+  // Once the rename is done the new content is in place, even when the folder sync after it failed.
+  if (_writer.Commits() != before) {
+    state.dirty = false;
+    state.disk = LoadStatus::Ok;
+    state.reason.clear();
+    ++_rewrites;
+  }
+  return status;
+}
+
+LoadResult SaveFileStore::Load(std::string_view fileName) {
+  LoadResult result;
+  if (!IsValidStoreFileName(fileName)) {
+    result.reason = "invalid file name";
+    return result;
+  }
+  const std::string name(fileName);
+  auto it = _files.find(name);
+  if (it != _files.end() && it->second.dirty) {
+    IoStatus status = FlushFile(name, it->second);
+    if (it->second.dirty) {
+      result.status = LoadStatus::Ok;
+      result.reason = status.message;
+      result.data = it->second.data;
+      return result;
+    }
+  }
+  FileRead read = ReadWholeFile(PathOf(name));
+  if (read.status) {
+    result = DecodeSaveFile(read.bytes);
+  } else if (read.status.error == ENOENT) {
+    result.status = LoadStatus::Missing;
+  } else {
+    result.status = LoadStatus::Damaged;
+    result.reason = read.status.message;
+  }
+  FileState& state = _files[name];
+  state.disk = result.status;
+  state.reason = result.reason;
+  state.data = result.data;
+  state.dirty = false;
+  return result;
+}
+
+bool SaveFileStore::Exists(std::string_view address) {
+  auto parsed = ParseTagAddress(address);
+  if (!parsed) return false;
+  if (!parsed->tag) {
+    auto it = _files.find(parsed->file);
+    if (it != _files.end() && it->second.dirty) return true;
+    return PathExists(PathOf(parsed->file));
+  }
+  FileState& state = Open(parsed->file);
+  return state.disk != LoadStatus::Damaged && state.data.Exists(*parsed->tag);
+}
+
+std::optional<int> SaveFileStore::ReadInt(std::string_view address) {
+  auto r = Read<int>(address);
+  return r.ok() ? std::optional<int>(r.value) : std::nullopt;
+}
+
+std::optional<std::string> SaveFileStore::ReadString(std::string_view address) {
+  auto r = Read<std::string>(address);
+  return r.ok() ? std::optional<std::string>(std::move(r.value)) : std::nullopt;
+}
+
+IoStatus SaveFileStore::Write(std::string_view address, SaveValue value) {
+  auto parsed = ParseTagAddress(address);
+  if (!parsed || !parsed->tag) return IoStatus::Fail(EINVAL, "not a tag address: " + std::string(address));
+  FileState& state = Open(parsed->file);
+  if (state.disk == LoadStatus::Damaged) {
+    return IoStatus::Fail(EBADMSG, parsed->file + " is damaged (" + state.reason +
+                                       "); keep it aside or delete it before writing");
+  }
+  if (state.data.Set(*parsed->tag, std::move(value))) state.dirty = true;
+  return IoStatus::Ok();
+}
+
+IoStatus SaveFileStore::Delete(std::string_view address) {
+  auto parsed = ParseTagAddress(address);
+  if (!parsed) return IoStatus::Fail(EINVAL, "not a store address: " + std::string(address));
+  if (parsed->tag) {
+    FileState& state = Open(parsed->file);
+    if (state.disk == LoadStatus::Damaged) {
+      return IoStatus::Fail(EBADMSG, parsed->file + " is damaged (" + state.reason + ")");
+    }
+    if (state.data.Erase(*parsed->tag)) state.dirty = true;
+    return IoStatus::Ok();
+  }
+  IoStatus status = RemoveFileDurably(PathOf(parsed->file));
+  if (status) _files.erase(parsed->file);
+  return status;
+}
+
+IoStatus SaveFileStore::Flush() {
+  IoStatus first = IoStatus::Ok();
+  for (auto& [name, state] : _files) {
+    if (!state.dirty) continue;
+    IoStatus status = FlushFile(name, state);
+    if (!status && first) first = std::move(status);
+  }
+  return first;
+}
+
+bool SaveFileStore::HasPendingWrites() const {
+  for (const auto& [name, state] : _files) {
+    if (state.dirty) return true;
+  }
+  return false;
+}
+
+IoStatus SaveFileStore::WriteBytes(std::string_view fileName, std::span<const std::uint8_t> bytes) {
+  if (!IsValidStoreFileName(fileName)) return IoStatus::Fail(EINVAL, "invalid file name: " + std::string(fileName));
+  IoStatus status = _writer.Replace(PathOf(fileName),
+                                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (status) _files.erase(std::string(fileName));
+  return status;
+}
+
+std::optional<std::vector<std::uint8_t>> SaveFileStore::ReadBytes(std::string_view fileName, IoStatus* status) {
+  if (!IsValidStoreFileName(fileName)) {
+    if (status) *status = IoStatus::Fail(EINVAL, "invalid file name: " + std::string(fileName));
+    return std::nullopt;
+  }
+  FileRead read = ReadWholeFile(PathOf(fileName));
+  if (status) *status = read.status;
+  if (!read.status) return std::nullopt;
+  return std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end());
+}
+
+KeepAsideResult SaveFileStore::KeepAside(std::string_view fileName) {
+  if (!IsValidStoreFileName(fileName)) {
+    return {IoStatus::Fail(EINVAL, "invalid file name: " + std::string(fileName)), {}};
+  }
+  KeepAsideResult result = KeepFileAside(PathOf(fileName), _clock->Now());
+  if (result.status) _files.erase(std::string(fileName));
+  return result;
+}
+
+}  // namespace anvil

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+
+namespace anvil {
+
+// The types a tag can hold, in the order of SaveValue's alternatives.
+enum class SaveType { Int, Float, Double, Bool, String };
+
+// One typed value under a tag.
+using SaveValue = std::variant<int, float, double, bool, std::string>;
+
+// Why a typed read gave no value.
+enum class ReadStatus { Ok, Absent, WrongType };
+
+// A typed read: the value when status is Ok, else a default value and the reason.
+template <class T>
+struct ReadResult {
+  ReadStatus status = ReadStatus::Absent;
+  T value{};
+
+  // True when the tag held a value of the asked type.
+  bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// The tags of one file and their values: what "load all" hands to the game.
+class SaveData {
+ public:
+  using Map = std::map<std::string, SaveValue, std::less<>>;
+
+  // True when `tag` holds a value of any type.
+  bool Exists(std::string_view tag) const { return _values.find(tag) != _values.end(); }
+  // The type stored under `tag`, nullopt when absent.
+  std::optional<SaveType> TypeOf(std::string_view tag) const;
+  // Reads `tag` as T (int, float, double, bool or std::string); a value of another type is WrongType, not
+  // converted.
+  template <class T>
+  ReadResult<T> Read(std::string_view tag) const;
+  // The int under `tag`; nullopt when absent or of another type.
+  std::optional<int> GetInt(std::string_view tag) const { return AsOptional(Read<int>(tag)); }
+  // The float under `tag`; nullopt when absent or of another type.
+  std::optional<float> GetFloat(std::string_view tag) const { return AsOptional(Read<float>(tag)); }
+  // The double under `tag`; nullopt when absent or of another type.
+  std::optional<double> GetDouble(std::string_view tag) const { return AsOptional(Read<double>(tag)); }
+  // The bool under `tag`; nullopt when absent or of another type.
+  std::optional<bool> GetBool(std::string_view tag) const { return AsOptional(Read<bool>(tag)); }
+  // The string under `tag`; nullopt when absent or of another type.
+  std::optional<std::string> GetString(std::string_view tag) const { return AsOptional(Read<std::string>(tag)); }
+  // The raw value under `tag`, nullptr when absent.
+  const SaveValue* Find(std::string_view tag) const;
+
+  // Stores `value` under `tag`, replacing any value of any type; returns false when nothing changed.
+  bool Set(std::string_view tag, SaveValue value);
+  // Removes `tag`; returns false when it was absent.
+  bool Erase(std::string_view tag);
+  // Removes every tag.
+  void Clear() { _values.clear(); }
+
+  // Number of tags.
+  std::size_t Size() const { return _values.size(); }
+  // True when there are no tags.
+  bool Empty() const { return _values.empty(); }
+  // Every tag and value, in byte order of the tags.
+  const Map& Entries() const { return _values; }
+  // Adds a tag known to sort after every present tag, or in place otherwise; false when it already exists.
+  bool AppendNew(std::string tag, SaveValue value);
+
+  bool operator==(const SaveData&) const = default;
+
+ private:
+  template <class T>
+  static std::optional<T> AsOptional(ReadResult<T> r) {
+    return r.ok() ? std::optional<T>(std::move(r.value)) : std::nullopt;
+  }
+
+  Map _values;
+};
+
+template <class T>
+ReadResult<T> SaveData::Read(std::string_view tag) const {
+  static_assert(std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                    std::is_same_v<T, bool> || std::is_same_v<T, std::string>,
+                "a tag holds int, float, double, bool or std::string");
+  ReadResult<T> result;
+  const SaveValue* value = Find(tag);
+  if (value == nullptr) return result;
+  if (const T* typed = std::get_if<T>(value)) {
+    result.status = ReadStatus::Ok;
+    result.value = *typed;
+  } else {
+    result.status = ReadStatus::WrongType;
+  }
+  return result;
+}
+
+// State of a file after a load: present and intact, absent, or present but not trustworthy.
+enum class LoadStatus { Ok, Missing, Damaged };
+
+// Short English name of a load status, for logs.
+std::string_view LoadStatusName(LoadStatus status);
+
+// Result of loading a tagged file. A Damaged result carries the reason and no data; the file stays on disk
+// until it is kept aside or deleted.
+struct LoadResult {
+  LoadStatus status = LoadStatus::Missing;
+  std::string reason;
+  SaveData data;
+
+  // True when the file was present and intact.
+  bool ok() const { return status == LoadStatus::Ok; }
+};
+
+// The bytes of a tagged file holding `data` (header line with version, body length and CRC-32, then one line per
+// tag); docs/save-format.md describes it.
+std::string EncodeSaveFile(const SaveData& data);
+// Reads the bytes of a tagged file; anything short of a well-formed, matching file is Damaged with a reason.
+LoadResult DecodeSaveFile(std::string_view bytes);
+// CRC-32 (the polynomial of zip and PNG) of `bytes`.
+std::uint32_t Crc32(std::string_view bytes);
+
+// A parsed store address: "Save.txt" names a file, "Save.txt?tag=Coin" a tag of it.
+struct TagAddress {
+  std::string file;
+  std::optional<std::string> tag;
+};
+
+// Splits an address at its first "?tag="; nullopt when the file name is not allowed or the tag is empty.
+std::optional<TagAddress> ParseTagAddress(std::string_view address);
+// True for a plain file name inside the store's folder: not empty, no "/", "\", "?", NUL, no "..", no leading dot.
+bool IsValidStoreFileName(std::string_view name);
+
+// Result of keeping a file aside: the new file name when status is ok.
+struct KeepAsideResult {
+  IoStatus status;
+  std::string keptAs;
+};
+
+// Renames `path` to its name plus ".damaged-yyyyMMdd-HHmmss" (and "-2", "-3"... when taken), stamped with `now`.
+KeepAsideResult KeepFileAside(const std::filesystem::path& path, DateTime now);
+
+// The tagged key-value file store: typed values under tags of named files in one folder. Writes are gathered
+// in memory and reach the disk at Flush(), which the engine calls at the end of every frame and at once on
+// pause and quit; every rewrite is an atomic replace. Raw byte files are written at once.
+class SaveFileStore {
+ public:
+  // A store over the folder `root` (created when missing); `clock` stamps kept-aside files (the system
+  // clock when null; it must outlive the store).
+  explicit SaveFileStore(std::filesystem::path root, const IClock* clock = nullptr);
+
+  // The store's folder.
+  const std::filesystem::path& Root() const { return _root; }
+  // The writer used for every rewrite; tests install fault hooks on it.
+  AtomicWriter& Writer() { return _writer; }
+
+  // Loads every tag of `fileName` ("load all"): pending writes of that file are flushed first, then the file is
+  // read and checked. A failed flush gives the in-memory state with status Ok and the write error as reason.
+  LoadResult Load(std::string_view fileName);
+
+  // For "Save.txt": whether the file exists (pending writes count); for "Save.txt?tag=X": whether the tag does.
+  bool Exists(std::string_view address);
+  // Reads the tag at `address` as T; Absent for a missing or damaged file or an invalid address.
+  template <class T>
+  ReadResult<T> Read(std::string_view address);
+  // The int at `address`, nullopt when absent or not an int.
+  std::optional<int> ReadInt(std::string_view address);
+  // The string at `address`, nullopt when absent or not a string.
+  std::optional<std::string> ReadString(std::string_view address);
+
+  // Sets the tag at "File?tag=X" to `value`, to reach the disk at the next Flush(). Refused (EINVAL) for a bad
+  // address and (EBADMSG) while the file on disk is damaged and has not been kept aside or deleted.
+  IoStatus Write(std::string_view address, SaveValue value);
+  // Deletes a tag ("File?tag=X", at the next Flush()) or a whole file ("File", at once, with its pending writes).
+  IoStatus Delete(std::string_view address);
+  // Rewrites every file with pending writes, each once; a failed file keeps its writes for the next Flush().
+  IoStatus Flush();
+  // True when some write has not reached the disk yet.
+  bool HasPendingWrites() const;
+
+  // Replaces the file `fileName` with `bytes` at once (the encrypted backup).
+  IoStatus WriteBytes(std::string_view fileName, std::span<const std::uint8_t> bytes);
+  // The bytes of file `fileName`; nullopt (with ENOENT in `status` when it does not exist) on failure.
+  std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view fileName, IoStatus* status = nullptr);
+
+  // Moves `fileName` aside under a time-stamped name (never deletes it) and forgets its pending writes; the
+  // file then counts as missing. Used when a load reported it Damaged, before restoring from the backup.
+  KeepAsideResult KeepAside(std::string_view fileName);
+
+  // Tagged-file rewrites done by Flush() so far.
+  std::uint64_t RewriteCount() const { return _rewrites; }
+
+ private:
+  struct FileState {
+    LoadStatus disk = LoadStatus::Missing;
+    std::string reason;
+    SaveData data;
+    bool dirty = false;
+  };
+
+  FileState& Open(const std::string& fileName);
+  IoStatus FlushFile(const std::string& fileName, FileState& state);
+  std::filesystem::path PathOf(std::string_view fileName) const { return _root / std::string(fileName); }
+
+  std::filesystem::path _root;
+  const IClock* _clock = nullptr;
+  SystemClock _systemClock;
+  AtomicWriter _writer;
+  std::map<std::string, FileState, std::less<>> _files;
+  std::uint64_t _rewrites = 0;
+};
+
+template <class T>
+ReadResult<T> SaveFileStore::Read(std::string_view address) {
+  auto parsed = ParseTagAddress(address);
+  if (!parsed || !parsed->tag) return {};
+  FileState& state = Open(parsed->file);
+  if (state.disk == LoadStatus::Damaged) return {};
+  return state.data.Read<T>(*parsed->tag);
+}
+
+}  // namespace anvil
