@@ -392,7 +392,7 @@ KeepAsideResult KeepFileAside(const std::filesystem::path& path, DateTime now) {
 }
 
 SaveFileStore::SaveFileStore(std::filesystem::path root, const IClock* clock)
-    : _root(std::move(root)), _clock(clock ? clock : &_systemClock) {
+    : _root(std::move(root)), _clock(clock) {
   std::error_code ignored;
   std::filesystem::create_directories(_root, ignored);
 }
@@ -551,7 +551,7 @@ KeepAsideResult SaveFileStore::KeepAside(std::string_view fileName) {
   if (!IsValidStoreFileName(fileName)) {
     return {IoStatus::Fail(EINVAL, "invalid file name: " + std::string(fileName)), {}};
   }
-  KeepAsideResult result = KeepFileAside(PathOf(fileName), _clock->Now());
+  KeepAsideResult result = KeepFileAside(PathOf(fileName), (_clock ? _clock->Now() : _systemClock.Now()));
   if (result.status) _files.erase(std::string(fileName));
   return result;
 }

@@ -1,0 +1,411 @@
+#include "board/GameManager.h"
+
+#include <charconv>
+
+#include "board/BigNumber.h"
+#include "board/BigNumberText.h"
+#include "board/ObjectPool.h"
+#include "board/ParentComponent.h"
+#include "combat/PlayerState.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UiText.h"
+#include "persistence/SaveLoadData.h"
+#include "shop/ChannelBoot.h"
+#include "ui/OptionManager.h"
+#include "ui/PopUpManager.h"
+#include "ui/SoundManager.h"
+#include "upgrades/CheckPriceColor.h"
+#include "upgrades/Upgrade_MaxPut.h"
+
+namespace anvil {
+namespace {
+
+void Trigger(Animator* animator, const char* name) {
+  if (animator) animator->SetTrigger(name);
+}
+
+void Show(GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+bool Shown(const GameObject* object) { return object && object->ActiveSelf(); }
+
+std::optional<int> ParseWholeNumber(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// The warrior flags kept both as save tags and as cloud keys, with the warrior each one owns.
+constexpr const char* kWarriorTags[] = {"Mk", "Orc", "Elf", "Monk", "Robot", "Cat"};
+constexpr const char* kFlagKeys[] = {"FK", "MG", "Mk", "Orc", "Elf", "Monk", "Robot", "Cat"};
+
+}  // namespace
+
+void GameManager::OnCreate() {
+  GameObject* parent = gameObject().Parent();
+  if (parent) {
+    if (auto* hub = parent->GetComponent<ParentComponent>()) {
+      _playerState = hub->_playerState;
+      _generator = hub->_generator;
+      _soundManager = hub->_soundManager;
+      _popUpManager = hub->_popUpManager;
+      _optionManager = hub->_optionManager;
+    }
+    _bigNumber = parent->GetComponent<BigNumber>();
+    _checkPriceColor = parent->GetComponent<CheckPriceColor>();
+  }
+  _coinMax = COIN_MAX;
+  _diaMax = DIAMOND_MAX;
+  InitialiseChannel(GetEngine());
+}
+
+void GameManager::OnEnable() {
+  SaveLoadData::CoroutineSaveEvent.Add(this, [this] { Save(); });
+  SaveLoadData::LoadEventManager.Add(this, [this](const SaveData& data) { Load(data); });
+  OrvikManager::OrvikSaveEvent.Add(this, [this](const SaveData& data, CloudDictionary& dic) { OrvikSave(data, dic); });
+  OrvikManager::OrvikLoadEvent.Add(this, [this](const CloudDictionary& dic) { OrvikLoad(dic); });
+}
+
+void GameManager::SaveTag(const std::string& tag, SaveValue value) {
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (!store) {
+    Log::Warning("no save store: tag " + tag + " not saved");
+    return;
+  }
+  const IoStatus status = store->Write(_saveFileName + tag, std::move(value));
+  if (!status.ok()) Log::Warning("saving tag " + tag + " failed: " + status.message);
+}
+
+void GameManager::ShowCount(Text* text, double value) {
+  if (text) text->SetText(_bigNumber ? _bigNumber->ChangeBigNumber(value) : FormatBigNumber(value));
+}
+
+void GameManager::ShowPowertext(bool coinSound, Text* text, double data, Animator* animator) {
+  if (coinSound && _soundManager) _soundManager->PlaySound("coin");
+  ShowCount(text, data);
+  Trigger(animator, "Btn");
+}
+
+bool GameManager::PanelOpen(int from, int to) const {
+  for (int i = from; i <= to && i < static_cast<int>(_panel.size()); ++i) {
+    if (Shown(_panel[i])) return true;
+  }
+  return false;
+}
+
+void GameManager::GetItem(int typeNum) {
+  if (typeNum == 0) {
+    if (_coin > _coinMax) _coin = _coinMax;
+    ShowPowertext(true, _coinText, _coin, _coinScaleAni);
+  } else {
+    if (_diamond > _diaMax) _diamond = _diaMax;
+    ShowPowertext(true, _diamondText, _diamond, _diamondScaleAni);
+    SaveTag("Dia", _diamond);
+  }
+  if (PanelOpen(1, 4) && _checkPriceColor) {
+    _checkPriceColor->CheckColor(_checkPriceColor->_buyColor, _checkPriceColor->_notBuyColor);
+  }
+}
+
+void GameManager::StartItemMoveAniCoroutine(int num, const PrefabRef& prefab, float x, float y,
+                                            const std::string& aniName, const std::string& lastAniName) {
+  if (num <= 0 || !prefab) return;
+  StartRoutine(ItemMoveAni(num, prefab, x, y, aniName, lastAniName));
+}
+
+Routine GameManager::ItemMoveAni(int num, PrefabRef prefab, float x, float y, std::string aniName,
+                                 std::string lastAniName) {
+  for (int placed = 1; placed <= num; ++placed) {
+    co_await Wait(itemMoveTime);
+    StartObjPool(prefab, x, y, nullptr, placed == num ? lastAniName : aniName);
+  }
+}
+
+GameObject* GameManager::StartObjPool(const PrefabRef& prefab, float x, float y, GameObject* parent,
+                                      const std::string& aniName) {
+  CObjectPool* pool = CObjectPool::current;
+  if (!pool || !prefab) {
+    Log::Warning("no general pool for " + (prefab ? prefab->name : std::string("a missing template")));
+    return nullptr;
+  }
+  GameObject* object = pool->GetObject(*prefab);
+  if (!object) return nullptr;
+  if (parent) object->SetParent(parent);
+  object->SetPosition({x, y});
+  object->SetActive(true);
+  if (!aniName.empty()) {
+    if (auto* animator = object->GetComponent<Animator>()) animator->SetTrigger(aniName);
+  }
+  return object;
+}
+
+void GameManager::Destroyer(GameObject* object) {
+  if (object && CObjectPool::current) CObjectPool::current->PoolObject(*object);
+}
+
+void GameManager::SetActiveFalse(GameObject* object) { Show(object, false); }
+
+void GameManager::MonsterDieEvent(bool boss) {
+  const PrefabRef coin = _PrefabNum < static_cast<int>(_coinPrefab.size()) ? _coinPrefab[_PrefabNum] : nullptr;
+  const Vec2 at = coin ? coin->position : Vec2{};
+  if (boss) {
+    StartItemMoveAniCoroutine(5, coin, at.x, at.y, "Move", "LastMove");
+    _coin += _totalCoin * 5;
+  } else {
+    StartItemMoveAniCoroutine(1, coin, at.x, at.y, "Move", "LastMove");
+    _coin += _totalCoin;
+  }
+}
+
+void GameManager::CheckFirstBossKill() {
+  if (_firstBossKill) return;
+  if (_popUpManager) _popUpManager->FirstRewardPopUp();
+  _firstBossKill = true;
+  SaveTag("FK", true);
+}
+
+void GameManager::FirstBossKill() {
+  _diamond += 10;
+  const PrefabRef dia =
+      _PrefabNum < static_cast<int>(_diamondPrefab.size()) ? _diamondPrefab[_PrefabNum] : nullptr;
+  const Vec2 at = dia ? dia->position : Vec2{};
+  StartItemMoveAniCoroutine(5, dia, at.x, at.y, "Move", "LastMove");
+}
+
+void GameManager::CheatCoin() {
+  _coin += 1e78;
+  const PrefabRef coin = _PrefabNum < static_cast<int>(_coinPrefab.size()) ? _coinPrefab[_PrefabNum] : nullptr;
+  const Vec2 at = coin ? coin->position : Vec2{};
+  StartItemMoveAniCoroutine(3, coin, at.x, at.y, "Move", "LastMove");
+}
+
+void GameManager::CheatGem() {
+  _diamond += 1e78;
+  const PrefabRef dia =
+      _PrefabNum < static_cast<int>(_diamondPrefab.size()) ? _diamondPrefab[_PrefabNum] : nullptr;
+  const Vec2 at = dia ? dia->position : Vec2{};
+  StartItemMoveAniCoroutine(3, dia, at.x, at.y, "Move", "LastMove");
+}
+
+void GameManager::ClickEquipBtn(int num) {
+  if (num < 0 || num > 3) {
+    Log::Warning("tab " + std::to_string(num) + " does not exist");
+    return;
+  }
+  _curTap = num;
+  if (_maxPut && _maxPut->pocketCount > 1) {
+    _curPocket = 1;
+    StartRoutine(SwitchPocket(1, -1.0f));
+  }
+  for (int i = 0; i < 4; ++i) {
+    Show(_tapForder[i], i == num);
+    Show(_tapIcon[i], i == num);
+  }
+  if (_curPutNumText[num]) _curPutNumText[num]->SetText(std::to_string(_curPutNum[num]));
+  if (_maxPutNumText[num]) _maxPutNumText[num]->SetText(std::to_string(_maxPutNum));
+}
+
+void GameManager::CheckPocket(int num) {
+  if (num == _curPocket) return;
+  StartRoutine(SwitchPocket(num, 0.0f));
+}
+
+void GameManager::PocketActiveBtn(int num) {
+  if (num == _curPocket) return;
+  StartRoutine(SwitchPocket(num, 0.3f));
+}
+
+Routine GameManager::SwitchPocket(int num, float delay) {
+  // A negative delay switches at once (the tab switch); otherwise wait first (0 s is one frame).
+  if (delay >= 0.0f) co_await Wait(delay);
+  if (num < 1 || num > static_cast<int>(_backPos.size())) {
+    Log::Warning("pocket " + std::to_string(num) + " does not exist");
+    co_return;
+  }
+  _curPocket = num;
+  if (_pocketBack && _backPos[num - 1]) _pocketBack->SetLocalPosition(_backPos[num - 1]->LocalPosition());
+  MoveEvent.Raise();
+}
+
+void GameManager::ClickMainBtn(int num) {
+  if (num < 0 || num >= static_cast<int>(_panel.size())) {
+    Log::Warning("panel " + std::to_string(num) + " does not exist");
+    return;
+  }
+  if (Shown(_panel[num])) return;
+  for (GameObject* p : _panel) Show(p, false);
+  Show(_panel[num], true);
+  for (GameObject* back : _panelBacks) Show(back, true);
+  Show(_upBtnPanel, false);
+  Show(_moreBtn[0], true);
+  Show(_moreBtn[1], false);
+  Show(_moreBtn[2], false);
+  _moreOn = false;
+  if (Shown(_optionBackBtn)) {
+    Show(_optionBackBtn, false);
+    if (_optionManager) _optionManager->SetOption();
+  }
+  if (_popUpManager) {
+    for (GameObject* popup : _popUpManager->_popUpTotal) {
+      if (popup && popup->ActiveSelf()) {
+        if (auto* animator = popup->GetComponent<Animator>()) animator->SetTrigger("Close");
+        return;
+      }
+    }
+  }
+  if (num == 9 && _markOn.size() > 2 && _markOn[2]) {
+    _markOn[2] = false;
+    CheckMark();
+  }
+}
+
+void GameManager::ClickBackBtn() {
+  for (GameObject* p : _panel) Show(p, false);
+  for (GameObject* back : _panelBacks) Show(back, false);
+  Show(_upBtnPanel, true);
+  if (Shown(_optionBackBtn)) {
+    Show(_optionBackBtn, false);
+    if (_optionManager) _optionManager->SetOption();
+  }
+}
+
+void GameManager::ClickMoreBtn() {
+  if (_moreOn) {
+    Show(_moreBtn[0], true);
+    Show(_moreBtn[1], false);
+    Trigger(_moreBtnClose, "Close");
+    _moreOn = false;
+  } else {
+    Show(_moreBtn[0], false);
+    Show(_moreBtn[1], true);
+    Show(_moreBtn[2], true);
+    Trigger(_moreBtnClose, "Open");
+    _moreOn = true;
+  }
+}
+
+void GameManager::CheckMark() {
+  bool any = false;
+  for (size_t j = 0; j < _marks.size(); ++j) {
+    const bool on = j < _markOn.size() && _markOn[j];
+    Show(_marks[j], on);
+    any = any || on;
+  }
+  Show(_moreMark, any);
+}
+
+void GameManager::PutNumCalcul(int kind) {
+  if (kind < 0 || kind > 3) return;
+  if (_curPutNumText[kind]) _curPutNumText[kind]->SetText(std::to_string(_curPutNum[kind]));
+}
+
+void GameManager::BuyWarriorBtn(bool warriorPannel) {
+  if (_diamond < WARRIOR_PRICE) {
+    if (_popUpManager) _popUpManager->CautionPopUp(1);
+    return;
+  }
+  _diamond -= WARRIOR_PRICE;
+  ShowCount(_diamondText, _diamond);
+  SaveTag("Dia", _diamond);
+  if (!_playerState) return;
+  const int selected = _playerState->_selectWarrior;
+  if (selected >= 2 && selected <= 7) {
+    _playerState->_warriorBuy[selected] = true;
+    _playerState->CheckPriceBox();
+    SaveTag(kWarriorTags[selected - 2], true);
+  } else {
+    _playerState->SetDefaultWarrior(true, true);
+    if (warriorPannel && _markOn.size() > 2) {
+      _markOn[2] = true;
+      CheckMark();
+    }
+    SaveTag("MG", true);
+  }
+  SetLimitedWarrior(false);
+}
+
+void GameManager::SetLimitedWarrior([[maybe_unused]] bool first) {
+  if (!_playerState) return;
+  int count = 0;
+  for (int i = 2; i <= 7; ++i) count += _playerState->_warriorBuy[i] ? 1 : 0;
+  if (_playerState->_warriorBuy[0] && _playerState->_warriorBuy[1]) ++count;
+  _playerState->_warriorBuyCount = std::min(count, 7);
+}
+
+void GameManager::Save() {
+  SaveTag("CurMN", _curMakeNum);
+  SaveTag("Coin", _coin);
+}
+
+void GameManager::Load(const SaveData& data) {
+  if (auto coin = data.GetDouble("Coin")) _coin = *coin;
+  if (auto dia = data.GetDouble("Dia")) _diamond = *dia;
+  ShowCount(_coinText, _coin);
+  ShowCount(_diamondText, _diamond);
+  if (auto made = data.GetInt("CurMN")) {
+    _curMakeNum = *made;
+    if (_curMakeNumText) _curMakeNumText->SetText(std::to_string(_curMakeNum));
+  }
+  if (data.Exists("FK")) _firstBossKill = true;
+
+  if (_playerState) {
+    bool bothBought = false;
+    if (auto oid = data.GetInt("OID")) {
+      if (!data.Exists("MG")) {
+        _playerState->SetOriId(*oid);
+      } else {
+        bothBought = true;
+      }
+    } else {
+      const int id = data.GetInt("ID").value_or(0);
+      _playerState->_oriId = PlayerState::ClampWarrior(id);
+      SaveTag("OID", _playerState->_oriId);
+    }
+    _playerState->SetDefaultWarrior(bothBought, false);
+    for (int i = 0; i < 6; ++i) {
+      if (data.Exists(kWarriorTags[i])) _playerState->_warriorBuy[i + 2] = true;
+    }
+  }
+  SetLimitedWarrior(true);
+}
+
+void GameManager::OrvikSave(const SaveData& data, CloudDictionary& dic) {
+  // The cloud keeps the unit text; it is formatted from the value itself so that a counter not yet
+  // refreshed (rewards still flying) cannot put a stale amount in the cloud.
+  auto shown = [this](double v) { return _bigNumber ? _bigNumber->ChangeBigNumber(v) : FormatBigNumber(v); };
+  dic["Coin"] = EncodeCloudAmount(_coin, shown(_coin));
+  dic["Dia"] = EncodeCloudAmount(_diamond, shown(_diamond));
+  if (data.Exists("CurMN")) dic["CurMN"] = std::to_string(_curMakeNum);
+  for (const char* key : kFlagKeys) {
+    if (data.Exists(key)) dic[key] = "1";
+  }
+  if (data.Exists("OID") && _playerState) dic["OID"] = std::to_string(_playerState->_oriId);
+  dic["NewNum"] = "1";
+}
+
+double GameManager::OrvikLoadCoin(const std::string& savedCoin) const { return ParseCloudAmount(savedCoin, _newSaved); }
+
+void GameManager::OrvikLoad(const CloudDictionary& dic) {
+  if (dic.count("NewNum")) _newSaved = true;
+  if (auto it = dic.find("Coin"); it != dic.end()) SaveTag("Coin", OrvikLoadCoin(it->second));
+  if (auto it = dic.find("Dia"); it != dic.end()) SaveTag("Dia", OrvikLoadCoin(it->second));
+  for (const char* key : {"CurMN", "OID"}) {
+    auto it = dic.find(key);
+    if (it == dic.end()) continue;
+    if (auto value = ParseWholeNumber(it->second)) {
+      SaveTag(key, *value);
+    } else {
+      Log::Warning(std::string("cloud key ") + key + " is not a whole number; kept the local value");
+    }
+  }
+  for (const char* key : kFlagKeys) {
+    if (dic.count(key)) SaveTag(key, true);
+  }
+}
+
+}  // namespace anvil

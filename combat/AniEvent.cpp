@@ -1,0 +1,47 @@
+#include "combat/AniEvent.h"
+
+#include <string>
+
+#include "board/GameManager.h"
+#include "board/ObjectPool.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "ui/SoundManager.h"
+
+namespace anvil {
+
+void AniEvent::OnAnimationEvent(std::string_view name) {
+  if (name == "ItemSound") {
+    ItemSound();
+  } else if (name == "GetItem") {
+    GetItem();
+  } else if (name == "DestroyAniEvent") {
+    DestroyAniEvent();
+  } else if (name == "SetActiveFalse") {
+    SetActiveFalse();
+  }
+}
+
+void AniEvent::ReturnToPool() {
+  if (CObjectPool::current) CObjectPool::current->PoolObject(gameObject());
+}
+
+void AniEvent::ItemSound() {
+  if (_soundManager) _soundManager->PlaySound("coin");
+  ReturnToPool();
+}
+
+void AniEvent::GetItem() {
+  if (_gameManager) {
+    _gameManager->GetItem(_hammerType);
+  } else {
+    Log::Warning("reward arrived at \"" + gameObject().Name() + "\" with no game manager to credit it");
+  }
+  ReturnToPool();
+}
+
+void AniEvent::DestroyAniEvent() { ReturnToPool(); }
+
+void AniEvent::SetActiveFalse() { gameObject().SetActive(false); }
+
+}  // namespace anvil

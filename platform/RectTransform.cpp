@@ -1,0 +1,129 @@
+#include "platform/RectTransform.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+
+namespace anvil {
+
+void RectTransform::SetAnchorMin(Vec2 anchor) {
+  anchorMin_ = anchor;
+  SyncTransform();
+}
+
+void RectTransform::SetAnchorMax(Vec2 anchor) {
+  anchorMax_ = anchor;
+  SyncTransform();
+}
+
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+  anchorMin_ = min;
+  anchorMax_ = max;
+  SyncTransform();
+}
+
+void RectTransform::SetPivot(Vec2 pivot) {
+  pivot_ = pivot;
+  SyncTransform();
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 position) {
+  anchoredPosition_ = position;
+  SyncTransform();
+}
+
+void RectTransform::SetSizeDelta(Vec2 size) {
+  sizeDelta_ = size;
+  SyncTransform();
+}
+
+Vec2 RectTransform::OffsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
+
+Vec2 RectTransform::OffsetMax() const { return anchoredPosition_ + sizeDelta_ * (Vec2{1.0f, 1.0f} - pivot_); }
+
+void RectTransform::SetOffsets(Vec2 min, Vec2 max) {
+  // Corners relative to the anchor points: the size delta is their spread and the pivot sits between.
+  sizeDelta_ = max - min;
+  anchoredPosition_ = min + sizeDelta_ * pivot_;
+  SyncTransform();
+}
+
+void RectTransform::SetOffsetMin(Vec2 offset) { SetOffsets(offset, OffsetMax()); }
+
+void RectTransform::SetOffsetMax(Vec2 offset) { SetOffsets(OffsetMin(), offset); }
+
+void RectTransform::Stretch(Vec2 offsetMin, Vec2 offsetMax) {
+  anchorMin_ = {0.0f, 0.0f};
+  anchorMax_ = {1.0f, 1.0f};
+  SetOffsets(offsetMin, offsetMax);
+}
+
+RectTransform::Layout RectTransform::Resolve() const {
+  const GameObject& self = gameObject();
+  const Camera& camera = Camera::Of(self.GetEngine());
+  const Rect view = camera.ViewRect();
+  const Vec2 viewCenter = view.Center();
+  const Layout screen{
+      viewCenter, {1.0f, 1.0f}, {view.x - viewCenter.x, view.y - viewCenter.y, view.width, view.height}};
+
+  if (const Canvas* canvas = self.GetComponent<Canvas>(); canvas && canvas->IsRoot()) return screen;
+
+  const GameObject* parentObject = self.Parent();
+  const RectTransform* parent = parentObject ? parentObject->GetComponent<RectTransform>() : nullptr;
+  const Layout outer = parent ? parent->Resolve() : screen;
+
+  // The element's rectangle in the parent's pivot coordinates.
+  Vec2 min;
+  Vec2 max;
+  if (const SafeArea* safe = self.GetComponent<SafeArea>(); safe && safe->Enabled()) {
+    const Rect s = camera.SafeAreaWorld();
+    const Vec2 a = (Vec2{s.x, s.y} - outer.origin) / outer.scale;
+    const Vec2 b = (Vec2{s.x + s.width, s.y + s.height} - outer.origin) / outer.scale;
+    min = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    max = {std::max(a.x, b.x), std::max(a.y, b.y)};
+  } else {
+    const float k = Canvas::WorldPerUnitAt(self);
+    const Vec2 base{outer.local.x, outer.local.y};
+    const Vec2 span{outer.local.width, outer.local.height};
+    min = base + anchorMin_ * span + OffsetMin() * k;
+    max = base + anchorMax_ * span + OffsetMax() * k;
+  }
+  const Vec2 pivotPoint = min + (max - min) * pivot_;
+  Layout layout;
+  layout.origin = outer.origin + pivotPoint * outer.scale;
+  layout.scale = outer.scale * self.LocalScale();
+  layout.local = {min.x - pivotPoint.x, min.y - pivotPoint.y, max.x - min.x, max.y - min.y};
+  return layout;
+}
+
+Rect RectTransform::WorldRect() const {
+  const Layout l = Resolve();
+  const Vec2 a = l.origin + Vec2{l.local.x, l.local.y} * l.scale;
+  const Vec2 b = l.origin + Vec2{l.local.x + l.local.width, l.local.y + l.local.height} * l.scale;
+  const float x0 = std::min(a.x, b.x);
+  const float y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0};
+}
+
+Vec2 RectTransform::WorldPivot() const { return Resolve().origin; }
+
+void RectTransform::PlaceObject() const { gameObject().SetPosition(WorldPivot()); }
+
+void RectTransform::SyncTransform() {
+  std::vector<RectTransform*> elements;
+  gameObject().GetComponentsInChildren(elements, true);
+  // Parents come before their children, so each object is placed under an already placed parent.
+  for (RectTransform* e : elements) e->PlaceObject();
+}
+
+void RectTransform::SyncAll(Engine& engine) {
+  engine.ForEachObject([](GameObject& o) {
+    if (const RectTransform* e = o.GetComponent<RectTransform>()) e->PlaceObject();
+  });
+}
+
+}  // namespace anvil

@@ -1,0 +1,16 @@
+#include "platform/UiText.h"
+
+#include <cmath>
+
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
+
+namespace anvil {
+
+int Text::SortingOrder() const { return Canvas::SortingBase(gameObject()); }
+
+float Text::WorldFontSize() const {
+  return fontSize_ * Canvas::WorldPerUnitAt(gameObject()) * std::fabs(gameObject().WorldScale().y);
+}
+
+}  // namespace anvil

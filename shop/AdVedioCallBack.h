@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+
+#include "platform/ChannelSdk.h"
+#include "platform/Component.h"
+#include "shop/ChannelListeners.h"
+
+namespace anvil {
+
+// The advert receiver: the channel sends every rewarded advert result to the object of this name.
+// Callers add a listener to `AdTrue` with their advert request; the result runs each listener once with
+// whether the advert was watched. A failed advert also shows caution popup 9.
+class AdVedioCallBack final : public Component, public ChannelResultReceiver {
+ public:
+  // Name of the scene object the channel sends advert results to.
+  static constexpr const char* OBJECT_NAME = "AdVedioCallBack";
+  // Caution popup shown when an advert was not watched to the end.
+  static constexpr int ADVERT_FAILED_CAUTION = 9;
+
+  AdVedioCallBack();
+  ~AdVedioCallBack() override;
+
+  // The receiver created last and not yet destroyed, or nullptr.
+  static AdVedioCallBack* GetInstanceCallBack() { return current_; }
+
+  // Listeners waiting for the next advert result.
+  ChannelListeners AdTrue;
+
+  // An advert result from the channel: with no listener nothing happens; exactly "1" gives the
+  // listeners true; any other text gives them false and shows caution popup 9. Listeners are removed.
+  void handleResult(const std::string& result) override;
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  static AdVedioCallBack* current_;
+};
+
+}  // namespace anvil

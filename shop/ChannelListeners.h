@@ -1,0 +1,90 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/Event.h"
+
+namespace anvil {
+
+// The listeners of one channel receiver (`PayTrue`, `AdTrue`): each takes the outcome as one bool and
+// runs at most once. A caller adds its listener in the same step as its request; the next result runs
+// every listener added before it and removes them all, whatever the outcome. A listener whose owner is
+// destroyed first is removed unrun.
+class ChannelListeners {
+ public:
+  using Listener = std::function<void(bool)>;
+  using ListenerId = uint64_t;
+
+  ChannelListeners() : state_(std::make_shared<State>()) {}
+  ChannelListeners(const ChannelListeners&) = delete;
+  ChannelListeners& operator=(const ChannelListeners&) = delete;
+
+  // Adds a listener owned by `owner` (may be null); called by whoever makes the matching request.
+  ListenerId Add(EventOwner* owner, Listener listener) {
+    const ListenerId id = ++state_->nextId;
+    state_->entries.push_back(std::make_shared<Entry>(Entry{id, std::move(listener), true}));
+    if (owner) {
+      std::weak_ptr<State> weak = state_;
+      owner->AddDetacher([weak, id] {
+        if (auto state = weak.lock()) RemoveFrom(*state, id);
+      });
+    }
+    return id;
+  }
+
+  // Removes a listener before it ran; unknown ids are ignored.
+  void Remove(ListenerId id) { RemoveFrom(*state_, id); }
+
+  // Number of listeners waiting for a result.
+  size_t Count() const { return state_->entries.size(); }
+  bool Empty() const { return state_->entries.empty(); }
+
+  // Runs every waiting listener once with `value`, in order of addition, and removes them; listeners
+  // added meanwhile wait for the next result. Called by the receiver's handleResult.
+  void RunOnce(bool value) {
+    // The state is held here: a listener may destroy the receiver that owns this list.
+    std::shared_ptr<State> state = state_;
+    std::vector<std::shared_ptr<Entry>> running = std::move(state->entries);
+    state->entries.clear();
+    // Kept visible to RemoveFrom, so a listener removed by an earlier one in this run is skipped.
+    std::vector<std::shared_ptr<Entry>> outer = std::exchange(state->running, running);
+    for (const auto& entry : running) {
+      if (!entry->live) continue;
+      entry->live = false;
+      entry->fn(value);
+    }
+    state->running = std::move(outer);
+  }
+
+ private:
+  struct Entry {
+    ListenerId id;
+    Listener fn;
+    bool live;
+  };
+  struct State {
+    std::vector<std::shared_ptr<Entry>> entries;
+    std::vector<std::shared_ptr<Entry>> running;
+    ListenerId nextId = 0;
+  };
+
+  static void RemoveFrom(State& state, ListenerId id) {
+    for (const auto& entry : state.running) {
+      if (entry->id == id) entry->live = false;
+    }
+    for (auto it = state.entries.begin(); it != state.entries.end(); ++it) {
+      if ((*it)->id == id) {
+        (*it)->live = false;
+        state.entries.erase(it);
+        return;
+      }
+    }
+  }
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace anvil

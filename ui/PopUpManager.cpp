@@ -1,0 +1,85 @@
+#include "ui/PopUpManager.h"
+
+#include "board/ParentComponent.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "ui/SoundManager.h"
+
+namespace anvil {
+namespace {
+CautionPopupsRelay* Relay(Engine& engine) { return dynamic_cast<CautionPopupsRelay*>(engine.Service<ICautionPopups>()); }
+
+void ShowOnly(std::vector<GameObject*>& items, int index) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i]) items[i]->SetActive(static_cast<int>(i) == index);
+  }
+}
+}  // namespace
+
+void PopUpManager::OnCreate() {
+  if (auto* relay = Relay(GetEngine())) relay->SetTarget(this);
+}
+
+void PopUpManager::OnDestroy() {
+  if (auto* relay = Relay(GetEngine()); relay && relay->Target() == this) relay->SetTarget(nullptr);
+}
+
+void PopUpManager::Record(std::string name, int number) { requests_.push_back({std::move(name), number}); }
+
+std::vector<PopupRequest> PopUpManager::TakeRequests() { return std::exchange(requests_, {}); }
+
+void PopUpManager::Open(GameObject* popup, const char* trigger, bool sound) {
+  if (sound) {
+    if (GameObject* parent = gameObject().Parent()) {
+      if (auto* hub = parent->GetComponent<ParentComponent>(); hub && hub->_soundManager) {
+        hub->_soundManager->PlaySound(trigger == std::string("Caution") ? "error" : "popUp");
+      }
+    }
+  }
+  if (!popup) return;
+  popup->SetActive(true);
+  if (auto* animator = popup->GetComponent<Animator>()) animator->SetTrigger(trigger);
+}
+
+void PopUpManager::CautionPopUp(int num) {
+  Record("CautionPopUp", num);
+  if (num < 0 || num > 9) Log::Warning("caution popup " + std::to_string(num) + " does not exist");
+  Open(_cautionPopUpAni, "Caution", true);
+  ShowOnly(_cautionText, num);
+}
+
+void PopUpManager::FailPopUp(int num) {
+  Record("FailPopUp", num);
+  if (num < 0 || num > 5) Log::Warning("failure popup " + std::to_string(num) + " does not exist");
+  Open(_failPopUp, "Open", false);
+  ShowOnly(_failKind, num);
+}
+
+void PopUpManager::FirstRewardPopUp() {
+  Record("FirstRewardPopUp");
+  Open(_firstRewardPopUp, "Open", true);
+}
+
+bool PopUpManager::CheckPopUp() {
+  for (GameObject* popup : _popUpTotal) {
+    if (popup && popup->ActiveSelf()) {
+      if (auto* animator = popup->GetComponent<Animator>()) animator->SetTrigger("Close");
+      _popUpOpen = true;
+      return true;
+    }
+  }
+  _popUpOpen = false;
+  return false;
+}
+
+std::vector<std::string> PopUpManager::OpenPopups() const {
+  std::vector<std::string> open;
+  for (GameObject* popup : _popUpTotal) {
+    if (popup && popup->ActiveInHierarchy()) open.push_back(popup->Name());
+  }
+  return open;
+}
+
+}  // namespace anvil

@@ -1,0 +1,61 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Component.h"
+#include "ui/CautionPopups.h"
+
+namespace anvil {
+
+class GameObject;
+class Animator;
+
+// One popup asked for: its operation name and its number or variant (-1 when it has none).
+struct PopupRequest {
+  std::string name;
+  int number = -1;
+};
+
+// Opens every popup of the main scene. Each request is also kept in order, so that tests and the
+// headless driver can see what was shown.
+class PopUpManager : public Component, public ICautionPopups {
+ public:
+  PopUpManager() { SetPhases(0); }
+
+  // Caution message `num` (0..9): an action was refused.
+  void CautionPopUp(int num);
+  // Failure message `num` (0..5): a backend call failed.
+  void FailPopUp(int num);
+  // The reward for the first boss kill.
+  void FirstRewardPopUp();
+  // Gives "Close" to the first open popup of `_popUpTotal`; true when one was open.
+  bool CheckPopUp();
+  // ICautionPopups.
+  void ShowCaution(int number) override { CautionPopUp(number); }
+
+  // Names of the popups of `_popUpTotal` that are open.
+  std::vector<std::string> OpenPopups() const;
+  // The requests since the last call, oldest first.
+  std::vector<PopupRequest> TakeRequests();
+  // Records a request of a popup the interface does not draw yet.
+  void Record(std::string name, int number = -1);
+
+  std::vector<GameObject*> _popUpTotal;
+  GameObject* _cautionPopUpAni = nullptr;
+  std::vector<GameObject*> _cautionText;
+  GameObject* _failPopUp = nullptr;
+  std::vector<GameObject*> _failKind;
+  GameObject* _firstRewardPopUp = nullptr;
+  bool _popUpOpen = false;
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void Open(GameObject* popup, const char* trigger, bool sound);
+  std::vector<PopupRequest> requests_;
+};
+
+}  // namespace anvil

@@ -1,0 +1,17 @@
+#include "upgrades/WarriorUpgrade.h"
+
+#include "board/GameManager.h"
+
+namespace anvil {
+
+void WarriorUpgrade::CheckUpMark() {
+  isMax = maxLevel > 0 && level >= maxLevel;
+  if (!_gameManager) {
+    isMark = false;
+    return;
+  }
+  const double money = isDiamond ? _gameManager->_diamond : _gameManager->_coin;
+  isMark = !isMax && money >= price;
+}
+
+}  // namespace anvil
