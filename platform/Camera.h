@@ -26,7 +26,7 @@ class Camera {
   // Centre of the view in world units.
   Vec2 Center() const { return center_; }
   void SetCenter(Vec2 center) { center_ = center; }
-  // Half the view's height in world units; the width follows from the screen's aspect.
+  // Half the view's height in world units; the width follows from the screen's proportions.
   float HalfHeight() const { return halfHeight_; }
   // Sets the half-height; values not above zero are ignored.
   void SetHalfHeight(float halfHeight) {

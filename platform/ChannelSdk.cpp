@@ -132,7 +132,7 @@ void ChannelSdkBase::Queue(const std::string& receiver, std::string text, uint64
 void ChannelSdkBase::Pump() {
   OnFrame(engine_.DeltaTime());
   const uint64_t now = engine_.FrameCount();
-  auto end = std::find_if(queue_.begin(), queue_.end(), [now](const QueuedResult& r) { return r.frame >= now; });
+  auto end = std::find_if(queue_.begin(), queue_.end(), [now](const QueuedResult& r) { return r.frame > now; });
   if (end == queue_.begin()) return;
   // Taken out first: a receiver's listener may ask again, which queues for a later frame.
   std::vector<QueuedResult> due(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));

@@ -51,14 +51,14 @@ class RectTransform : public Component {
   bool Contains(Vec2 world) const { return WorldRect().Contains(world); }
 
   // Puts this object and every object under it with a RectTransform at its world pivot, so that
-  // GameObject::Position() of an element is its pivot. Runs on enable and after every layout change made
-  // through this class; call SyncAll after changing the camera.
+  // GameObject::Position() of an element is its pivot. Runs after every layout change made through this
+  // class (an element places itself on enable); call SyncAll after changing the camera.
   void SyncTransform();
   // SyncTransform for every element of the context's scenes.
   static void SyncAll(Engine& engine);
 
  protected:
-  void OnEnable() override { SyncTransform(); }
+  void OnEnable() override { PlaceObject(); }
 
  private:
   // World point = origin + local * scale, for points relative to the pivot; `local` is the rectangle in

@@ -136,19 +136,23 @@ LoadResult Damaged(std::string reason) {
 
 bool DecodeLine(std::string_view line, std::string& tag, SaveValue& value, std::string& scratch) {
   if (line.size() < 3 || line[1] != ' ') return false;
-  // The separator is the first "=" that is not escaped; tags escape theirs.
-  std::size_t sep = std::string_view::npos;
-  bool escaped = false;
-  for (std::size_t i = 2; i < line.size(); ++i) {
-    if (line[i] == '\\') {
-      escaped = true;
-      ++i;
-    } else if (line[i] == '=') {
-      sep = i;
-      break;
-    }
-  }
+  // The separator is the first "=" that is not escaped; tags escape theirs. Most tags hold no backslash, so
+  // the first "=" is checked for one before the slow scan.
+  std::size_t sep = line.find('=', 2);
   if (sep == std::string_view::npos) return false;
+  const bool escaped = line.substr(2, sep - 2).find('\\') != std::string_view::npos;
+  if (escaped) {
+    sep = std::string_view::npos;
+    for (std::size_t i = 2; i < line.size(); ++i) {
+      if (line[i] == '\\') {
+        ++i;
+      } else if (line[i] == '=') {
+        sep = i;
+        break;
+      }
+    }
+    if (sep == std::string_view::npos) return false;
+  }
   const std::string_view rawTag = line.substr(2, sep - 2);
   if (escaped) {
     if (!Unescape(rawTag, tag)) return false;
@@ -241,11 +245,10 @@ bool SaveData::Erase(std::string_view tag) {
 }
 
 bool SaveData::AppendNew(std::string tag, SaveValue value) {
-  if (_values.empty() || _values.rbegin()->first < tag) {
-    _values.emplace_hint(_values.end(), std::move(tag), std::move(value));
-    return true;
-  }
-  return _values.try_emplace(std::move(tag), std::move(value)).second;
+  // With the end as hint the map compares once with its last tag and, for sorted input, inserts there.
+  const std::size_t before = _values.size();
+  _values.emplace_hint(_values.end(), std::move(tag), std::move(value));
+  return _values.size() != before;
 }
 
 std::string_view LoadStatusName(LoadStatus status) {

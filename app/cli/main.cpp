@@ -1,1 +1,67 @@
-int main() { return 0; }
+// anvil-cli: the game with no window, one command per line on standard input, one JSON line per command.
+#include <iostream>
+#include <string>
+
+#include "app/cli/CliSession.h"
+#include "platform/DateTimeText.h"
+#include "platform/Log.h"
+
+namespace {
+
+int Usage(const std::string& error) {
+  std::cerr << "anvil-cli: " << error << "\n"
+            << "usage: anvil-cli [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
+            << "                 [--backend URL|off] [--channel approve|decline|none]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  anvil::SessionOptions options;
+  options.saveDir = "anvil-save";
+  options.tablesDir = ANVIL_INSTALLED_DATA_DIR;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--data" && (v = value())) {
+      options.saveDir = v;
+    } else if (arg == "--tables" && (v = value())) {
+      options.tablesDir = v;
+    } else if (arg == "--seed" && (v = value())) {
+      try {
+        options.seed = std::stoull(v);
+      } catch (const std::exception&) {
+        return Usage(std::string("--seed takes a whole number, not \"") + v + "\"");
+      }
+    } else if (arg == "--now" && (v = value())) {
+      auto now = anvil::ParseIso8601(v);
+      if (!now) return Usage(std::string("--now takes an ISO-8601 date-time, not \"") + v + "\"");
+      options.now = *now;
+    } else if (arg == "--scene" && (v = value())) {
+      options.scene = v;
+    } else if (arg == "--channel" && (v = value())) {
+      options.channel = v;
+    } else if (arg == "--backend" && (v = value())) {
+      // No backend client in this build yet; the option is accepted so scripts keep working.
+    } else {
+      return Usage("unknown or incomplete option \"" + arg + "\"");
+    }
+  }
+  anvil::Log::SetThreshold(anvil::LogLevel::Warning);
+  try {
+    anvil::GameSession session(options);
+    session.Start();
+    anvil::CliSession cli(session);
+    std::string line;
+    while (!cli.Finished() && std::getline(std::cin, line)) {
+      std::cout << cli.Execute(line).dump() << std::endl;
+    }
+    if (!cli.Finished()) cli.Execute("quit");
+  } catch (const std::exception& e) {
+    std::cerr << "anvil-cli: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

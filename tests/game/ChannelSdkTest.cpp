@@ -67,29 +67,30 @@ class Caller final : public Component {
   }
 };
 
-// A main-scene stand-in: the two receivers, a caller, a caution popup service and a channel stand-in.
-class ChannelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A main-scene stand-in: the two receivers, a caller, a caution popup service and a channel stand-in,
+// in an engine with its own seed and fixed frame time. Tables build one per case.
+class World {
+ public:
+  World() {
     auto fake = std::make_unique<FakeCautions>();
-    cautions_ = fake.get();
-    engine_.SetService<ICautionPopups>(std::move(fake));
-    engine_.RegisterScene("Play", [this](Scene& scene) {
-      payObject_ = &scene.CreateObject(PayCallback::OBJECT_NAME);
-      payObject_->AddComponent<PayCallback>();
-      adObject_ = &scene.CreateObject(AdVedioCallBack::OBJECT_NAME);
-      adObject_->AddComponent<AdVedioCallBack>();
-      caller_ = &scene.CreateObject("Caller").AddComponent<Caller>();
+    cautions = fake.get();
+    engine.SetService<ICautionPopups>(std::move(fake));
+    engine.RegisterScene("Play", [this](Scene& scene) {
+      payObject = &scene.CreateObject(PayCallback::OBJECT_NAME);
+      payObject->AddComponent<PayCallback>();
+      adObject = &scene.CreateObject(AdVedioCallBack::OBJECT_NAME);
+      adObject->AddComponent<AdVedioCallBack>();
+      caller = &scene.CreateObject("Caller").AddComponent<Caller>();
     });
-    engine_.LoadSceneNow("Play");
+    engine.LoadSceneNow("Play");
   }
 
   // Installs a channel stand-in as the engine service and initialises it as the main scene does.
   template <typename Sdk, typename... Args>
   Sdk& Install(Args&&... args) {
-    auto sdk = std::make_unique<Sdk>(engine_, std::forward<Args>(args)...);
+    auto sdk = std::make_unique<Sdk>(engine, std::forward<Args>(args)...);
     Sdk& ref = *sdk;
-    engine_.SetService<IChannelSdk>(std::move(sdk));
+    engine.SetService<IChannelSdk>(std::move(sdk));
     ref.Initialise(AdVedioCallBack::OBJECT_NAME, PayCallback::OBJECT_NAME);
     return ref;
   }
@@ -99,23 +100,23 @@ class ChannelTest : public ::testing::Test {
   }
 
   // Kept log lines of one kind.
-  std::vector<ChannelLogEntry> Lines(ChannelLogKind kind) {
+  std::vector<ChannelLogEntry> Lines(ChannelLogKind kind) const {
     std::vector<ChannelLogEntry> out;
-    for (const auto& e : engine_.Service<IChannelSdk>()->KeptLog().Entries()) {
+    for (const auto& e : engine.Service<IChannelSdk>()->KeptLog().Entries()) {
       if (e.kind == kind) out.push_back(e);
     }
     return out;
   }
 
-  Engine engine_{kSeed};
-  FakeCautions* cautions_ = nullptr;
-  GameObject* payObject_ = nullptr;
-  GameObject* adObject_ = nullptr;
-  Caller* caller_ = nullptr;
-  ScopedLogCapture log_;
+  ScopedLogCapture log;
+  Engine engine{kSeed};
+  FakeCautions* cautions = nullptr;
+  GameObject* payObject = nullptr;
+  GameObject* adObject = nullptr;
+  Caller* caller = nullptr;
 };
 
-TEST_F(ChannelTest, ScriptedModesAnswerOnTheNextFrameNeverInsideTheCall) {
+TEST(ChannelSdk, ScriptedModesAnswerOnTheNextFrameNeverInsideTheCall) {
   struct Case {
     Mode mode;
     bool advert;
@@ -130,86 +131,89 @@ TEST_F(ChannelTest, ScriptedModesAnswerOnTheNextFrameNeverInsideTheCall) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(ScriptedChannelSdk::ModeName(c.mode)) + (c.advert ? " advert" : " payment"));
-    SetUp();
-    IChannelSdk& sdk = Scripted(c.mode);
+    World w;
+    IChannelSdk& sdk = w.Scripted(c.mode);
     auto request = [&](const std::string& label) {
       if (c.advert) {
-        caller_->ListenAd(label);
+        w.caller->ListenAd(label);
         sdk.ShowRewardedAdvert(15, -1);
       } else {
-        caller_->ListenPay(label);
+        w.caller->ListenPay(label);
         sdk.ChargeProduct("jf0003");
       }
     };
 
     // Between frames: nothing inside the call, the outcome at the end of the next frame.
-    engine_.Step(kStep);
+    w.engine.Step(kStep);
     request("between");
-    EXPECT_TRUE(caller_->outcomes.empty());
-    engine_.Step(kStep);
-    ASSERT_EQ(caller_->outcomes.size(), 1u);
-    EXPECT_EQ(caller_->outcomes[0].value, c.outcome);
-    EXPECT_EQ(caller_->outcomes[0].frame, 2u);
+    EXPECT_TRUE(w.caller->outcomes.empty());
+    w.engine.Step(kStep);
+    ASSERT_EQ(w.caller->outcomes.size(), 1u);
+    EXPECT_EQ(w.caller->outcomes[0].value, c.outcome);
+    EXPECT_EQ(w.caller->outcomes[0].frame, 2u);
 
     // From inside a frame: not at the end of that frame, but at the end of the one after.
-    caller_->onUpdate = [&] { request("inside"); };
-    engine_.Step(kStep);
-    EXPECT_EQ(caller_->outcomes.size(), 1u);
-    engine_.Step(kStep);
-    ASSERT_EQ(caller_->outcomes.size(), 2u);
-    EXPECT_EQ(caller_->outcomes[1].value, c.outcome);
-    EXPECT_EQ(caller_->outcomes[1].frame, 4u);
+    w.caller->onUpdate = [&] { request("inside"); };
+    w.engine.Step(kStep);
+    EXPECT_EQ(w.caller->outcomes.size(), 1u);
+    w.engine.Step(kStep);
+    ASSERT_EQ(w.caller->outcomes.size(), 2u);
+    EXPECT_EQ(w.caller->outcomes[1].value, c.outcome);
+    EXPECT_EQ(w.caller->outcomes[1].frame, 4u);
 
     std::vector<int> expectedCautions;
     for (int i = 0; i < 2; ++i) expectedCautions.insert(expectedCautions.end(), c.cautions.begin(), c.cautions.end());
-    EXPECT_EQ(cautions_->shown, expectedCautions);
+    EXPECT_EQ(w.cautions->shown, expectedCautions);
   }
 }
 
-TEST_F(ChannelTest, NoneModeNeverAnswersAndListenersKeepWaiting) {
-  IChannelSdk& sdk = Scripted(Mode::None);
-  caller_->ListenPay("pay");
+TEST(ChannelSdk, NoneModeNeverAnswersAndListenersKeepWaiting) {
+  World w;
+  IChannelSdk& sdk = w.Scripted(Mode::None);
+  w.caller->ListenPay("pay");
   sdk.ChargeProduct("jf0001");
-  caller_->ListenPay("offer");
+  w.caller->ListenPay("offer");
   sdk.OfferCharge("jf0007");
-  caller_->ListenAd("ad");
+  w.caller->ListenAd("ad");
   sdk.ShowRewardedAdvert(1, -1);
-  engine_.RunFrames(600, kStep);
+  w.engine.RunFrames(600, kStep);
 
-  EXPECT_TRUE(caller_->outcomes.empty());
+  EXPECT_TRUE(w.caller->outcomes.empty());
   EXPECT_EQ(PayCallback::GetInstanceCallBack()->PayTrue.Count(), 2u);
   EXPECT_EQ(AdVedioCallBack::GetInstanceCallBack()->AdTrue.Count(), 1u);
-  EXPECT_EQ(Lines(ChannelLogKind::Charge).size(), 1u);
-  EXPECT_EQ(Lines(ChannelLogKind::OfferCharge).size(), 1u);
-  EXPECT_EQ(Lines(ChannelLogKind::Advert).size(), 1u);
-  EXPECT_TRUE(Lines(ChannelLogKind::Result).empty());
+  EXPECT_EQ(w.Lines(ChannelLogKind::Charge).size(), 1u);
+  EXPECT_EQ(w.Lines(ChannelLogKind::OfferCharge).size(), 1u);
+  EXPECT_EQ(w.Lines(ChannelLogKind::Advert).size(), 1u);
+  EXPECT_TRUE(w.Lines(ChannelLogKind::Result).empty());
 }
 
-TEST_F(ChannelTest, EachListenerRunsOnceAndOneAddedDuringARunWaitsForTheNextResult) {
-  ScriptedChannelSdk& sdk = Scripted(Mode::Decline);
+TEST(ChannelSdk, EachListenerRunsOnceAndOneAddedDuringARunWaitsForTheNextResult) {
+  World w;
+  ScriptedChannelSdk& sdk = w.Scripted(Mode::Decline);
   sdk.QueuePaymentResult("1");
   PayCallback& receiver = *PayCallback::GetInstanceCallBack();
-  caller_->ListenPay("a");
-  receiver.PayTrue.Add(caller_, [this](bool value) {
-    caller_->outcomes.push_back({"b", value, engine_.FrameCount()});
-    caller_->ListenPay("c");  // a new request's listener, added while the first result runs
+  w.caller->ListenPay("a");
+  receiver.PayTrue.Add(w.caller, [&w](bool value) {
+    w.caller->outcomes.push_back({"b", value, w.engine.FrameCount()});
+    w.caller->ListenPay("c");  // a new request's listener, added while the first result runs
   });
   sdk.ChargeProduct("jf0001");  // explicit "1"
   sdk.ChargeProduct("jf0002");  // the mode: "0"
-  engine_.RunFrames(5, kStep);
+  w.engine.RunFrames(5, kStep);
 
-  ASSERT_EQ(caller_->outcomes.size(), 3u);
-  EXPECT_EQ(caller_->outcomes[0].label, "a");
-  EXPECT_TRUE(caller_->outcomes[0].value);
-  EXPECT_EQ(caller_->outcomes[1].label, "b");
-  EXPECT_TRUE(caller_->outcomes[1].value);
-  EXPECT_EQ(caller_->outcomes[2].label, "c");
-  EXPECT_FALSE(caller_->outcomes[2].value);
+  ASSERT_EQ(w.caller->outcomes.size(), 3u);
+  EXPECT_EQ(w.caller->outcomes[0].label, "a");
+  EXPECT_TRUE(w.caller->outcomes[0].value);
+  EXPECT_EQ(w.caller->outcomes[1].label, "b");
+  EXPECT_TRUE(w.caller->outcomes[1].value);
+  EXPECT_EQ(w.caller->outcomes[2].label, "c");
+  EXPECT_FALSE(w.caller->outcomes[2].value);
   EXPECT_TRUE(receiver.PayTrue.Empty());
-  EXPECT_EQ(Lines(ChannelLogKind::Result).size(), 2u);
+  EXPECT_EQ(w.Lines(ChannelLogKind::Result).size(), 2u);
 }
 
-TEST_F(ChannelTest, PaymentsReadTheFirstCharacterAdvertsTheWholeText) {
+TEST(ChannelSdk, PaymentsReadTheFirstCharacterAdvertsTheWholeText) {
+  World w;
   struct Case {
     const char* text;
     bool paid;
@@ -219,93 +223,98 @@ TEST_F(ChannelTest, PaymentsReadTheFirstCharacterAdvertsTheWholeText) {
       {"1", true, true},   {"1|order-42", true, false}, {"10", true, false}, {"0", false, false},
       {"", false, false},  {" 1", false, false},        {"01", false, false}, {"1 ", true, false},
   };
-  ScriptedChannelSdk& sdk = Scripted(Mode::None);
+  ScriptedChannelSdk& sdk = w.Scripted(Mode::None);
   int failedAdverts = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    caller_->outcomes.clear();
+    w.caller->outcomes.clear();
     sdk.QueuePaymentResult(c.text);
     sdk.QueueAdvertResult(c.text);
-    caller_->ListenPay("pay");
+    w.caller->ListenPay("pay");
     sdk.ChargeProduct("jf0005");
-    caller_->ListenAd("ad");
+    w.caller->ListenAd("ad");
     sdk.ShowRewardedAdvert(4, -1);
-    engine_.RunFrames(2, kStep);
-    ASSERT_EQ(caller_->outcomes.size(), 2u);
-    EXPECT_EQ(caller_->outcomes[0].value, c.paid);
-    EXPECT_EQ(caller_->outcomes[1].value, c.watched);
+    w.engine.RunFrames(2, kStep);
+    ASSERT_EQ(w.caller->outcomes.size(), 2u);
+    EXPECT_EQ(w.caller->outcomes[0].value, c.paid);
+    EXPECT_EQ(w.caller->outcomes[1].value, c.watched);
     if (!c.watched) ++failedAdverts;
-    EXPECT_EQ(cautions_->shown, std::vector<int>(failedAdverts, 9));
+    EXPECT_EQ(w.cautions->shown, std::vector<int>(failedAdverts, 9));
   }
 }
 
-TEST_F(ChannelTest, AResultWithoutListenersDoesNothing) {
-  IChannelSdk& sdk = Scripted(Mode::Decline);
+TEST(ChannelSdk, AResultWithoutListenersDoesNothing) {
+  World w;
+  IChannelSdk& sdk = w.Scripted(Mode::Decline);
   sdk.ChargeProduct("jf0001");
   sdk.ShowRewardedAdvert(2, -1);
-  engine_.RunFrames(3, kStep);
-  EXPECT_EQ(Lines(ChannelLogKind::Result).size(), 2u);  // delivered to both receivers
-  EXPECT_TRUE(cautions_->shown.empty());                 // but no caution without a listener
-  EXPECT_TRUE(caller_->outcomes.empty());
+  w.engine.RunFrames(3, kStep);
+  EXPECT_EQ(w.Lines(ChannelLogKind::Result).size(), 2u);  // delivered to both receivers
+  EXPECT_TRUE(w.cautions->shown.empty());                 // but no caution without a listener
+  EXPECT_TRUE(w.caller->outcomes.empty());
 }
 
-TEST_F(ChannelTest, FailedAdvertWithoutCautionServiceWarns) {
-  engine_.SetService<ICautionPopups>(std::unique_ptr<ICautionPopups>());
-  IChannelSdk& sdk = Scripted(Mode::Decline);
-  caller_->ListenAd("ad");
+TEST(ChannelSdk, FailedAdvertWithoutCautionServiceWarns) {
+  World w;
+  w.engine.SetService<ICautionPopups>(std::unique_ptr<ICautionPopups>());
+  IChannelSdk& sdk = w.Scripted(Mode::Decline);
+  w.caller->ListenAd("ad");
   sdk.ShowRewardedAdvert(3, -1);
-  engine_.RunFrames(2, kStep);
-  ASSERT_EQ(caller_->outcomes.size(), 1u);
-  EXPECT_FALSE(caller_->outcomes[0].value);
-  EXPECT_TRUE(log_.Contains("caution popup 9", LogLevel::Warning));
+  w.engine.RunFrames(2, kStep);
+  ASSERT_EQ(w.caller->outcomes.size(), 1u);
+  EXPECT_FALSE(w.caller->outcomes[0].value);
+  EXPECT_TRUE(w.log.Contains("caution popup 9", LogLevel::Warning));
 }
 
-TEST_F(ChannelTest, ReceiverDestroyedBeforeTheResultLeavesItUndelivered) {
-  IChannelSdk& sdk = Scripted(Mode::Approve);
-  caller_->ListenPay("pay");
-  caller_->ListenAd("ad");
+TEST(ChannelSdk, ReceiverDestroyedBeforeTheResultLeavesItUndelivered) {
+  World w;
+  IChannelSdk& sdk = w.Scripted(Mode::Approve);
+  w.caller->ListenPay("pay");
+  w.caller->ListenAd("ad");
   sdk.ChargeProduct("jf0001");
   sdk.ShowRewardedAdvert(16, -1);
-  engine_.Destroy(*payObject_);
-  engine_.Destroy(*adObject_);
-  engine_.RunFrames(3, kStep);
+  w.engine.Destroy(*w.payObject);
+  w.engine.Destroy(*w.adObject);
+  w.engine.RunFrames(3, kStep);
 
   EXPECT_EQ(PayCallback::GetInstanceCallBack(), nullptr);
   EXPECT_EQ(AdVedioCallBack::GetInstanceCallBack(), nullptr);
-  EXPECT_TRUE(caller_->outcomes.empty());
-  const auto undelivered = Lines(ChannelLogKind::Undelivered);
+  EXPECT_TRUE(w.caller->outcomes.empty());
+  const auto undelivered = w.Lines(ChannelLogKind::Undelivered);
   ASSERT_EQ(undelivered.size(), 2u);
   EXPECT_EQ(undelivered[0].name, "PayCallback");
   EXPECT_EQ(undelivered[1].name, "AdVedioCallBack");
-  EXPECT_TRUE(log_.Contains("undelivered", LogLevel::Warning));
+  EXPECT_TRUE(w.log.Contains("undelivered", LogLevel::Warning));
 }
 
-TEST_F(ChannelTest, ListenerWhoseOwnerIsDestroyedIsNotCalled) {
-  IChannelSdk& sdk = Scripted(Mode::Approve);
+TEST(ChannelSdk, ListenerWhoseOwnerIsDestroyedIsNotCalled) {
+  World w;
+  IChannelSdk& sdk = w.Scripted(Mode::Approve);
   PayCallback& receiver = *PayCallback::GetInstanceCallBack();
   bool called = false;
-  receiver.PayTrue.Add(caller_, [&called](bool) { called = true; });
+  receiver.PayTrue.Add(w.caller, [&called](bool) { called = true; });
   sdk.ChargeProduct("jf0001");
-  engine_.Destroy(caller_->gameObject());
-  engine_.RunFrames(3, kStep);
+  w.engine.Destroy(w.caller->gameObject());
+  w.engine.RunFrames(3, kStep);
   EXPECT_FALSE(called);
   EXPECT_TRUE(receiver.PayTrue.Empty());
-  EXPECT_EQ(Lines(ChannelLogKind::Result).size(), 1u);
+  EXPECT_EQ(w.Lines(ChannelLogKind::Result).size(), 1u);
 }
 
-TEST_F(ChannelTest, ReceiverKeptAcrossSceneLoadsStillGetsResults) {
-  engine_.RegisterScene("Other", [](Scene&) {});
-  engine_.DontDestroyOnLoad(*payObject_);
-  IChannelSdk& sdk = Scripted(Mode::Approve);
+TEST(ChannelSdk, ReceiverKeptAcrossSceneLoadsStillGetsResults) {
+  World w;
+  w.engine.RegisterScene("Other", [](Scene&) {});
+  w.engine.DontDestroyOnLoad(*w.payObject);
+  IChannelSdk& sdk = w.Scripted(Mode::Approve);
   bool paid = false;
   PayCallback::GetInstanceCallBack()->PayTrue.Add(nullptr, [&paid](bool value) { paid = value; });
   sdk.ChargeProduct("jf0009");
-  engine_.LoadSceneNow("Other");
-  engine_.RunFrames(2, kStep);
+  w.engine.LoadSceneNow("Other");
+  w.engine.RunFrames(2, kStep);
   EXPECT_TRUE(paid);
 }
 
-TEST_F(ChannelTest, InvalidCodesAndPositionsFailWithALogLine) {
+TEST(ChannelSdk, InvalidCodesAndPositionsFailWithALogLine) {
   struct Case {
     std::string code;  // empty: an advert request at `position`
     int position;
@@ -321,65 +330,67 @@ TEST_F(ChannelTest, InvalidCodesAndPositionsFailWithALogLine) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(ScriptedChannelSdk::ModeName(mode)) + " code \"" + c.code + "\" position " +
                    std::to_string(c.position));
-      SetUp();
-      ScopedLogCapture capture;
-      IChannelSdk& sdk = Scripted(mode);
+      World w;
+      IChannelSdk& sdk = w.Scripted(mode);
       if (c.code.empty()) {
-        caller_->ListenAd("ad");
+        w.caller->ListenAd("ad");
         sdk.ShowRewardedAdvert(c.position, -1);
       } else {
-        caller_->ListenPay("pay");
+        w.caller->ListenPay("pay");
         sdk.ChargeProduct(c.code);
       }
-      engine_.RunFrames(2, kStep);
+      w.engine.RunFrames(2, kStep);
       if (c.ok) {
-        EXPECT_FALSE(capture.Contains("invalid"));
+        EXPECT_FALSE(w.log.Contains("invalid"));
         if (mode == Mode::Approve) {
-          ASSERT_EQ(caller_->outcomes.size(), 1u);
-          EXPECT_TRUE(caller_->outcomes[0].value);
+          ASSERT_EQ(w.caller->outcomes.size(), 1u);
+          EXPECT_TRUE(w.caller->outcomes[0].value);
         } else {
-          EXPECT_TRUE(caller_->outcomes.empty());
+          EXPECT_TRUE(w.caller->outcomes.empty());
         }
       } else {
-        const std::string shown = c.code.empty() ? std::to_string(c.position) : "\"" + c.code + "\"";
-        EXPECT_TRUE(capture.Contains("invalid", LogLevel::Warning));
-        EXPECT_TRUE(capture.Contains(shown, LogLevel::Warning));
-        ASSERT_EQ(caller_->outcomes.size(), 1u);
-        EXPECT_FALSE(caller_->outcomes[0].value);
+        const std::string shown =
+            c.code.empty() ? "position " + std::to_string(c.position) : "\"" + c.code + "\"";
+        EXPECT_TRUE(w.log.Contains("invalid", LogLevel::Warning));
+        EXPECT_TRUE(w.log.Contains(shown, LogLevel::Warning));
+        ASSERT_EQ(w.caller->outcomes.size(), 1u);
+        EXPECT_FALSE(w.caller->outcomes[0].value);
       }
     }
   }
 }
 
-TEST_F(ChannelTest, WithoutEntryClassEveryCallDoesNothing) {
-  ScriptedChannelSdk& sdk = Install<ScriptedChannelSdk>(Mode::Approve, std::string());
-  caller_->ListenPay("pay");
-  caller_->ListenAd("ad");
+TEST(ChannelSdk, WithoutEntryClassEveryCallDoesNothing) {
+  World w;
+  ScriptedChannelSdk& sdk = w.Install<ScriptedChannelSdk>(Mode::Approve, std::string());
+  w.caller->ListenPay("pay");
+  w.caller->ListenAd("ad");
   sdk.ChargeProduct("jf0001");
   sdk.OfferCharge("jf0007");
   sdk.ShowRewardedAdvert(15, -1);
   sdk.LogEvent("player_up", "3");
   sdk.ChargeProduct("nonsense");
-  engine_.RunFrames(5, kStep);
+  w.engine.RunFrames(5, kStep);
 
   EXPECT_FALSE(sdk.EntryResolved());
   EXPECT_TRUE(sdk.KeptLog().Entries().empty());
   EXPECT_EQ(sdk.QueuedResults(), 0u);
-  EXPECT_TRUE(caller_->outcomes.empty());
+  EXPECT_TRUE(w.caller->outcomes.empty());
   EXPECT_TRUE(sdk.PaymentReceiverName().empty());
   int warnings = 0;
-  for (const auto& line : log_.Lines()) warnings += line.text.find("entry class") != std::string::npos;
+  for (const auto& line : w.log.Lines()) warnings += line.text.find("entry class") != std::string::npos;
   EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(ChannelTest, KeptLogHoldsEventsRequestsAndResultsUntilTaken) {
-  IChannelSdk& sdk = Scripted(Mode::Approve);
+TEST(ChannelSdk, KeptLogHoldsEventsRequestsAndResultsUntilTaken) {
+  World w;
+  IChannelSdk& sdk = w.Scripted(Mode::Approve);
   sdk.LogEvent("player_up", "12");
   sdk.LogEvent("Treasur_chest_button", "");
   sdk.ChargeProduct("jf0003");
   sdk.OfferCharge("jf0007");
   sdk.ShowRewardedAdvert(15, -1);
-  engine_.RunFrames(2, kStep);
+  w.engine.RunFrames(2, kStep);
 
   struct Line {
     const char* kind;
@@ -409,15 +420,16 @@ TEST_F(ChannelTest, KeptLogHoldsEventsRequestsAndResultsUntilTaken) {
   EXPECT_EQ(sdk.KeptLog().Entries()[0].name, "violent_ads");
 }
 
-TEST_F(ChannelTest, ResultsBeforeInitialiseHaveNoReceiver) {
-  auto owned = std::make_unique<ScriptedChannelSdk>(engine_, Mode::Approve, std::string(kEntryClass));
+TEST(ChannelSdk, ResultsBeforeInitialiseHaveNoReceiver) {
+  World w;
+  auto owned = std::make_unique<ScriptedChannelSdk>(w.engine, Mode::Approve, std::string(kEntryClass));
   ScriptedChannelSdk& sdk = *owned;
-  engine_.SetService<IChannelSdk>(std::move(owned));
-  caller_->ListenPay("pay");
+  w.engine.SetService<IChannelSdk>(std::move(owned));
+  w.caller->ListenPay("pay");
   sdk.ChargeProduct("jf0001");
-  engine_.RunFrames(2, kStep);
-  EXPECT_TRUE(caller_->outcomes.empty());
-  EXPECT_EQ(Lines(ChannelLogKind::Undelivered).size(), 1u);
+  w.engine.RunFrames(2, kStep);
+  EXPECT_TRUE(w.caller->outcomes.empty());
+  EXPECT_EQ(w.Lines(ChannelLogKind::Undelivered).size(), 1u);
 }
 
 TEST(ScriptedChannelSdk, ParsesTheCommandLineModes) {
@@ -427,25 +439,27 @@ TEST(ScriptedChannelSdk, ParsesTheCommandLineModes) {
   };
   for (const auto& [text, mode] : cases) {
     EXPECT_EQ(ScriptedChannelSdk::ParseMode(text), mode) << text;
-    if (mode) EXPECT_STREQ(ScriptedChannelSdk::ModeName(*mode), text);
+    if (mode) {
+      EXPECT_STREQ(ScriptedChannelSdk::ModeName(*mode), text);
+    }
   }
 }
 
-TEST_F(ChannelTest, DesktopPaymentsWaitForThePlayersDecision) {
+TEST(ChannelSdk, DesktopPaymentsWaitForThePlayersDecision) {
   struct Case {
     bool offer;
     bool accept;
   };
   for (const Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
     SCOPED_TRACE(std::string(c.offer ? "offer" : "charge") + (c.accept ? " accepted" : " declined"));
-    SetUp();
-    DesktopChannelSdk& sdk = Desktop();
+    World w;
+    DesktopChannelSdk& sdk = w.Desktop();
     std::vector<ChannelOffer> opened;
     int closed = 0;
     sdk.OfferOpened.Add(nullptr, [&opened](const ChannelOffer& o) { opened.push_back(o); });
     sdk.OfferClosed.Add(nullptr, [&closed](const ChannelOffer&) { ++closed; });
 
-    caller_->ListenPay("pay");
+    w.caller->ListenPay("pay");
     if (c.offer) {
       sdk.OfferCharge("jf0007");
     } else {
@@ -457,101 +471,107 @@ TEST_F(ChannelTest, DesktopPaymentsWaitForThePlayersDecision) {
     EXPECT_NE(opened[0].description.find(opened[0].productCode), std::string::npos);
     ASSERT_NE(sdk.PendingOffer(), nullptr);
 
-    engine_.RunFrames(300, kStep);  // the player takes their time
-    EXPECT_TRUE(caller_->outcomes.empty());
+    w.engine.RunFrames(300, kStep);  // the player takes their time
+    EXPECT_TRUE(w.caller->outcomes.empty());
 
     EXPECT_TRUE(c.accept ? sdk.Accept() : sdk.Decline());
     EXPECT_EQ(sdk.PendingOffer(), nullptr);
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(caller_->outcomes.empty());
-    engine_.Step(kStep);
-    ASSERT_EQ(caller_->outcomes.size(), 1u);
-    EXPECT_EQ(caller_->outcomes[0].value, c.accept);
+    EXPECT_TRUE(w.caller->outcomes.empty());
+    w.engine.Step(kStep);
+    ASSERT_EQ(w.caller->outcomes.size(), 1u);
+    EXPECT_EQ(w.caller->outcomes[0].value, c.accept);
     EXPECT_FALSE(sdk.Accept());
     EXPECT_FALSE(sdk.Decline());
-    EXPECT_TRUE(cautions_->shown.empty());
+    EXPECT_TRUE(w.cautions->shown.empty());
   }
 }
 
-TEST_F(ChannelTest, DesktopAdvertPaysAfterTheViewingTime) {
-  DesktopChannelSdk& sdk = Desktop(2.0f);
+TEST(ChannelSdk, DesktopAdvertPaysAfterTheViewingTime) {
+  World w;
+  DesktopChannelSdk& sdk = w.Desktop(2.0f);
   int closed = 0;
   sdk.OfferClosed.Add(nullptr, [&closed](const ChannelOffer&) { ++closed; });
-  caller_->ListenAd("ad");
+  w.caller->ListenAd("ad");
   sdk.ShowRewardedAdvert(17, -1);
   ASSERT_NE(sdk.PendingOffer(), nullptr);
   EXPECT_EQ(sdk.PendingOffer()->kind, ChannelOfferKind::Advert);
   EXPECT_EQ(sdk.PendingOffer()->position, 17);
   EXPECT_EQ(sdk.PendingOffer()->level, -1);
 
-  engine_.RunFrames(30, kStep);
+  w.engine.RunFrames(30, kStep);
   ASSERT_TRUE(sdk.Accept());
   EXPECT_EQ(sdk.PendingOffer(), nullptr);
   EXPECT_TRUE(sdk.Viewing());
 
-  engine_.RunFrames(114, kStep);  // 1.9 s of viewing
-  EXPECT_TRUE(caller_->outcomes.empty());
+  w.engine.RunFrames(114, kStep);  // 1.9 s of viewing
+  EXPECT_TRUE(w.caller->outcomes.empty());
   EXPECT_TRUE(sdk.Viewing());
   EXPECT_NEAR(sdk.ViewingRemaining(), 0.1f, 1e-3f);
   EXPECT_EQ(closed, 0);
 
-  engine_.RunFrames(12, kStep);  // 2.1 s
-  ASSERT_EQ(caller_->outcomes.size(), 1u);
-  EXPECT_TRUE(caller_->outcomes[0].value);
+  w.engine.RunFrames(12, kStep);  // 2.1 s
+  ASSERT_EQ(w.caller->outcomes.size(), 1u);
+  EXPECT_TRUE(w.caller->outcomes[0].value);
   EXPECT_FALSE(sdk.Viewing());
   EXPECT_EQ(closed, 1);
-  EXPECT_TRUE(cautions_->shown.empty());
+  EXPECT_TRUE(w.cautions->shown.empty());
 }
 
-TEST_F(ChannelTest, DesktopAdvertDeclinedOrClosedEarlyFails) {
+TEST(ChannelSdk, DesktopAdvertDeclinedOrClosedEarlyFails) {
   for (bool closeWhilePlaying : {false, true}) {
     SCOPED_TRACE(closeWhilePlaying ? "closed while playing" : "declined");
-    SetUp();
-    DesktopChannelSdk& sdk = Desktop(2.0f);
-    caller_->ListenAd("ad");
+    World w;
+    DesktopChannelSdk& sdk = w.Desktop(2.0f);
+    w.caller->ListenAd("ad");
     sdk.ShowRewardedAdvert(15, -1);
     if (closeWhilePlaying) {
       ASSERT_TRUE(sdk.Accept());
-      engine_.RunFrames(60, kStep);
+      w.engine.RunFrames(60, kStep);
     }
     ASSERT_TRUE(sdk.Decline());
     EXPECT_FALSE(sdk.Viewing());
-    engine_.RunFrames(200, kStep);
-    ASSERT_EQ(caller_->outcomes.size(), 1u);
-    EXPECT_FALSE(caller_->outcomes[0].value);
-    EXPECT_EQ(cautions_->shown, std::vector<int>{9});
+    w.engine.RunFrames(200, kStep);
+    ASSERT_EQ(w.caller->outcomes.size(), 1u);
+    EXPECT_FALSE(w.caller->outcomes[0].value);
+    EXPECT_EQ(w.cautions->shown, std::vector<int>{9});
   }
 }
 
-TEST_F(ChannelTest, DesktopSecondRequestWhileOneIsOpenFails) {
-  DesktopChannelSdk& sdk = Desktop(2.0f);
+TEST(ChannelSdk, DesktopSecondRequestWhileOneIsOpenFails) {
+  World w;
+  DesktopChannelSdk& sdk = w.Desktop(2.0f);
   int opened = 0;
   sdk.OfferOpened.Add(nullptr, [&opened](const ChannelOffer&) { ++opened; });
   sdk.ChargeProduct("jf0001");
-  caller_->ListenAd("ad");
+  w.caller->ListenAd("ad");
   sdk.ShowRewardedAdvert(2, -1);  // while the store is open
-  engine_.Step(kStep);
+  w.engine.Step(kStep);
 
-  ASSERT_EQ(caller_->outcomes.size(), 1u);
-  EXPECT_FALSE(caller_->outcomes[0].value);
-  EXPECT_EQ(cautions_->shown, std::vector<int>{9});
+  ASSERT_EQ(w.caller->outcomes.size(), 1u);
+  EXPECT_FALSE(w.caller->outcomes[0].value);
+  EXPECT_EQ(w.cautions->shown, std::vector<int>{9});
   EXPECT_EQ(opened, 1);
   ASSERT_NE(sdk.PendingOffer(), nullptr);
   EXPECT_EQ(sdk.PendingOffer()->productCode, "jf0001");
 
-  // The open store still completes; so does a request while an advert plays.
-  caller_->ListenPay("pay");
+  // The open store still completes.
+  w.caller->ListenPay("pay");
   ASSERT_TRUE(sdk.Accept());
+  w.engine.Step(kStep);
+  ASSERT_EQ(w.caller->outcomes.size(), 2u);
+  EXPECT_EQ(w.caller->outcomes[1].label, "pay");
+  EXPECT_TRUE(w.caller->outcomes[1].value);
+
+  // A payment asked for while an advert plays fails too; the advert plays on.
   sdk.ShowRewardedAdvert(3, -1);
   ASSERT_TRUE(sdk.Accept());
-  caller_->ListenPay("second pay");
-  sdk.ChargeProduct("jf0002");  // while the advert plays
-  engine_.Step(kStep);
-  ASSERT_EQ(caller_->outcomes.size(), 3u);
-  EXPECT_EQ(caller_->outcomes[1].label, "pay");
-  EXPECT_TRUE(caller_->outcomes[1].value);
-  EXPECT_EQ(caller_->outcomes[2].label, "second pay");
-  EXPECT_FALSE(caller_->outcomes[2].value);
+  w.caller->ListenPay("second pay");
+  sdk.ChargeProduct("jf0002");
+  w.engine.Step(kStep);
+  ASSERT_EQ(w.caller->outcomes.size(), 3u);
+  EXPECT_EQ(w.caller->outcomes[2].label, "second pay");
+  EXPECT_FALSE(w.caller->outcomes[2].value);
   EXPECT_TRUE(sdk.Viewing());
   EXPECT_EQ(opened, 2);
 }

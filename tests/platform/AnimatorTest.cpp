@@ -115,6 +115,7 @@ TEST(AnimatorEvents, FireOnTheFrameTheirTimeIsReachedOncePerPass) {
       {"end of a non-looping clip fires once", 1.0f, false, 1.0f, 1.0f, 1.0f, kStep, 180, {60}},
       {"end of a looping clip fires each pass", 1.0f, true, 1.0f, 1.0f, 1.0f, kStep, 130, {60, 120}},
       {"a long frame spans several passes", 1.0f, true, 0.5f, 1.0f, 1.0f, 1.25f, 2, {1, 2, 2}},
+      {"a sum of steps landing a hair short", 1.0f, false, 0.3f, 1.0f, 1.0f, 0.1f, 10, {3}},
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,7 +137,7 @@ TEST(AnimatorEvents, FireOnTheFrameTheirTimeIsReachedOncePerPass) {
 
 TEST_F(AnimatorFixture, EventsOfOneUpdateFireInTimeOrderToEveryComponentInOrder) {
   // Listed out of order on purpose; at a wrap the end of a pass comes before the start of the next.
-  Load(Controller({{"S", Clip(1.0f, true, {{1.0f, "End"}, {0.5f, "Mid"}, {0.0f, "Start"}, {0.25f, "Quarter"}})}}));
+  Load(Controller({{"S", Clip(1.0f, true, {{0.0f, "Start"}, {1.0f, "End"}, {0.5f, "Mid"}, {0.25f, "Quarter"}})}}));
   object->AddComponent<EventLog>(&journal, "second");
   engine.Step(0.5f);
   engine.Step(0.5f);
@@ -168,7 +169,7 @@ TEST_F(AnimatorFixture, TriggerIsConsumedByExactlyOneTransition) {
   Load(Controller({{"A", Clip(1.0f, true)}, {"B", Clip(1.0f, true)}, {"C", Clip(1.0f, true)}, {"X", Clip(1.0f, true)}},
                   {AnimatorTransition::OnTrigger("A", "B", "Go"), AnimatorTransition::OnTrigger("B", "C", "Go"),
                    AnimatorTransition::OnTrigger(std::string(kAnyState), "X", "Jump"),
-                   AnimatorTransition::OnTrigger("B", "C", "Jump")}));
+                   AnimatorTransition::OnTrigger("B", "C", "Jump"), AnimatorTransition::OnBool("X", "C", "Ready", true)}));
   animator->SetTrigger("Go");
   engine.Step(kStep);
   EXPECT_TRUE(animator->IsInState("B"));
@@ -177,9 +178,13 @@ TEST_F(AnimatorFixture, TriggerIsConsumedByExactlyOneTransition) {
   EXPECT_TRUE(animator->IsInState("B"));
 
   animator->SetTrigger("Jump");
+  animator->SetBool("Ready", true);
   engine.Step(kStep);
   EXPECT_TRUE(animator->IsInState("X"));
   EXPECT_FALSE(animator->IsTriggerSet("Jump"));
+  // One transition per update: X's own transition waits for the next one.
+  engine.Step(kStep);
+  EXPECT_TRUE(animator->IsInState("C"));
 }
 
 TEST_F(AnimatorFixture, TriggerStaysSetUntilATransitionUsesItOneTransitionPerUpdate) {

@@ -130,10 +130,7 @@ TEST_F(SaveFileStoreTest, FileLayoutIsTheDocumentedText) {
       "b FK=true\n"
       "f SpRT=12.25\n"
       "s a\\=b=x\\ny\n";
-  char header[64];
-  std::snprintf(header, sizeof header, "ANVIL-SAVE v1 len=%zu crc32=%08x\n", body.size(),
-                static_cast<unsigned>(Crc32(body)));
-  EXPECT_EQ(ReadText(File("Save.txt")), header + body);
+  EXPECT_EQ(ReadText(File("Save.txt")), "ANVIL-SAVE v1 len=87 crc32=130d0e65\n" + body);
 }
 
 TEST(SaveFileCrc, MatchesTheStandardCheckValue) {

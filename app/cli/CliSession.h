@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/session/GameSession.h"
+
+namespace anvil {
+
+// The headless driver's protocol: one command line in, one JSON object out. A malformed or unknown
+// command answers {"ok":false,"error":...} and the session goes on.
+class CliSession {
+ public:
+  explicit CliSession(GameSession& session) : session_(session) {}
+
+  // Runs one command line and returns its answer.
+  nlohmann::json Execute(const std::string& line);
+  // True once `quit` ran.
+  bool Finished() const { return finished_; }
+
+  static constexpr size_t MAX_LINE = 4096;
+
+ private:
+  nlohmann::json State();
+  nlohmann::json Objects(const std::string& path);
+  nlohmann::json TakeLog();
+  nlohmann::json Tap(const std::string& name);
+  nlohmann::json Drag(const std::string& from, const std::string& to);
+  nlohmann::json Set(const std::vector<std::string>& words);
+  GameObject* FindObject(const std::string& nameOrPath);
+
+  GameSession& session_;
+  bool finished_ = false;
+};
+
+}  // namespace anvil

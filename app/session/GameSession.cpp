@@ -1,0 +1,85 @@
+#include "app/session/GameSession.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "BuildSettings.h"
+#include "persistence/StarTable.h"
+#include "platform/Camera.h"
+#include "platform/ChannelSdk.h"
+#include "platform/Clipboard.h"
+#include "platform/DesktopChannelSdk.h"
+#include "platform/SaveFileStore.h"
+#include "platform/ScriptedChannelSdk.h"
+#include "platform/TextResources.h"
+#include "scenes/Scenes.h"
+#include "ui/CautionPopups.h"
+
+namespace anvil {
+
+GameSession::GameSession(SessionOptions options) : options_(std::move(options)) {
+  engine_ = std::make_unique<Engine>(options_.seed);
+  Engine& engine = *engine_;
+
+  std::error_code ec;
+  std::filesystem::create_directories(options_.saveDir, ec);
+  if (ec) throw std::runtime_error("cannot use the save folder " + options_.saveDir.string() + ": " + ec.message());
+
+  // The tables are read and checked once, at start: a broken table stops the game with its message.
+  auto tables = std::make_unique<TextResources>(options_.tablesDir.string());
+  auto starTable = std::make_unique<StarTable>(StarTable::Load(*tables));
+  engine.SetService<TextResources>(std::move(tables));
+  engine.SetService<StarTable>(std::move(starTable));
+
+  if (options_.fixedClock) {
+    auto clock = std::make_unique<FakeClock>(options_.now ? *options_.now : SystemClock().Now());
+    fakeClock_ = clock.get();
+    engine.SetService<IClock>(std::move(clock));
+  } else {
+    engine.SetService<IClock>(std::make_unique<SystemClock>());
+  }
+  engine.SetService<SaveFileStore>(
+      std::make_unique<SaveFileStore>(options_.saveDir, engine.Service<IClock>()));
+  engine.AddEndOfFrameHook([&engine] {
+    auto* store = engine.Service<SaveFileStore>();
+    if (store && store->HasPendingWrites()) {
+      const IoStatus status = store->Flush();
+      if (!status.ok()) Log::Warning("save not written: " + status.message);
+    }
+  });
+
+  if (options_.channel == "desktop") {
+    engine.SetService<IChannelSdk>(std::make_unique<DesktopChannelSdk>(engine));
+  } else {
+    auto mode = ScriptedChannelSdk::ParseMode(options_.channel);
+    if (!mode) throw std::runtime_error("unknown channel mode \"" + options_.channel + "\"");
+    engine.SetService<IChannelSdk>(std::make_unique<ScriptedChannelSdk>(engine, *mode));
+  }
+  engine.SetService<ICautionPopups>(std::make_unique<CautionPopupsRelay>());
+  engine.SetService<IClipboard>(std::make_unique<MemoryClipboard>());
+  Camera::Of(engine);
+  scenes::RegisterScenes(engine);
+}
+
+GameSession::~GameSession() {
+  if (auto* store = engine_->Service<SaveFileStore>()) {
+    if (store->HasPendingWrites()) (void)store->Flush();
+  }
+}
+
+void GameSession::Start() {
+  if (!engine_->LoadSceneNow(options_.scene)) {
+    throw std::runtime_error("no scene named \"" + options_.scene + "\"");
+  }
+}
+
+void GameSession::Frames(long long count) {
+  for (long long i = 0; i < count; ++i) {
+    if (fakeClock_) fakeClock_->Advance(STEP);
+    engine_->Step(STEP);
+  }
+}
+
+void GameSession::Advance(double seconds) { Frames(std::llround(seconds / STEP)); }
+
+}  // namespace anvil

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+
+namespace anvil {
+
+class IChannelSdk;
+class SaveFileStore;
+class TextResources;
+
+// How a game session is set up by a program.
+struct SessionOptions {
+  std::filesystem::path saveDir;    // where the save, the backup and the preferences live
+  std::filesystem::path tablesDir;  // the designer tables (data/)
+  uint64_t seed = 1;
+  std::optional<DateTime> now;      // the clock's start; the system clock's reading when absent
+  std::string scene = "Play";
+  std::string channel = "approve";  // approve | decline | none | desktop
+  bool fixedClock = true;           // the clock moves with frame time only (headless runs)
+};
+
+// One running game: the engine context with its services and scenes. The programs (window, headless
+// driver, balance runs) each own one and drive its frames.
+class GameSession {
+ public:
+  // Sets up the services; throws std::runtime_error with a message for a broken data table or an
+  // unusable save folder.
+  explicit GameSession(SessionOptions options);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // Loads the first scene.
+  void Start();
+  // Runs frames at the fixed step, moving the clock with them.
+  void Frames(long long count);
+  // Runs whole frames covering `seconds` of game time.
+  void Advance(double seconds);
+
+  Engine& GetEngine() { return *engine_; }
+  const SessionOptions& Options() const { return options_; }
+  // The clock when it is a fake one (headless), else nullptr.
+  FakeClock* Clock() { return fakeClock_; }
+
+  static constexpr float STEP = 1.0f / 60.0f;
+
+ private:
+  SessionOptions options_;
+  std::unique_ptr<Engine> engine_;
+  FakeClock* fakeClock_ = nullptr;
+};
+
+}  // namespace anvil

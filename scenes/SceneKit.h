@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/Animator.h"
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiText.h"
+
+namespace anvil::scenes {
+
+// Small builders the scene builders share: interface elements placed by an anchor point of the parent,
+// a position from it and a size, in canvas units.
+
+// A rectangle at `anchor` of the parent.
+GameObject& MakeRect(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size);
+// A rectangle stretched over its parent.
+GameObject& MakeStretch(GameObject& parent, std::string name);
+// An image element.
+Image& MakeImage(GameObject& parent, std::string name, std::string sprite, Color color, Vec2 anchor,
+                 Vec2 position, Vec2 size);
+// A text element.
+Text& MakeLabel(GameObject& parent, std::string name, std::string text, Vec2 anchor, Vec2 position, Vec2 size,
+                float fontSize, TextAlignment alignment = TextAlignment::MiddleCenter);
+// A button with an image and an optional caption; `onClick` is owned by `owner`.
+Button& MakeButton(GameObject& parent, std::string name, std::string sprite, Vec2 anchor, Vec2 position, Vec2 size,
+                   const std::string& caption, EventOwner* owner, std::function<void()> onClick);
+// The root canvas of a scene, scaled from a 1080 x 2340 reference.
+GameObject& MakeCanvas(Scene& scene, std::string name, int sortingOrder);
+
+// Controllers shared by the scenes: a popup that opens and closes, a caution that shows and fades, a
+// counter pulse, and a flying reward that moves by `travel` and calls `arrive` at the end.
+AnimatorControllerRef PopupController();
+AnimatorControllerRef CautionController();
+AnimatorControllerRef PulseController();
+AnimatorControllerRef FlyingRewardController(Vec2 travel, float seconds);
+
+}  // namespace anvil::scenes
