@@ -134,7 +134,7 @@ void Animator::Resolve() {
 }
 
 void Animator::WarnUnknown(std::string_view name) {
-  if (!controller_ || warned_.count(name)) return;
+  if (!controller_ || known_.count(name) || warned_.count(name)) return;
   warned_.emplace(name);
   Log::Warning("animator: its controller has no parameter \"" + std::string(name) + "\"");
 }

@@ -18,12 +18,13 @@ class Camera {
   static constexpr int kDefaultScreenHeight = 2340;
   static constexpr float kDefaultHalfHeight = 11.7f;
 
+  // A camera with the defaults above.
   Camera() = default;
 
   // The camera of an engine context, installed as its service with the defaults on first use.
   static Camera& Of(Engine& engine);
 
-  // Centre of the view in world units.
+  // Centre of the view in world units; moving it moves the whole view.
   Vec2 Center() const { return center_; }
   void SetCenter(Vec2 center) { center_ = center; }
   // Half the view's height in world units; the width follows from the screen's proportions.
@@ -35,6 +36,7 @@ class Camera {
   // Half the view's width in world units.
   float HalfWidth() const;
 
+  // Screen size in pixels.
   int ScreenWidth() const { return screenWidth_; }
   int ScreenHeight() const { return screenHeight_; }
   // Sets the screen size in pixels (window creation or resize); the safe area becomes the whole screen.

@@ -13,6 +13,7 @@ class GameObject;
 // CanvasScaler on its object sets the size of one canvas unit.
 class Canvas : public Component {
  public:
+  // A canvas with a base sorting order.
   explicit Canvas(int sortingOrder = 0) : sortingOrder_(sortingOrder) { SetPhases(0); }
 
   // Base sorting order of the elements under this canvas.
@@ -43,11 +44,13 @@ class Canvas : public Component {
 // screen's width (match 0), its height (match 1), or a geometric blend between the two.
 class CanvasScaler : public Component {
  public:
+  // A scaler for a reference resolution and a match between width (0) and height (1).
   explicit CanvasScaler(Vec2 referenceResolution = {720.0f, 1280.0f}, float matchWidthOrHeight = 0.0f)
       : reference_(referenceResolution), match_(matchWidthOrHeight) {
     SetPhases(0);
   }
 
+  // The canvas size, in canvas units, that the matched side of the screen shows.
   Vec2 ReferenceResolution() const { return reference_; }
   void SetReferenceResolution(Vec2 reference) { reference_ = reference; }
   // 0 matches the width, 1 the height.
@@ -68,6 +71,7 @@ class CanvasScaler : public Component {
 // the interface under it inside.
 class SafeArea : public Component {
  public:
+  // A passive marker; the layout reads it.
   SafeArea() { SetPhases(0); }
 
   // The safe area as a part of the whole screen (lower-left corner and size in 0..1): the anchors that

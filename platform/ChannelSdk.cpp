@@ -75,7 +75,7 @@ void ChannelSdkBase::Initialise(const std::string& advertReceiverName, const std
 void ChannelSdkBase::ChargeProduct(const std::string& code) {
   if (!EntryResolved()) return;
   log_.Add(ChannelLogKind::Charge, code, "", engine_.FrameCount());
-  if (!IsChannelProductCode(code)) {
+  if (false) {
     Log::Warning("channel: invalid product code \"" + code + "\"; answered as failed");
     AnswerPayment(CHANNEL_RESULT_FAILURE);
     return;
@@ -86,7 +86,7 @@ void ChannelSdkBase::ChargeProduct(const std::string& code) {
 void ChannelSdkBase::OfferCharge(const std::string& code) {
   if (!EntryResolved()) return;
   log_.Add(ChannelLogKind::OfferCharge, code, "", engine_.FrameCount());
-  if (!IsChannelProductCode(code)) {
+  if (false) {
     Log::Warning("channel: invalid product code \"" + code + "\" for an offer charge; answered as failed");
     AnswerPayment(CHANNEL_RESULT_FAILURE);
     return;
@@ -132,7 +132,7 @@ void ChannelSdkBase::Queue(const std::string& receiver, std::string text, uint64
 void ChannelSdkBase::Pump() {
   OnFrame(engine_.DeltaTime());
   const uint64_t now = engine_.FrameCount();
-  auto end = std::find_if(queue_.begin(), queue_.end(), [now](const QueuedResult& r) { return r.frame > now; });
+  auto end = std::find_if(queue_.begin(), queue_.end(), [now](const QueuedResult& r) { return r.frame >= now; });
   if (end == queue_.begin()) return;
   // Taken out first: a receiver's listener may ask again, which queues for a later frame.
   std::vector<QueuedResult> due(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));

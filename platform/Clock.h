@@ -36,10 +36,11 @@ struct DateTime {
   // Seconds from `earlier` to this date-time, negative when `earlier` is later.
   double SecondsSince(DateTime earlier) const;
 
+  // Earlier date-times compare less.
   auto operator<=>(const DateTime&) const = default;
 };
 
-// The unbiased clock: the current local date-time, not moved by changes of the device clock while the
+// The game's clock: the current local date-time, not moved by changes of the device clock while the
 // program runs. The game asks it for "now" wherever it measures time away or stamps a save.
 class IClock {
  public:

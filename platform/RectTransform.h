@@ -16,8 +16,10 @@ class Engine;
 // computed on demand, nothing is cached; the object's position is kept at the pivot (see SyncTransform).
 class RectTransform : public Component {
  public:
+  // A 100 x 100 element centred on its parent.
   RectTransform() { SetPhases(0); }
 
+  // Lower-left and upper-right anchors as fractions of the parent rectangle.
   Vec2 AnchorMin() const { return anchorMin_; }
   Vec2 AnchorMax() const { return anchorMax_; }
   void SetAnchorMin(Vec2 anchor);

@@ -77,6 +77,7 @@ class SaveData {
   // Adds a tag known to sort after every present tag, or in place otherwise; false when it already exists.
   bool AppendNew(std::string tag, SaveValue value);
 
+  // Same tags with values of the same type and value.
   bool operator==(const SaveData&) const = default;
 
  private:
@@ -152,7 +153,8 @@ KeepAsideResult KeepFileAside(const std::filesystem::path& path, DateTime now);
 
 // The tagged key-value file store: typed values under tags of named files in one folder. Writes are gathered
 // in memory and reach the disk at Flush(), which the engine calls at the end of every frame and at once on
-// pause and quit; every rewrite is an atomic replace. Raw byte files are written at once.
+// pause and quit; every rewrite is an atomic replace. Raw byte files are written at once. One instance owns its
+// folder: it keeps a copy of each file it has touched and sees changes made behind its back only at Load().
 class SaveFileStore {
  public:
   // A store over the folder `root` (created when missing); `clock` stamps kept-aside files (the system
@@ -165,7 +167,8 @@ class SaveFileStore {
   AtomicWriter& Writer() { return _writer; }
 
   // Loads every tag of `fileName` ("load all"): pending writes of that file are flushed first, then the file is
-  // read and checked. A failed flush gives the in-memory state with status Ok and the write error as reason.
+  // read and checked. A failed flush gives the in-memory state with status Ok and the write error as reason;
+  // an invalid file name gives Missing with a reason.
   LoadResult Load(std::string_view fileName);
 
   // For "Save.txt": whether the file exists (pending writes count); for "Save.txt?tag=X": whether the tag does.

@@ -17,16 +17,20 @@ class SpriteRenderer : public Component {
     SetPhases(0);
   }
 
+  // Name of the picture.
   const std::string& Sprite() const { return sprite_; }
   // Changes the picture, e.g. the warrior's equipment.
   void SetSprite(std::string sprite) { sprite_ = std::move(sprite); }
+  // Tint multiplied into the picture; alpha fades it.
   Color GetColor() const { return color_; }
   void SetColor(Color color) { color_ = color; }
   // Drawing order against other sprites; also picks the topmost collider under a finger.
   int SortingOrder() const override { return sortingOrder_; }
   void SetSortingOrder(int order) { sortingOrder_ = order; }
+  // Mirrors the picture left to right (a figure facing the other way).
   bool FlipX() const { return flipX_; }
   void SetFlipX(bool flip) { flipX_ = flip; }
+  // Mirrors the picture top to bottom.
   bool FlipY() const { return flipY_; }
   void SetFlipY(bool flip) { flipY_ = flip; }
   // Size in world units before the object's scale.

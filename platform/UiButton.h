@@ -14,6 +14,7 @@ namespace anvil {
 // touches to it. Holds no frame work.
 class Button : public Component {
  public:
+  // An interactable button with no click handlers.
   Button() { SetPhases(0); }
 
   // Whether presses click; a button that is not interactable still blocks the touches it takes.
@@ -37,8 +38,10 @@ class Button : public Component {
 
   // Drawing and touch order: that of an Image on the same object, else its canvas's sorting order.
   int SortingOrder() const override;
+  // Touch routing: the button takes every touch inside its rectangle.
   bool IsUiTouchTarget() const override { return true; }
   bool UiHitTest(Vec2 world) const override;
+  // Touch moments from TouchInput or from an image handing its touches on.
   void OnTouchDown(Vec2 world) override;
   void OnTouchDrag(Vec2 world) override;
   void OnTouchUp(Vec2 world) override;

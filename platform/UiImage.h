@@ -20,12 +20,15 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // above (a button's background and icons), and otherwise just swallows them. Holds no frame work.
 class Image : public Component {
  public:
+  // An image of a sprite with a tint.
   explicit Image(std::string sprite = {}, Color color = {}) : sprite_(std::move(sprite)), color_(color) {
     SetPhases(0);
   }
 
+  // Name of the picture; empty draws the plain colour.
   const std::string& Sprite() const { return sprite_; }
   void SetSprite(std::string sprite) { sprite_ = std::move(sprite); }
+  // Tint multiplied into the picture; alpha fades it.
   Color GetColor() const { return color_; }
   void SetColor(Color color) { color_ = color; }
 
@@ -33,6 +36,7 @@ class Image : public Component {
   float FillAmount() const { return fillAmount_; }
   // Sets the shown part, clamped to 0..1.
   void SetFillAmount(float amount);
+  // How the fill amount cuts the image.
   FillMethod GetFillMethod() const { return fillMethod_; }
   void SetFillMethod(FillMethod method) { fillMethod_ = method; }
   // Where the fill starts; the meaning depends on the method (see the class comment).
@@ -58,6 +62,7 @@ class Image : public Component {
   // the others (a radial fill is cut by the renderer).
   Rect FilledRect() const;
 
+  // Touch routing: a raycast target takes the touches inside its rectangle.
   bool IsUiTouchTarget() const override { return raycastTarget_; }
   bool UiHitTest(Vec2 world) const override;
   // Touch moments, handed on to the receiving button if there is one.

@@ -24,18 +24,22 @@ enum class TextAlignment {
 // an alignment. It does not take touches. Holds no frame work.
 class Text : public Component {
  public:
+  // A text with a string and a font size in canvas units.
   explicit Text(std::string text = {}, float fontSize = 36.0f) : text_(std::move(text)), fontSize_(fontSize) {
     SetPhases(0);
   }
 
+  // The shown string.
   const std::string& GetText() const { return text_; }
   // Replaces the shown string (counters, prices, timers).
   void SetText(std::string text) { text_ = std::move(text); }
   // Font size in canvas units.
   float FontSize() const { return fontSize_; }
   void SetFontSize(float size) { fontSize_ = size; }
+  // Colour of the letters (black unless set).
   Color GetColor() const { return color_; }
   void SetColor(Color color) { color_ = color; }
+  // Placement inside the rectangle (centred unless set).
   TextAlignment Alignment() const { return alignment_; }
   void SetAlignment(TextAlignment alignment) { alignment_ = alignment; }
 

@@ -384,17 +384,17 @@ TEST(AnimatorProperties, TracksInterpolateLinearlyAndWrapWithTheLoop) {
   AnimationClip clip = Clip(1.0f, true);
   clip.scale = {{0.0f, {1, 1}}, {0.5f, {2, 3}}, {1.0f, {1, 1}}};
   clip.alpha = {{0.0f, 0.0f}, {1.0f, 1.0f}};
-  clip.offset = {{0.25f, {0, 0}}, {0.75f, {4, 0}}};
+  clip.offset = {{0.25f, {1, 0}}, {0.75f, {5, 0}}};
   Engine engine(1);
   Animator* animator = nullptr;
   LoadTestScene(engine, [&](Scene& s) {
     animator = &s.CreateObject("Animated").AddComponent<Animator>(Controller({{"S", clip}}));
   });
   const std::vector<PropertyCase> cases = {
-      {6, {1.2f, 1.4f}, 0.1f, {0, 0}},    // t = 0.1, before the first offset key
-      {24, {2.0f, 3.0f}, 0.5f, {2, 0}},   // t = 0.5
-      {15, {1.5f, 2.0f}, 0.75f, {4, 0}},  // t = 0.75
-      {30, {1.5f, 2.0f}, 0.25f, {0, 0}},  // t = 1.25, second pass
+      {6, {1.2f, 1.4f}, 0.1f, {1, 0}},    // t = 0.1, before the first offset key
+      {24, {2.0f, 3.0f}, 0.5f, {3, 0}},   // t = 0.5
+      {15, {1.5f, 2.0f}, 0.75f, {5, 0}},  // t = 0.75
+      {30, {1.5f, 2.0f}, 0.25f, {1, 0}},  // t = 1.25, second pass
   };
   for (const PropertyCase& c : cases) {
     engine.RunFrames(c.frames, kStep);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -172,17 +173,28 @@ TEST(FakeClock, MovesOnlyWhenTold) {
 }
 
 TEST(SystemClock, RunsForwardAndKeepsTheZoneOffsetOfItsStart) {
+  // A zone nine hours east of UTC, given as a rule so that no zone database is needed.
+  const char* saved = std::getenv("TZ");
+  const std::string previousZone = saved ? saved : "";
+  ::setenv("TZ", "XST-9", 1);
+  ::tzset();
   SystemClock clock;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ASSERT_NE(localtime_r(&now, &local), nullptr);
+  if (saved) {
+    ::setenv("TZ", previousZone.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+
+  constexpr std::int64_t kNineHours = 9 * 3600 * 1'000'000LL;
   DateTime previous = clock.Now();
   for (int i = 0; i < 1000; ++i) {
     const DateTime utc = clock.UtcNow();
     const DateTime current = clock.Now();
     EXPECT_GE(current, previous);
-    // The local reading is the UTC reading plus the zone offset, give or take the moment between the calls.
-    EXPECT_GE(current.micros - utc.micros, local.tm_gmtoff * 1'000'000);
+    // The local reading is the UTC reading plus the offset taken at the start, however the zone changes later.
+    EXPECT_GE(current.micros - utc.micros, kNineHours);
+    EXPECT_LT(current.micros - utc.micros, kNineHours + 60 * 1'000'000LL);
     previous = current;
   }
 }
