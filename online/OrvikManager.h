@@ -8,6 +8,9 @@
 
 namespace anvil {
 
+class PopUpManager;
+class SaveLoadData;
+
 // The cloud payload as keys and texts, built by every component that keeps cloud keys.
 using CloudDictionary = std::map<std::string, std::string>;
 
@@ -22,6 +25,22 @@ class OrvikManager : public Component {
   // Raised when fetching the postbox starts and ends.
   static inline Event<> OrvikMailEventStart;
   static inline Event<> OrvikMailEventEnd;
+
+  OrvikManager() { SetPhases(0); }
+
+  // Builds the cloud payload from the save file as it is on disk now: a flat JSON object of texts.
+  std::string JsonSave();
+  // Applies a payload without the backend: deletes the save file, writes every key back as a tag and
+  // shows the load-success popup. False (logged, nothing changed) when the text is not a JSON object of
+  // texts.
+  bool JsonLoad(const std::string& data);
+  // Reads a payload; nullopt when it is not a JSON object whose members are all texts.
+  static std::optional<CloudDictionary> ParsePayload(const std::string& data);
+
+  std::string gameUUID;
+  std::string gameNickname;
+  SaveLoadData* _saveLoadData = nullptr;
+  PopUpManager* _popUpManager = nullptr;
 };
 
 }  // namespace anvil

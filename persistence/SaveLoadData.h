@@ -1,12 +1,20 @@
 #pragma once
+#include <string>
+
+#include "online/OrvikManager.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/SaveFileStore.h"
 
 namespace anvil {
 
-// The save hub: loads "Save.txt" once, hands it to the game through its load events in a fixed order and
-// decides when state is written.
+class OptionManager;
+class PopUpManager;
+class PreferenceStore;
+
+// The save hub: loads "Save.txt" once at the first frame, hands it to the game through its load events in
+// a fixed order, decides when state is written (every 300 s, on pause, on quit), measures the time the
+// player was away, and keeps the encrypted backup "ExtraSave01.txt" from which a lost save is rebuilt.
 class SaveLoadData : public Component {
  public:
   // On pause, on quit and before a cloud save.
@@ -22,6 +30,54 @@ class SaveLoadData : public Component {
   static inline Event<const SaveData&, float> TimeLoadEvent;
   // When the app returns from the background: the save and the seconds away.
   static inline Event<const SaveData&, float> PauseOnLoadEvent;
+
+  // The longest time away that counts, in seconds.
+  static constexpr float MAX_AWAY = 86400.0f;
+  // Periodic saves between two cloud-save reminders, counted 0..35.
+  static constexpr int REMINDER_EVERY = 36;
+
+  // Seconds since the stored exit time "ET", rounded halves to even, within 0..86,400; 0 without "ET" or
+  // with one that does not parse.
+  float TimeCalcul(const SaveData& data) const;
+  // Writes the exit time and raises the time and periodic save events; nothing once the file was deleted.
+  void EndTimeSave();
+  // Marks the save deleted and deletes "Save.txt"; from then on pause and quit write nothing.
+  void DeleteAll();
+  // The cloud-save reminder step of the periodic save.
+  void SaveTime();
+  // Cloud handlers (key "ET").
+  void OrvikSave(const SaveData& data, CloudDictionary& dic);
+  void OrvikLoad(const CloudDictionary& dic);
+  // Rebuilds the save from the encrypted backup; false (logged) when there is none or it cannot be read.
+  bool RestoreFromBackup();
+
+  std::string _saveName = "Save.txt";
+  std::string _saveTagName = "Save.txt?tag=";
+  std::string _extraSaveFileName01 = "ExtraSave01.txt";
+  bool _start = true;
+  bool _del = false;
+  bool _orvikLoading = false;
+  int _savePopUpNum = 0;
+  OrvikManager* _orvikManager = nullptr;
+  OptionManager* _optionManager = nullptr;
+  PopUpManager* _popUpManager = nullptr;
+  SaveData _saveData;
+  std::string _passWord;
+  float saveTime = 300.0f;
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnStart() override;
+  void OnPause(bool paused) override;
+  void OnQuit() override;
+
+ private:
+  void Load();
+  void WriteBackup();
+  Routine PeriodicSave();
+  SaveFileStore* Store() const;
+  PreferenceStore* Preferences() const;
 };
 
 }  // namespace anvil

@@ -75,7 +75,7 @@ void ChannelSdkBase::Initialise(const std::string& advertReceiverName, const std
 void ChannelSdkBase::ChargeProduct(const std::string& code) {
   if (!EntryResolved()) return;
   log_.Add(ChannelLogKind::Charge, code, "", engine_.FrameCount());
-  if (false) {
+  if (!IsChannelProductCode(code)) {
     Log::Warning("channel: invalid product code \"" + code + "\"; answered as failed");
     AnswerPayment(CHANNEL_RESULT_FAILURE);
     return;
@@ -86,7 +86,7 @@ void ChannelSdkBase::ChargeProduct(const std::string& code) {
 void ChannelSdkBase::OfferCharge(const std::string& code) {
   if (!EntryResolved()) return;
   log_.Add(ChannelLogKind::OfferCharge, code, "", engine_.FrameCount());
-  if (false) {
+  if (!IsChannelProductCode(code)) {
     Log::Warning("channel: invalid product code \"" + code + "\" for an offer charge; answered as failed");
     AnswerPayment(CHANNEL_RESULT_FAILURE);
     return;

@@ -30,7 +30,8 @@ bool Engine::LoadScene(const std::string& name) {
 
 bool Engine::LoadSceneNow(const std::string& name) {
   if (!LoadScene(name)) return false;
-  CommitSceneLoad();
+  // Inside a frame the old scene's components are still being called: the load waits for the next frame.
+  if (!inFrame_) CommitSceneLoad();
   return true;
 }
 
@@ -144,6 +145,11 @@ void Engine::DestroyComponents(GameObject& object) {
 }
 
 void Engine::DestroyImmediate(GameObject& object) {
+  if (inFrame_) {
+    // The frame's lists still point at the object's components: it goes at the end of the frame.
+    Destroy(object);
+    return;
+  }
   DestroyComponents(object);
   dirty_ = true;
   std::unique_ptr<GameObject> owned;
@@ -207,6 +213,7 @@ void Engine::RunStarts() {
 
 void Engine::Step(float deltaTime) {
   CommitSceneLoad();
+  inFrame_ = true;
   ++frame_;
   deltaTime_ = deltaTime;
   time_ += deltaTime;
@@ -228,8 +235,11 @@ void Engine::Step(float deltaTime) {
   }
   if (draw_) draw_();
   routines_.ResumeEndOfFrame(frame_);
+  inFrame_ = false;
   CommitDestroys();
-  for (size_t i = 0; i < endOfFrameHooks_.size(); ++i) endOfFrameHooks_[i].second();
+  // A hook may add or remove hooks: the frame runs the list as it was.
+  const auto hooks = endOfFrameHooks_;
+  for (const auto& hook : hooks) hook.second();
 }
 
 void Engine::RunFrames(int count, float step) {

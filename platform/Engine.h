@@ -31,7 +31,8 @@ class Engine {
   // Asks for a scene by name; the load completes at the start of the next frame, destroying the old
   // scene and all its objects. Returns false for an unknown name.
   bool LoadScene(const std::string& name);
-  // Loads a scene at once (between frames): used at program start and by tests.
+  // Loads a scene at once when called between frames (program start, tests); inside a frame it waits for
+  // the next frame like LoadScene.
   bool LoadSceneNow(const std::string& name);
   // The scene now loaded, or nullptr before the first load.
   Scene* ActiveScene() const { return active_.get(); }
@@ -95,6 +96,7 @@ class Engine {
   void HierarchyChanged() { dirty_ = true; }
   void SyncLifecycle(GameObject& root);
   void SyncComponent(Component& component);
+  // Destroys at once between frames; inside a frame it is deferred to the frame's end like Destroy.
   void DestroyImmediate(GameObject& object);
 
  private:
@@ -120,6 +122,7 @@ class Engine {
   uint64_t frame_ = 0;
   bool paused_ = false;
   bool quitCalled_ = false;
+  bool inFrame_ = false;
 
   bool dirty_ = true;
   std::vector<Component*> live_;

@@ -8,6 +8,7 @@
 #include "combat/AniEvent.h"
 #include "combat/PlayerState.h"
 #include "online/OrvikManager.h"
+#include "persistence/SaveLoadData.h"
 #include "platform/SpriteRenderer.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
@@ -258,7 +259,11 @@ void BuildPlayScene(Scene& scene) {
   auto& popups = main.CreateChild("PopUpManager").AddComponent<PopUpManager>();
   auto& sound = main.CreateChild("SoundManager").AddComponent<SoundManager>();
   auto& options = main.CreateChild("OptionManager").AddComponent<OptionManager>();
-  main.CreateChild("OrvikManager").AddComponent<OrvikManager>();
+  auto& orvik = main.CreateChild("OrvikManager").AddComponent<OrvikManager>();
+  auto& hubSave = main.CreateChild("SaveLoadData").AddComponent<SaveLoadData>();
+  hubSave._orvikManager = &orvik;
+  orvik._saveLoadData = &hubSave;
+  orvik._popUpManager = &popups;
   hub._gameManager = &gm;
   hub._playerState = &player;
   hub._popUpManager = &popups;

@@ -62,6 +62,18 @@ void PopUpManager::FirstRewardPopUp() {
   Open(_firstRewardPopUp, "Open", true);
 }
 
+void PopUpManager::LoadPopUp(int num) {
+  Record("LoadPopUp", num);
+  Open(_saveLoadPopUp, "Open", false);
+  ShowOnly(_saveLoadExplain, num);
+}
+
+void PopUpManager::SaveLoadSuccess(bool save) {
+  Record("SaveLoadSuccess", save ? 1 : 0);
+  Open(_saveLoadPopUp, "Open", false);
+  ShowOnly(_saveLoadExplain, save ? 2 : 1);
+}
+
 bool PopUpManager::CheckPopUp() {
   for (GameObject* popup : _popUpTotal) {
     if (popup && popup->ActiveSelf()) {

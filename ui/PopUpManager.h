@@ -29,6 +29,10 @@ class PopUpManager : public Component, public ICautionPopups {
   void FailPopUp(int num);
   // The reward for the first boss kill.
   void FirstRewardPopUp();
+  // The cloud save and load question or reminder (`num` 0 load question, 3 save reminder, 4 save question).
+  void LoadPopUp(int num);
+  // A cloud save (`save` true) or load ended well.
+  void SaveLoadSuccess(bool save);
   // Gives "Close" to the first open popup of `_popUpTotal`; true when one was open.
   bool CheckPopUp();
   // ICautionPopups.
@@ -47,6 +51,8 @@ class PopUpManager : public Component, public ICautionPopups {
   GameObject* _failPopUp = nullptr;
   std::vector<GameObject*> _failKind;
   GameObject* _firstRewardPopUp = nullptr;
+  GameObject* _saveLoadPopUp = nullptr;
+  std::vector<GameObject*> _saveLoadExplain;
   bool _popUpOpen = false;
 
  protected:

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "board/BigNumberText.h"
+#include "platform/DateTimeText.h"
 #include "board/GameManager.h"
 #include "combat/PlayerState.h"
 #include "platform/ChannelSdk.h"
@@ -72,8 +73,52 @@ constexpr long long kMaxFrames = 7LL * 24 * 3600 * 60;
 
 }  // namespace
 
+CliSession::CliSession(SessionOptions options) : options_(std::move(options)) { StartSession(); }
+
+void CliSession::StartSession() {
+  owned_.reset();
+  owned_ = std::make_unique<GameSession>(options_);
+  owned_->Start();
+  // The first frame runs the save hub's load, so the first command already sees the saved game.
+  owned_->Frames(1);
+}
+
+json CliSession::Lifecycle(const std::vector<std::string>& words) {
+  Engine& engine = Game().GetEngine();
+  const std::string& command = words[0];
+  if (command == "pause" || command == "resume") {
+    if (words.size() != 1) return Fail(command + " takes no argument");
+    const bool pausing = command == "pause";
+    if (engine.Paused() == pausing) return Fail(pausing ? "already paused" : "not paused");
+    engine.SetPaused(pausing);
+    return Ok();
+  }
+  if (command == "away") {
+    if (words.size() != 2) return Fail("away takes a number of seconds");
+    auto seconds = ParseNumber(words[1]);
+    if (!seconds || *seconds < 0) return Fail("away takes a number of seconds, 0 or more");
+    FakeClock* clock = Game().Clock();
+    if (!clock) return Fail("this session runs on the system clock");
+    // Away from the game means in the background: pause first unless the script already did.
+    const bool wasPaused = engine.Paused();
+    if (!wasPaused) engine.SetPaused(true);
+    clock->Advance(*seconds);
+    if (!wasPaused) engine.SetPaused(false);
+    json out = Ok();
+    out["now"] = FormatIso8601(clock->Now());
+    return out;
+  }
+  // restart: the game quits as a player closing it would, then starts again on the same folder, with the
+  // clock going on from where it was.
+  if (words.size() != 1) return Fail("restart takes no argument");
+  if (FakeClock* clock = Game().Clock()) options_.now = clock->Now();
+  engine.Quit();
+  StartSession();
+  return Ok();
+}
+
 GameObject* CliSession::FindObject(const std::string& nameOrPath) {
-  Engine& engine = session_.GetEngine();
+  Engine& engine = Game().GetEngine();
   Scene* scene = engine.ActiveScene();
   if (!scene) return nullptr;
   if (nameOrPath.find('/') != std::string::npos) {
@@ -94,7 +139,7 @@ json CliSession::Execute(const std::string& rawLine) {
   const auto words = Words(line);
   if (words.empty()) return Fail("empty command");
   const std::string& command = words[0];
-  Engine& engine = session_.GetEngine();
+  Engine& engine = Game().GetEngine();
 
   try {
     if (command == "state") return State();
@@ -111,7 +156,7 @@ json CliSession::Execute(const std::string& rawLine) {
         frames = *count;
       }
       if (frames > kMaxFrames) return Fail("at most a week of game time per command");
-      session_.Frames(frames);
+      Game().Frames(frames);
       json out = Ok();
       out["frames"] = frames;
       out["time"] = engine.Time();
@@ -138,7 +183,7 @@ json CliSession::Execute(const std::string& rawLine) {
       } else {
         return Fail("touch takes down, move or up");
       }
-      session_.Frames(1);
+      Game().Frames(1);
       json out = Ok();
       GameObject* target = engine.Touch().Target();
       out["target"] = target ? json(PathOf(*target)) : json(nullptr);
@@ -147,7 +192,7 @@ json CliSession::Execute(const std::string& rawLine) {
     if (command == "key") {
       if (words.size() != 2 || words[1] != "back") return Fail("the only key is: key back");
       engine.Touch().Back();
-      session_.Frames(1);
+      Game().Frames(1);
       return Ok();
     }
     if (command == "objects") {
@@ -171,6 +216,9 @@ json CliSession::Execute(const std::string& rawLine) {
       return out;
     }
     if (command == "log") return TakeLog();
+    if (command == "pause" || command == "resume" || command == "away" || command == "restart") {
+      return Lifecycle(words);
+    }
     if (command == "set") return Set(words);
     if (command == "quit") {
       engine.Quit();
@@ -182,7 +230,7 @@ json CliSession::Execute(const std::string& rawLine) {
       json out = Ok();
       out["commands"] = {"state",      "advance S", "frames N",      "tap NAME", "drag FROM TO", "touch down|move|up x,y",
                          "key back",   "objects [PATH]", "format X", "parse new|old TEXT", "log",
-                         "set coin|diamond|makes V", "set stage C S", "quit"};
+                         "set coin|diamond|makes V", "set stage C S", "pause", "resume", "away S", "restart", "quit"};
       return out;
     }
   } catch (const std::exception& e) {
@@ -192,7 +240,7 @@ json CliSession::Execute(const std::string& rawLine) {
 }
 
 json CliSession::State() {
-  Engine& engine = session_.GetEngine();
+  Engine& engine = Game().GetEngine();
   json out = Ok();
   out["scene"] = engine.ActiveScene() ? engine.ActiveScene()->Name() : "";
   out["time"] = engine.Time();
@@ -222,7 +270,7 @@ json CliSession::State() {
 }
 
 json CliSession::Objects(const std::string& path) {
-  Engine& engine = session_.GetEngine();
+  Engine& engine = Game().GetEngine();
   json list = json::array();
   auto describe = [&](GameObject& o) {
     json components = json::array();
@@ -253,7 +301,7 @@ json CliSession::Objects(const std::string& path) {
 }
 
 json CliSession::TakeLog() {
-  Engine& engine = session_.GetEngine();
+  Engine& engine = Game().GetEngine();
   json out = Ok();
   json channel = json::array();
   if (auto* sdk = engine.Service<IChannelSdk>()) {
@@ -277,28 +325,28 @@ json CliSession::TakeLog() {
 }
 
 json CliSession::Tap(const std::string& name) {
-  Engine& engine = session_.GetEngine();
+  Engine& engine = Game().GetEngine();
   GameObject* object = FindObject(name);
   if (!object) return Fail("no object \"" + name + "\"");
   if (!object->ActiveInHierarchy()) return Fail("object \"" + name + "\" is not active");
   if (auto* button = object->GetComponent<Button>()) {
     if (!button->Click()) return Fail("button \"" + name + "\" is not interactable");
-    session_.Frames(1);
+    Game().Frames(1);
     return Ok();
   }
   if (auto* collider = object->GetComponent<CircleCollider>()) {
     const Vec2 at = collider->WorldCenter();
     engine.Touch().Down(at);
-    session_.Frames(1);
+    Game().Frames(1);
     engine.Touch().Up(at);
-    session_.Frames(1);
+    Game().Frames(1);
     return Ok();
   }
   return Fail("object \"" + name + "\" is neither a button nor touchable");
 }
 
 json CliSession::Drag(const std::string& from, const std::string& to) {
-  Engine& engine = session_.GetEngine();
+  Engine& engine = Game().GetEngine();
   GameObject* source = FindObject(from);
   if (!source) return Fail("no object \"" + from + "\"");
   if (!source->ActiveInHierarchy()) return Fail("object \"" + from + "\" is not active");
@@ -312,27 +360,35 @@ json CliSession::Drag(const std::string& from, const std::string& to) {
   }
   const Vec2 start = source->Position();
   engine.Touch().Down(start);
-  session_.Frames(1);
+  Game().Frames(1);
   constexpr int kSteps = 6;  // the finger glides over a tenth of a second
   for (int i = 1; i <= kSteps; ++i) {
     const float t = static_cast<float>(i) / kSteps;
     engine.Touch().Move(start + (target - start) * t);
-    session_.Frames(1);
+    Game().Frames(1);
   }
   engine.Touch().Up(target);
-  session_.Frames(1);
+  Game().Frames(1);
   return Ok();
 }
 
 json CliSession::Set(const std::vector<std::string>& words) {
-  Engine& engine = session_.GetEngine();
+  Engine& engine = Game().GetEngine();
   auto* gm = FindComponent<GameManager>(engine);
   if (words.size() == 3 && (words[1] == "coin" || words[1] == "diamond" || words[1] == "makes")) {
     if (!gm) return Fail("no game manager in this scene");
     auto value = ParseNumber(words[2]);
     if (!value || *value < 0) return Fail("set " + words[1] + " takes a number, 0 or more");
-    if (words[1] == "coin") gm->_coin = std::min(*value, gm->_coinMax);
-    if (words[1] == "diamond") gm->_diamond = std::min(*value, gm->_diaMax);
+    // The helper saves like the game does when the amount changes, so a restart keeps it.
+    auto* store = engine.Service<SaveFileStore>();
+    if (words[1] == "coin") {
+      gm->_coin = std::min(*value, gm->_coinMax);
+      if (store) (void)store->Write(gm->_saveFileName + "Coin", gm->_coin);
+    }
+    if (words[1] == "diamond") {
+      gm->_diamond = std::min(*value, gm->_diaMax);
+      if (store) (void)store->Write(gm->_saveFileName + "Dia", gm->_diamond);
+    }
     if (words[1] == "makes") gm->_curMakeNum = static_cast<int>(std::min(*value, 1e9));
     return Ok();
   }

@@ -1,5 +1,7 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +13,8 @@ namespace anvil {
 // command answers {"ok":false,"error":...} and the session goes on.
 class CliSession {
  public:
-  explicit CliSession(GameSession& session) : session_(session) {}
+  // Starts a game session with these options.
+  explicit CliSession(SessionOptions options);
 
   // Runs one command line and returns its answer.
   nlohmann::json Execute(const std::string& line);
@@ -29,7 +32,12 @@ class CliSession {
   nlohmann::json Set(const std::vector<std::string>& words);
   GameObject* FindObject(const std::string& nameOrPath);
 
-  GameSession& session_;
+  nlohmann::json Lifecycle(const std::vector<std::string>& words);
+  void StartSession();
+  GameSession& Game() { return *owned_; }
+
+  SessionOptions options_;
+  std::unique_ptr<GameSession> owned_;
   bool finished_ = false;
 };
 

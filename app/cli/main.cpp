@@ -51,9 +51,7 @@ int main(int argc, char** argv) {
   }
   anvil::Log::SetThreshold(anvil::LogLevel::Warning);
   try {
-    anvil::GameSession session(options);
-    session.Start();
-    anvil::CliSession cli(session);
+    anvil::CliSession cli(options);
     std::string line;
     while (!cli.Finished() && std::getline(std::cin, line)) {
       std::cout << cli.Execute(line).dump() << std::endl;

@@ -9,6 +9,8 @@
 #include "platform/ChannelSdk.h"
 #include "platform/Clipboard.h"
 #include "platform/DesktopChannelSdk.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
 #include "platform/SaveFileStore.h"
 #include "platform/ScriptedChannelSdk.h"
 #include "platform/TextResources.h"
@@ -40,6 +42,12 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   }
   engine.SetService<SaveFileStore>(
       std::make_unique<SaveFileStore>(options_.saveDir, engine.Service<IClock>()));
+  auto prefs = std::make_unique<PreferenceStore>(MakeDevicePreferences(options_.saveDir / "Preferences.txt"));
+  const PreferenceOpenResult opened = prefs->Open();
+  if (opened.status == LoadStatus::Damaged) {
+    Log::Warning("the preference file was damaged (" + opened.reason + "); kept as " + opened.keptAs);
+  }
+  engine.SetService<PreferenceStore>(std::move(prefs));
   engine.AddEndOfFrameHook([&engine] {
     auto* store = engine.Service<SaveFileStore>();
     if (store && store->HasPendingWrites()) {

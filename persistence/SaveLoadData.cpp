@@ -1,0 +1,225 @@
+#include "persistence/SaveLoadData.h"
+
+#include <cmath>
+
+#include "BuildSettings.h"
+#include "board/ParentComponent.h"
+#include "platform/Clock.h"
+#include "platform/Crypto.h"
+#include "platform/DateTimeText.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "ui/OptionManager.h"
+#include "ui/PopUpManager.h"
+
+namespace anvil {
+namespace {
+constexpr const char* kSavePreference = "Save";
+}  // namespace
+
+SaveFileStore* SaveLoadData::Store() const { return GetEngine().Service<SaveFileStore>(); }
+PreferenceStore* SaveLoadData::Preferences() const { return GetEngine().Service<PreferenceStore>(); }
+
+void SaveLoadData::OnCreate() {
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>()) {
+      _optionManager = hub->_optionManager;
+      _popUpManager = hub->_popUpManager;
+    }
+  }
+  if (_passWord.empty()) _passWord = settings::BACKUP_PASSWORD;
+  _start = true;
+}
+
+void SaveLoadData::OnEnable() {
+  OrvikManager::OrvikSaveEvent.Add(this, [this](const SaveData& data, CloudDictionary& dic) { OrvikSave(data, dic); });
+  OrvikManager::OrvikLoadEvent.Add(this, [this](const CloudDictionary& dic) { OrvikLoad(dic); });
+}
+
+void SaveLoadData::OnStart() {
+  SaveFileStore* store = Store();
+  if (!store) {
+    Log::Error("no save store: the game runs without saving");
+    return;
+  }
+  LoadResult loaded = store->Load(_saveName);
+  if (loaded.status == LoadStatus::Damaged) {
+    // Never taken as empty: the damaged file is kept aside and the backup rebuilds the save.
+    Log::Warning("the save file is damaged (" + loaded.reason + ")");
+    const KeepAsideResult kept = store->KeepAside(_saveName);
+    if (kept.status.ok()) {
+      Log::Warning("the damaged save was kept as " + kept.keptAs);
+    } else {
+      Log::Error("the damaged save could not be kept aside: " + kept.status.message);
+    }
+    if (RestoreFromBackup()) return;
+    Log::Warning("no usable backup: starting from an empty save");
+    loaded = store->Load(_saveName);
+  }
+  _saveData = std::move(loaded.data);
+
+  if (PreferenceStore* prefs = Preferences(); prefs && prefs->HasKey(kSavePreference)) {
+    const int value = prefs->GetInt(kSavePreference).value_or(0);
+    if (value == 1) {
+      if (const IoStatus s = prefs->SetInt(kSavePreference, 0); !s.ok()) Log::Warning(s.message);
+      if (RestoreFromBackup()) return;
+    } else {
+      const auto best = _saveData.GetInt("MMTLv0");
+      if ((!best || *best < 2) && RestoreFromBackup()) return;
+    }
+  }
+  Load();
+  StartRoutine(PeriodicSave());
+}
+
+void SaveLoadData::Load() {
+  LoadEventUpgrade.Raise(_saveData);
+  LoadEventArtifact.Raise(_saveData);
+  LoadEventEquip.Raise(_saveData);
+  LoadEventManager.Raise(_saveData);
+  if (_saveData.Exists("ET")) TimeLoadEvent.Raise(_saveData, TimeCalcul(_saveData));
+  _start = false;
+  if (auto count = _saveData.GetInt("SNUM")) _savePopUpNum = (*count < REMINDER_EVERY && *count >= 0) ? *count : 0;
+}
+
+Routine SaveLoadData::PeriodicSave() {
+  for (;;) {
+    co_await Wait(saveTime);
+    SaveTime();
+    CoroutineSaveEvent.Raise();
+  }
+}
+
+void SaveLoadData::SaveTime() {
+  if (_savePopUpNum == REMINDER_EVERY - 1) {
+    _savePopUpNum = 0;
+    if (_popUpManager) _popUpManager->LoadPopUp(3);
+  } else {
+    ++_savePopUpNum;
+  }
+  if (SaveFileStore* store = Store()) {
+    if (const IoStatus s = store->Write(_saveTagName + "SNUM", _savePopUpNum); !s.ok()) Log::Warning(s.message);
+  }
+}
+
+float SaveLoadData::TimeCalcul(const SaveData& data) const {
+  const auto text = data.GetString("ET");
+  if (!text) return 0.0f;
+  const auto then = ParseDateTimeText(*text);
+  if (!then) {
+    Log::Warning("the stored exit time \"" + *text + "\" does not parse; counting 0 s away");
+    return 0.0f;
+  }
+  const IClock* clock = GetEngine().Service<IClock>();
+  if (!clock) return 0.0f;
+  const double seconds = std::nearbyint(clock->Now().SecondsSince(*then));  // halves to even
+  if (seconds <= 0.0) return 0.0f;
+  if (seconds > MAX_AWAY) return MAX_AWAY;
+  return static_cast<float>(seconds);
+}
+
+void SaveLoadData::EndTimeSave() {
+  if (_del) return;
+  SaveFileStore* store = Store();
+  const IClock* clock = GetEngine().Service<IClock>();
+  if (store && clock) {
+    if (const IoStatus s = store->Write(_saveTagName + "ET", FormatDateTimeText(clock->Now())); !s.ok()) {
+      Log::Warning(s.message);
+    }
+  }
+  TimeSaveEvent.Raise();
+  CoroutineSaveEvent.Raise();
+}
+
+void SaveLoadData::OnPause(bool paused) {
+  if (_del || _start) return;
+  SaveFileStore* store = Store();
+  if (paused) {
+    EndTimeSave();
+    // The app may never come back from the background: the state reaches the disk now.
+    if (store) {
+      if (const IoStatus s = store->Flush(); !s.ok()) Log::Warning("save on pause failed: " + s.message);
+    }
+    return;
+  }
+  if (!store || !store->Exists(_saveName)) return;
+  LoadResult loaded = store->Load(_saveName);
+  if (!loaded.ok()) {
+    Log::Warning("the save could not be read back on resume (" + loaded.reason + "); keeping the state in play");
+    return;
+  }
+  _saveData = std::move(loaded.data);
+  PauseOnLoadEvent.Raise(_saveData, TimeCalcul(_saveData));
+}
+
+void SaveLoadData::OnQuit() {
+  // Before the first load the components hold their initial values: writing them would wipe the save.
+  if (_del || _start) return;
+  EndTimeSave();
+  if (_saveData.Exists("Review")) {
+    if (PreferenceStore* prefs = Preferences()) {
+      if (const IoStatus s = prefs->SetInt(kSavePreference, 0); !s.ok()) Log::Warning(s.message);
+    }
+  }
+  WriteBackup();
+  if (SaveFileStore* store = Store()) {
+    if (const IoStatus s = store->Flush(); !s.ok()) Log::Warning("save on quit failed: " + s.message);
+  }
+}
+
+void SaveLoadData::WriteBackup() {
+  SaveFileStore* store = Store();
+  if (!store || !_orvikManager) return;
+  const std::string payload = _orvikManager->JsonSave();
+  CryptoError error{};
+  auto bytes = Crypto::encrypt(payload, _passWord, SystemByteSource(), &error);
+  if (!bytes) {
+    Log::Error(std::string("the backup could not be encrypted: ") + std::string(CryptoErrorName(error)));
+    return;
+  }
+  if (const IoStatus s = store->WriteBytes(_extraSaveFileName01, *bytes); !s.ok()) {
+    Log::Warning("the backup could not be written: " + s.message);
+  }
+}
+
+bool SaveLoadData::RestoreFromBackup() {
+  SaveFileStore* store = Store();
+  if (!store || !_orvikManager) return false;
+  IoStatus status;
+  auto bytes = store->ReadBytes(_extraSaveFileName01, &status);
+  if (!bytes) {
+    Log::Warning("no backup to restore from (" + status.message + ")");
+    return false;
+  }
+  CryptoError error{};
+  auto text = Crypto::decrypt(*bytes, _passWord, &error);
+  if (!text) {
+    Log::Warning(std::string("the backup cannot be read: ") + std::string(CryptoErrorName(error)));
+    return false;
+  }
+  if (!_orvikManager->JsonLoad(*text)) return false;
+  Log::Info("the save was rebuilt from the backup");
+  return true;
+}
+
+void SaveLoadData::DeleteAll() {
+  _del = true;
+  if (SaveFileStore* store = Store()) {
+    if (const IoStatus s = store->Delete(_saveName); !s.ok()) Log::Warning(s.message);
+  }
+}
+
+void SaveLoadData::OrvikSave(const SaveData& data, CloudDictionary& dic) {
+  if (auto et = data.GetString("ET")) dic["ET"] = *et;
+}
+
+void SaveLoadData::OrvikLoad(const CloudDictionary& dic) {
+  auto it = dic.find("ET");
+  if (it == dic.end()) return;
+  if (SaveFileStore* store = Store()) {
+    if (const IoStatus s = store->Write(_saveTagName + "ET", it->second); !s.ok()) Log::Warning(s.message);
+  }
+}
+
+}  // namespace anvil
