@@ -1,5 +1,7 @@
 #include "platform/SaveFileStore.h"
 
+#include "platform/Log.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -557,6 +559,10 @@ KeepAsideResult SaveFileStore::KeepAside(std::string_view fileName) {
   KeepAsideResult result = KeepFileAside(PathOf(fileName), (_clock ? _clock->Now() : _systemClock.Now()));
   if (result.status) _files.erase(std::string(fileName));
   return result;
+}
+
+void SaveData::WarnWrongType(std::string_view tag) {
+  Log::Warning("save tag \"" + std::string(tag) + "\" holds a value of another type; it is ignored");
 }
 
 }  // namespace anvil

@@ -49,15 +49,15 @@ class SaveData {
   template <class T>
   ReadResult<T> Read(std::string_view tag) const;
   // The int under `tag`; nullopt when absent or of another type.
-  std::optional<int> GetInt(std::string_view tag) const { return AsOptional(Read<int>(tag)); }
+  std::optional<int> GetInt(std::string_view tag) const { return AsOptional(tag, Read<int>(tag)); }
   // The float under `tag`; nullopt when absent or of another type.
-  std::optional<float> GetFloat(std::string_view tag) const { return AsOptional(Read<float>(tag)); }
+  std::optional<float> GetFloat(std::string_view tag) const { return AsOptional(tag, Read<float>(tag)); }
   // The double under `tag`; nullopt when absent or of another type.
-  std::optional<double> GetDouble(std::string_view tag) const { return AsOptional(Read<double>(tag)); }
+  std::optional<double> GetDouble(std::string_view tag) const { return AsOptional(tag, Read<double>(tag)); }
   // The bool under `tag`; nullopt when absent or of another type.
-  std::optional<bool> GetBool(std::string_view tag) const { return AsOptional(Read<bool>(tag)); }
+  std::optional<bool> GetBool(std::string_view tag) const { return AsOptional(tag, Read<bool>(tag)); }
   // The string under `tag`; nullopt when absent or of another type.
-  std::optional<std::string> GetString(std::string_view tag) const { return AsOptional(Read<std::string>(tag)); }
+  std::optional<std::string> GetString(std::string_view tag) const { return AsOptional(tag, Read<std::string>(tag)); }
   // The raw value under `tag`, nullptr when absent.
   const SaveValue* Find(std::string_view tag) const;
 
@@ -82,9 +82,13 @@ class SaveData {
 
  private:
   template <class T>
-  static std::optional<T> AsOptional(ReadResult<T> r) {
+  static std::optional<T> AsOptional(std::string_view tag, ReadResult<T> r) {
+    if (r.status == ReadStatus::WrongType) WarnWrongType(tag);
     return r.ok() ? std::optional<T>(std::move(r.value)) : std::nullopt;
   }
+
+  // Logs that a tag holds a value of another type than the reader expects; the reader keeps its value.
+  static void WarnWrongType(std::string_view tag);
 
   Map _values;
 };
