@@ -149,6 +149,10 @@ json CliSession::Execute(const std::string& rawLine) {
       if (command == "advance") {
         auto seconds = ParseNumber(words[1]);
         if (!seconds || *seconds < 0) return Fail("advance takes a number of seconds, 0 or more");
+        // Checked before rounding: a huge number of seconds does not fit in a frame count.
+        if (*seconds > static_cast<double>(kMaxFrames + 1) * GameSession::STEP) {
+          return Fail("at most a week of game time per command");
+        }
         frames = std::llround(*seconds / GameSession::STEP);
       } else {
         auto count = ParseCount(words[1]);

@@ -1,6 +1,8 @@
 // anvil-cli: the game with no window, one command per line on standard input, one JSON line per command.
+#include <charconv>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "app/cli/CliSession.h"
 #include "platform/DateTimeText.h"
@@ -30,9 +32,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--tables" && (v = value())) {
       options.tablesDir = v;
     } else if (arg == "--seed" && (v = value())) {
-      try {
-        options.seed = std::stoull(v);
-      } catch (const std::exception&) {
+      const std::string_view text(v);
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options.seed);
+      if (ec != std::errc() || end != text.data() + text.size()) {
         return Usage(std::string("--seed takes a whole number, not \"") + v + "\"");
       }
     } else if (arg == "--now" && (v = value())) {
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
     anvil::CliSession cli(options);
     std::string line;
     while (!cli.Finished() && std::getline(std::cin, line)) {
-      std::cout << cli.Execute(line).dump() << std::endl;
+      // Bytes that are not UTF-8 (echoed in an error) are replaced rather than ending the session.
+      std::cout << cli.Execute(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     }
     if (!cli.Finished()) cli.Execute("quit");
   } catch (const std::exception& e) {

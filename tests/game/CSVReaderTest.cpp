@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../TestFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -156,9 +158,7 @@ TEST(CSVReaderTest, TableKeepsHeaderAndFileLineOfEachRow) {
 }
 
 TEST(CSVReaderTest, ReadsANamedResource) {
-  const std::filesystem::path folder = std::filesystem::path(ANVIL_TEST_TMP) / "CSVReaderTest";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = test::FreshTestFolder("CSVReader");
   std::ofstream(folder / "Table.csv", std::ios::binary) << "A,B\r\n1,x\r\n";
   const TextResources resources(folder.string());
 

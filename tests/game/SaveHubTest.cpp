@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "../TestFolder.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -50,11 +52,7 @@ class HubListener : public Component {
 class SaveHubTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::path(ANVIL_TEST_TMP) / ("hub-" + std::string(::testing::UnitTest::GetInstance()
-                                                                              ->current_test_info()
-                                                                              ->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = test::FreshTestFolder("hub");
   }
 
   // Starts a fresh engine on the folder, as a new run of the game would.
@@ -269,7 +267,9 @@ TEST_P(RestoreRules, FollowThePreferenceAndTheBestWeapon) {
   EXPECT_EQ(after.data.Exists("Coin"), !c.restored) << c.name;
   // A restore stops this run's load; the rebuilt file takes effect at the next start.
   EXPECT_EQ(listener->heard.empty(), c.restored) << c.name;
-  if (c.preference == 1) EXPECT_EQ(Prefs().GetInt("Save"), 0) << c.name;
+  if (c.preference == 1) {
+    EXPECT_EQ(Prefs().GetInt("Save"), 0) << c.name;
+  }
   if (c.restored) {
     EXPECT_EQ(after.data.GetInt("ScPro"), 3);
     EXPECT_EQ(after.data.GetString("ET"), EtAgo(10));

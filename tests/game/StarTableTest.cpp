@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../TestFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,10 +47,7 @@ struct Grid {
 };
 
 fs::path Folder(const std::string& name) {
-  const fs::path folder = fs::path(ANVIL_TEST_TMP) / "StarTableTest" / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
+  return test::FreshTestFolder("StarTable-" + name);
 }
 
 // The error that loading `text` from a file `fileName` in a fresh folder gives, or "" when it loads.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../TestFolder.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -13,8 +15,7 @@ namespace fs = std::filesystem;
 class TextResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(ANVIL_TEST_TMP) / "TextResourcesTest";
-    fs::remove_all(root_);
+    root_ = test::FreshTestFolder("TextResources");
     folder_ = root_ / "data";
     fs::create_directories(folder_);
   }
