@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string_view>
 
 #include "platform/Component.h"
@@ -6,6 +7,7 @@
 namespace anvil {
 
 class Animator;
+class EquipWeapon;
 class GameManager;
 class SoundManager;
 
@@ -18,6 +20,12 @@ class AniEvent : public Component {
 
   void OnAnimationEvent(std::string_view name) override;
 
+  // A hammer struck: the kind's manager creates a forged piece at this object's position.
+  void HammerAniEvent();
+  // The same for an automatic make.
+  void AutoHammerAniEvent();
+  // Plays the hammer sound.
+  void HammerSoundEvent();
   // Plays the coin sound and returns this object to the effect pool.
   void ItemSound();
   // A flying reward arrived: credits it through the game manager and returns this object to the pool.
@@ -30,6 +38,7 @@ class AniEvent : public Component {
   Animator* _animator = nullptr;
   GameManager* _gameManager = nullptr;
   SoundManager* _soundManager = nullptr;
+  std::array<EquipWeapon*, 4> _equips{};
   int _hammerType = 0;
 
  private:

@@ -10,6 +10,7 @@
 #include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/SpriteRenderer.h"
+#include "scenes/PlayParts.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "shop/AdVedioCallBack.h"
@@ -304,6 +305,21 @@ void BuildPlayScene(Scene& scene) {
   BuildPanels(canvas, gm, player);
   GameObject& overlay = MakeCanvas(scene, "PopUpCanvas", 20);
   BuildPopups(overlay, gm, popups);
+
+  PlayRefs refs;
+  refs.main = &main;
+  refs.canvas = &canvas;
+  refs.overlay = &overlay;
+  refs.hub = &hub;
+  refs.gameManager = &gm;
+  refs.playerState = &player;
+  refs.popUpManager = &popups;
+  refs.soundManager = &sound;
+  refs.optionManager = &options;
+  refs.bigNumber = &bigNumber;
+  refs.generalPool = &general;
+  refs.equipPool = &equipPool;
+  refs.monsterPool = &monPool;
 
   // Option sub-panels restored when the option screen is left.
   GameObject& optionPanel = *gm._panel[8];

@@ -1,0 +1,108 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "online/OrvikManager.h"
+#include "platform/Component.h"
+#include "platform/Prefab.h"
+#include "platform/SaveFileStore.h"
+
+namespace anvil {
+
+class EquipChange;
+class EquipStar;
+class GameManager;
+class GameObject;
+class MouseEventEquip;
+class PlayerState;
+class PlayerWpState;
+class PopUpManager;
+class SoundManager;
+class SpriteRenderer;
+class StageManager;
+class WeaponBook;
+
+// The category manager of one equipment kind: the templates of every tier, the forge tier, the top tier
+// and the highest tier reached. It creates forged pieces and merge results, reacts to a new highest tier,
+// and saves and restores every piece and goblin bag of its tab.
+class EquipWeapon : public Component {
+ public:
+  EquipWeapon() { SetPhases(0); }
+
+  // Merges `obj` (the piece that moved) into `colObj` (the piece it met) at (x, y).
+  virtual void DeleteObject(int kind, int tier, GameObject* obj, GameObject* colObj, float x, float y, bool autoMerge);
+  // A hammer struck at (x, y): a boom there at once and, 0.25 s later, a piece of the forge tier.
+  virtual void CreateDefultEquip(int type, float x, float y, bool autoMake);
+  // Creates a merge result (or an opened goblin bag) of `prefab` 0.25 s later in pocket `pocketNum`.
+  virtual void StartWaitCheckCoroutine(int type, const PrefabRef& prefab, float x, float y, int pocketNum);
+  // A new highest tier was reached.
+  virtual void CheckPopUp(int lv, double power, GameObject* newObj, const std::string& name);
+  // Shows the new highest tier on the warrior (after the new-equipment popup).
+  virtual void ChangeEquip(int level, const std::string& sprite);
+  // Saves every piece and goblin bag of the tab.
+  virtual void TimeSave();
+  // Restores the pieces and goblin bags of the tab.
+  virtual void LoadEquip(const SaveData& data);
+  // The first start of this kind: one tier-1 piece.
+  virtual void FirstLoad();
+  // Cloud handlers.
+  virtual void OrvikSave(const SaveData& data, CloudDictionary& dic);
+  void OrvikLoad(const CloudDictionary& dic);
+  // Offers the skills that weapon tier `curLevel` unlocks.
+  void HideCheckBtn(int curLevel);
+  // Opens the first-skill popup of skill `num`.
+  void HideBtsCheck(int num);
+  // A number with two decimals when it has a fraction, else as a whole number.
+  static std::string GetN2(float value);
+
+  // The piece of tier `tier` (1-based), or nullptr outside the templates.
+  PrefabRef TierPrefab(int tier) const;
+  // Power of a tier: 2^(tier - 1).
+  static double TierPower(int tier);
+  // Places a piece taken from a pool at (x, y) under the tab folder of this kind, in pocket `pocket`.
+  MouseEventEquip* PlacePiece(GameObject& piece, float x, float y, int pocket);
+
+  EquipChange* _equipChange = nullptr;
+  GameManager* _gameManager = nullptr;
+  PlayerState* _playerState = nullptr;
+  SoundManager* _soundManager = nullptr;
+  PopUpManager* _popUpManager = nullptr;
+  StageManager* _stageManager = nullptr;
+  PlayerWpState* _playerWpState = nullptr;
+  WeaponBook* _weaponBook = nullptr;
+  EquipStar* _equipStar = nullptr;
+  std::vector<PrefabRef> _objects;
+  std::vector<std::string> _objectsName;
+  std::vector<SpriteRenderer*> _objectSprite;
+  int _maxTearLevel = 1;
+  int _maxMakeTearLevel = 1;
+  int _defaultTearLevel = 1;
+  int _makeSaveRate = 0;
+  double _maxMakeTearPower = 1.0;
+  int _combineStarRate = 0;
+  int type = 0;
+  std::array<bool, 4> _firstOpenSkill{true, true, true, true};
+  std::string _saveFilename = "Save.txt?tag=";
+  SaveData _loadData;
+  float waitCoroutineTime = 0.25f;
+  float changeTime01 = 0.5f;
+  float changeTime02 = 0.3f;
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+
+  Routine WaitCoroutine(int type, float x, float y, bool autoMake);
+  Routine WaitCheckCoroutine(int type, PrefabRef prefab, float x, float y, int pocketNum);
+  virtual Routine ChangePlayerEquip(std::string sprite);
+  // Called once a forged piece is on the board.
+  virtual void AfterForge();
+  // Called once a merge result is on the board.
+  virtual void AfterResult(int tier, GameObject& piece);
+  void SaveTag(const std::string& tag, SaveValue value);
+  void ShowWarriorSprite(int tier);
+  void RaiseHighest(int tier);
+};
+
+}  // namespace anvil
