@@ -6,6 +6,7 @@
 #include "board/BigNumberText.h"
 #include "board/ObjectPool.h"
 #include "board/ParentComponent.h"
+#include "combat/Generator.h"
 #include "combat/PlayerState.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
@@ -67,6 +68,8 @@ void GameManager::OnCreate() {
 void GameManager::OnEnable() {
   SaveLoadData::CoroutineSaveEvent.Add(this, [this] { Save(); });
   SaveLoadData::LoadEventManager.Add(this, [this](const SaveData& data) { Load(data); });
+  SaveLoadData::TimeLoadEvent.Add(this, [this](const SaveData& data, float away) { PauseOnLoad(data, away); });
+  SaveLoadData::PauseOnLoadEvent.Add(this, [this](const SaveData& data, float away) { PauseOnLoad(data, away); });
   OrvikManager::OrvikSaveEvent.Add(this, [this](const SaveData& data, CloudDictionary& dic) { OrvikSave(data, dic); });
   OrvikManager::OrvikLoadEvent.Add(this, [this](const CloudDictionary& dic) { OrvikLoad(dic); });
 }
@@ -156,6 +159,7 @@ void GameManager::MonsterDieEvent(bool boss) {
   if (boss) {
     StartItemMoveAniCoroutine(5, coin, at.x, at.y, "Move", "LastMove");
     _coin += _totalCoin * 5;
+    if (_generator) _generator->Save();
   } else {
     StartItemMoveAniCoroutine(1, coin, at.x, at.y, "Move", "LastMove");
     _coin += _totalCoin;
@@ -329,12 +333,13 @@ void GameManager::BuyWarriorBtn(bool warriorPannel) {
   SetLimitedWarrior(false);
 }
 
-void GameManager::SetLimitedWarrior([[maybe_unused]] bool first) {
+void GameManager::SetLimitedWarrior(bool first) {
   if (!_playerState) return;
   int count = 0;
   for (int i = 2; i <= 7; ++i) count += _playerState->_warriorBuy[i] ? 1 : 0;
   if (_playerState->_warriorBuy[0] && _playerState->_warriorBuy[1]) ++count;
   _playerState->_warriorBuyCount = std::min(count, 7);
+  if (!first && _generator) _generator->StageBonusCalculate();
 }
 
 void GameManager::Save() {
@@ -352,6 +357,14 @@ void GameManager::Load(const SaveData& data) {
     if (_curMakeNumText) _curMakeNumText->SetText(std::to_string(_curMakeNum));
   }
   if (data.Exists("FK")) _firstBossKill = true;
+  MakeSpeedCalculate();
+  StartMakeRefill();
+  // The pieces were created by the equipment load, which runs before this one.
+  for (int kind = 0; kind < 4; ++kind) {
+    FirstArray(kind);
+    PutNumCalcul(kind);
+    if (_maxPutNumText[static_cast<size_t>(kind)]) _maxPutNumText[static_cast<size_t>(kind)]->SetText(std::to_string(_maxPutNum));
+  }
 
   if (_playerState) {
     bool bothBought = false;

@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Prefab.h"
+#include "platform/GameObject.h"
 #include "platform/SaveFileStore.h"
 
 namespace anvil {
@@ -23,6 +24,10 @@ class SoundManager;
 class Text;
 class Upgrade_MaxPut;
 class Generator;
+class EquipStar;
+class AutoMakeOnOff;
+class WarriorUpgrade;
+class MouseEventEquip;
 
 // The one manager of the main scene: the two currencies with their caps, the board's tabs and pockets, the
 // main panels and their badges, flying rewards, the first-boss reward, the purchase of extra warriors, and
@@ -70,6 +75,26 @@ class GameManager : public Component {
   void CheckMark();
   // Recounts the extra warriors owned.
   void SetLimitedWarrior(bool first);
+
+  // Forging: the anvil button, one automatic make, the refill time, the two forge skills.
+  void ClickMakeButton();
+  void AutoMakeButton(int num);
+  void MakeSpeedCalculate();
+  void MakeFullStart();
+  void AnvilSkillStart();
+  // Refill for time spent away (time-load and resume events).
+  void PauseOnLoad(const SaveData& data, float seconds);
+  // Starts the refill routine (once, at load).
+  void StartMakeRefill();
+
+  // Merging and arranging: one automatic merge of the best pair, its button, the arrange button.
+  void Combine(int kind);
+  void AutoCombineButton(int num);
+  void ClickArrayBtn();
+  void FirstArray(int kind);
+  void ArraySetPos(GameObject* item, Vec2 slot, int pocket);
+  // A random point of the landing area of new pieces.
+  Vec2 RandomLandingPoint();
 
   // Save hub handlers.
   void Save();
@@ -130,12 +155,48 @@ class GameManager : public Component {
   GameObject* _fatherMark_2 = nullptr;
   GameObject* _specailMark = nullptr;
 
+  // Forge references (scene).
+  EquipStar* _equipStar = nullptr;
+  WarriorUpgrade* _upgradeMakeTime = nullptr;
+  std::array<AutoMakeOnOff*, 2> _skillOnOff{};
+  std::array<GameObject*, 2> _autoIcon{};
+  Image* _timerImage = nullptr;
+  Animator* _mainTapBtn = nullptr;
+  GameObject* _makeFull = nullptr;
+  std::array<PrefabRef, 4> _hammerPrefab{};
+  std::array<PrefabRef, 4> _autoHammerPrefab{};
+  PrefabRef _boomPrefab, _lvUpPrefab, _doubleRatePrefab, _bonusMakePrefab, _makeSavePrefab;
+  std::array<PrefabRef, 2> _makeFastPrefab{};
+  PrefabRef _makeStarPrefab, _combineStarPrefab, _bonusStarPrefab, _goblineBagPrefab;
+  std::vector<Vec2> _arryPos;
+  std::array<float, 2> _makeHammerXpos{-3.0f, 3.0f};
+  std::array<float, 2> _makeHammerYpos{-5.5f, 0.5f};
+  bool _iphoneX = false;
+  bool _s8Plus = false;
+
   // Board and forge figures.
   int _maxPutNum = 0;
   std::array<int, 4> _curPutNum{};
+  float _defaultTime = 0.0f;
+  float _makeTime = 0.0f;
+  float _defaultMakeTime = 0.0f;
+  float _artifactSpeed = 0.0f;
+  int _rewardSpeed = 0;
   int _makeNum = 0;
   int _curMakeNum = 0;
+  int _makeFastRateUp = 0;
+  std::array<int, 2> _makeFastRateArt{};
+  int doubleRate = 0;
+  int _starRate = 0;
+  int _makeBonus = 0;
+  bool _anvilSkill = false;
+  float _anvilSkillTime = 180.0f;
   double _totalCoin = 0.0;
+  std::vector<int> _getCoinRate;
+  int _rewardCoin = 0;
+  Vec2 bonusMakeTr{0.0f, -6.0f};
+  std::vector<MouseEventEquip*> CombineList;
+  std::vector<GameObject*> Arraylist;
 
   // Currencies.
   double _coin = 0.0;
@@ -162,6 +223,15 @@ class GameManager : public Component {
   void OnEnable() override;
 
  private:
+  void Make(bool skill, int kind, const PrefabRef& hammer);
+  void MakeHammer(const PrefabRef& hammer, GameObject* parent, bool doubleMake);
+  Routine MakeBtnTimerCoroutine();
+  Routine AnvilSkillCoroutine(float delayTime);
+  Routine ClearReservation(Handle<GameObject> first, Handle<GameObject> second);
+  void AnvilEffect();
+  void ShowMakeCount();
+  void ShowSkillTime(float seconds);
+  bool refillStarted_ = false;
   Routine ItemMoveAni(int num, PrefabRef prefab, float x, float y, std::string aniName, std::string lastAniName);
   Routine SwitchPocket(int num, float delay);
   void SaveTag(const std::string& tag, SaveValue value);

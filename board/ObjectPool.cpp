@@ -32,6 +32,8 @@ bool ObjectPool::Fill() {
 GameObject* ObjectPool::GetObject(const Prefab& prefab) {
   const int index = IndexOf(prefab.name);
   if (index < 0) return nullptr;
+  // A template added after the pool was filled starts with an empty list.
+  if (pooledObjects.size() < prefabs.size()) pooledObjects.resize(prefabs.size());
   auto& idle = pooledObjects[static_cast<size_t>(index)];
   if (idle.empty()) {
     if (!canGrow) return nullptr;
@@ -49,6 +51,7 @@ GameObject* ObjectPool::GetObject(const Prefab& prefab) {
 void ObjectPool::PoolObject(GameObject& object) {
   const int index = IndexOf(object.Name());
   if (index < 0) return;
+  if (pooledObjects.size() < prefabs.size()) pooledObjects.resize(prefabs.size());
   object.SetActive(false);
   object.SetParent(containerObject ? containerObject : &gameObject());
   pooledObjects[static_cast<size_t>(index)].push_back(&object);
@@ -56,7 +59,7 @@ void ObjectPool::PoolObject(GameObject& object) {
 
 size_t ObjectPool::IdleCount(const std::string& name) const {
   const int index = IndexOf(name);
-  return index < 0 ? 0 : pooledObjects[static_cast<size_t>(index)].size();
+  return index < 0 || static_cast<size_t>(index) >= pooledObjects.size() ? 0 : pooledObjects[static_cast<size_t>(index)].size();
 }
 
 namespace {

@@ -17,7 +17,7 @@ class ShopManager;
 class OptionManager;
 class AdManager;
 class BossTimer;
-class EquipManager;
+class EquipWeapon;
 class WeaponBook;
 class EquipStar;
 
@@ -40,7 +40,7 @@ class ParentComponent : public Component {
   std::vector<Color> _textColor;
   BossTimer* _bossTimer = nullptr;
   Vec2 _targetPos{};
-  std::array<EquipManager*, 4> _equips{};
+  std::array<EquipWeapon*, 4> _equips{};
   std::array<WeaponBook*, 4> _weaponBook{};
   EquipStar* _equipStar = nullptr;
 };

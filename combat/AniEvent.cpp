@@ -5,8 +5,13 @@
 #include "board/EquipWeapon.h"
 #include "board/GameManager.h"
 #include "board/ObjectPool.h"
+#include "combat/Generator.h"
+#include "combat/Pet.h"
+#include "combat/PlayerState.h"
+#include "combat/StageManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
 
 namespace anvil {
@@ -26,10 +31,34 @@ void AniEvent::OnAnimationEvent(std::string_view name) {
     DestroyAniEvent();
   } else if (name == "SetActiveFalse") {
     SetActiveFalse();
+  } else if (name.starts_with("ChangeStageBackground")) {
+    // The kind stands in brackets after the name; a name without one changes the backgrounds only.
+    int kind = 2;
+    const size_t open = name.find('(');
+    if (open != std::string_view::npos && open + 1 < name.size()) {
+      const char digit = name[open + 1];
+      if (digit >= '0' && digit <= '9') kind = digit - '0';
+    }
+    ChangeStageBackground(kind);
+  } else if (name == "CheckGen") {
+    CheckGen();
+  } else if (name == "PetAttack") {
+    PetAttack();
+  } else if (name == "Attack") {
+    Attack();
+  } else if (name == "AttackEffect") {
+    AttackEffect();
+  } else if (name == "AttackEndEvent") {
+    AttackEndEvent();
+  } else if (name == "LightningAttackEvent" || name == "LightningAttackAnimationEvent") {
+    LightningAttackEvent();
+  } else if (name == "LightningBestAttackEnd") {
+    LightningBestAttackEnd();
   }
 }
 
 void AniEvent::ReturnToPool() {
+  _struck = false;
   if (CObjectPool::current) CObjectPool::current->PoolObject(gameObject());
 }
 
@@ -38,6 +67,8 @@ void AniEvent::HammerAniEvent() {
     Log::Warning("hammer of kind " + std::to_string(_hammerType) + " has no category manager");
     return;
   }
+  if (_struck) return;
+  _struck = true;
   const Vec2 at = gameObject().Position();
   _equips[_hammerType]->CreateDefultEquip(_hammerType, at.x, at.y, false);
 }
@@ -47,6 +78,8 @@ void AniEvent::AutoHammerAniEvent() {
     Log::Warning("hammer of kind " + std::to_string(_hammerType) + " has no category manager");
     return;
   }
+  if (_struck) return;
+  _struck = true;
   const Vec2 at = gameObject().Position();
   _equips[_hammerType]->CreateDefultEquip(_hammerType, at.x, at.y, true);
 }
@@ -72,5 +105,51 @@ void AniEvent::GetItem() {
 void AniEvent::DestroyAniEvent() { ReturnToPool(); }
 
 void AniEvent::SetActiveFalse() { gameObject().SetActive(false); }
+
+void AniEvent::ChangeStageBackground(int kindNum) {
+  if (kindNum == 1) {
+    if (_popUpManager && _popUpManager->_cautionText.size() > 4) {
+      GameObject* text = _popUpManager->_cautionText[4];
+      if (text && text->ActiveSelf()) {
+        text->SetActive(false);
+        if (_popUpManager->_cautionPopUpAni) _popUpManager->_cautionPopUpAni->SetActive(false);
+      }
+    }
+    if (_generator) _generator->_curMonKillCount = 0;
+  } else if (kindNum == 0) {
+    if (_generator) _generator->RegenCalcul();
+  }
+  if (_stageManager) _stageManager->ChangeStageBackground();
+}
+
+void AniEvent::CheckGen() {
+  if (_generator) _generator->Regen();
+  ReturnToPool();
+}
+
+void AniEvent::PetAttack() {
+  if (_pet) _pet->PetAttack();
+}
+
+void AniEvent::Attack() {
+  if (_playerState) _playerState->Attack();
+}
+
+void AniEvent::AttackEffect() {
+  if (_playerState) _playerState->AttackEffect();
+}
+
+void AniEvent::AttackEndEvent() {
+  if (_playerState) _playerState->AttackEndEvent();
+}
+
+void AniEvent::LightningAttackEvent() {
+  if (_playerState) _playerState->LightningAttackAnimationEvent();
+}
+
+void AniEvent::LightningBestAttackEnd() {
+  if (_playerState) _playerState->LightningCriEnd();
+  ReturnToPool();
+}
 
 }  // namespace anvil

@@ -9,7 +9,13 @@ namespace anvil {
 class Animator;
 class EquipWeapon;
 class GameManager;
+class Generator;
+class Pet;
+class PlayerState;
+class PopUpManager;
 class SoundManager;
+class StageManager;
+class Text;
 
 // The relay between animation clips and the game: a clip calls an operation by name at a chosen
 // moment, and the relay forwards it to the component that owns the behaviour. Each relay fills only the
@@ -35,11 +41,37 @@ class AniEvent : public Component {
   // Hides this object.
   void SetActiveFalse();
 
+  // Stage-change clips: kind 0 advances the stage, kind 1 restarts it after a lost boss fight (caution 4
+  // is hidden and the kill count restarts), any kind changes the backgrounds. A clip names the kind in
+  // brackets: "ChangeStageBackground(0)".
+  void ChangeStageBackground(int kindNum);
+  // The end of a stage change: the next monster; returns this object to the effect pool.
+  void CheckGen();
+  // The hit frame of a pet's attack clip.
+  void PetAttack();
+  // The warrior's attack clip: one swing, the hit effect, the next swing.
+  void Attack();
+  void AttackEffect();
+  void AttackEndEvent();
+  // The warrior's attack clip: a lightning chance.
+  void LightningAttackEvent();
+  // The end of the critical-lightning effect: skill button 1 returns; this object goes back to the pool.
+  void LightningBestAttackEnd();
+
   Animator* _animator = nullptr;
   GameManager* _gameManager = nullptr;
   SoundManager* _soundManager = nullptr;
   std::array<EquipWeapon*, 4> _equips{};
   int _hammerType = 0;
+  // The hammer already struck in this use: a hammer hidden with its tab after the strike replays its clip
+  // when the tab comes back, and must not forge a second piece.
+  bool _struck = false;
+  Generator* _generator = nullptr;
+  StageManager* _stageManager = nullptr;
+  PlayerState* _playerState = nullptr;
+  PopUpManager* _popUpManager = nullptr;
+  Pet* _pet = nullptr;
+  Text* _dmgText = nullptr;
 
  private:
   void ReturnToPool();

@@ -1,17 +1,127 @@
 #pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "online/OrvikManager.h"
 #include "platform/Component.h"
+#include "platform/SaveFileStore.h"
 
 namespace anvil {
 
-// Chapters, stage changes and the dungeon.
+class AdManager;
+class Animator;
+class BigNumber;
+class DungenTimer;
+class EquipWeapon;
+class GameManager;
+class GameObject;
+class Generator;
+class PopUpManager;
+class SpriteRenderer;
+class Text;
+class WarriorUpgrade;
+
+// The player's way through the eight chapters: chapter unlocks and jumps, the stage-change animation after
+// a won or lost boss fight, the backgrounds with a three-step time of day, and the dungeon, a timed visit
+// during which forging goes twice as fast.
 class StageManager : public Component {
  public:
+  static constexpr int CHAPTERS = 8;
+  // Hours after a free entry began until the next free entry.
+  static constexpr double FREE_ENTRY_HOURS = 6.0;
+  // Diamonds of a bought visit.
+  static constexpr double PASS_PRICE = 100.0;
+
   StageManager() { SetPhases(0); }
 
-  // A new highest equipment tier may unlock a chapter.
-  virtual void CheckMapLevel() {}
-  // A new highest pet tier may unlock a chapter.
-  virtual void CheckPetMapLevel() {}
+  // Buttons: a chapter on the map, start in the chapter popup, the dungeon, enter it, buy a visit.
+  void ClickChapterBtn(int chapNum);
+  void ClickStart();
+  void ClickDungenBtn();
+  void ClickStartDungen();
+  void PassCheck();
+  // The boss was killed: the success animation, the ranking score.
+  void StageSuccess();
+  // The boss fight was lost: caution 4 and the failure animation.
+  void StageBack();
+  // A chapter jump or a dungeon entry or exit: the change animation with the monster withdrawn.
+  void StageChange();
+  // The stage text, the backgrounds of the chapter or the dungeon, the next time of day.
+  void ChangeStageBackground();
+  // A new highest equipment tier or warrior level may unlock the next chapter (one per call).
+  virtual void CheckMapLevel();
+  // A new highest pet tier may unlock the dungeon.
+  virtual void CheckPetMapLevel();
+  // True when chapter `k` (1..8) passes the unlock test.
+  bool ChapterUnlocked(int k) const;
+  // The dungeon is closed: the re-entry text popup.
+  void NoEnterDungen();
+  // The dungeon clock ran out.
+  void EndDungen();
+  // Time-load and resume: the dungeon clock and the free entry, `time` seconds away.
+  void Load(const SaveData& saveData, float time);
+  // Time-save and cloud handlers.
+  void Save();
+  void OrvikSave(const SaveData& saveData, CloudDictionary& dic);
+  void OrvikLoad(const CloudDictionary& dic);
+
+  BigNumber* _bigNumber = nullptr;
+  GameManager* _gameManager = nullptr;
+  Generator* _generator = nullptr;
+  PopUpManager* _popUpManager = nullptr;
+  AdManager* _adManager = nullptr;
+  std::array<EquipWeapon*, 4> _equipWeapon{};
+  WarriorUpgrade* _warriorUpgrade = nullptr;
+  DungenTimer* _dungenTimer = nullptr;
+  Animator* _stageChangeAni = nullptr;
+  Text* _stageText = nullptr;
+  int _dayTime = 2;
+  std::array<GameObject*, 2> _fires{};
+  std::string _specialBgFrontImages;
+  std::array<std::string, 3> _specialBgBackImages{};
+  std::string _specialEnterTime;
+  bool _todaySpecial = true;
+  float _specialTime = 600.0f;
+  float _specialRemainTime = 0.0f;
+  std::string _specialOutTime = "NULL";
+  // Front and back sprites per chapter (index chapter − 1) and time of day.
+  std::array<std::array<std::string, 3>, CHAPTERS> _chapBgFrontImages{};
+  std::array<std::array<std::string, 3>, CHAPTERS> _chapBgBackImages{};
+  GameObject* _specialBgUp = nullptr;
+  std::vector<SpriteRenderer*> _bgFront;
+  SpriteRenderer* _bgBack = nullptr;
+  std::array<std::string, CHAPTERS> _chapterNameText{};
+  std::array<int, CHAPTERS> _unlockWarriorLv{};
+  std::array<int, CHAPTERS> _unlockWpLv{};
+  int _unlockPtLv = 1;
+  std::array<std::string, CHAPTERS> _chapterImage{};
+  int _clickChapNum = 0;
+  std::array<GameObject*, CHAPTERS> _chapMark{};
+  GameObject* _specialMark = nullptr;
+  GameObject* _bossBar = nullptr;
+  int _chapNum = 1;
+  // Stages cleared whose score went to the ranking.
+  int _rankingRecords = 0;
+  // The re-entry text of the last closed-dungeon popup.
+  std::string _reEnterTime;
+  std::string _saveFileName = "Save.txt?tag=";
+  float waitTime = 3.0f;
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+
+ private:
+  Routine EndDungenRoutine();
+  void LeaveDungeon();
+  void RecomputeForge();
+  void ShowDungeonClock(bool shown);
+  void CheckMark();
+  void SaveTag(const std::string& tag, SaveValue value);
+  std::string NowText() const;
+  double SecondsSince(const std::string& dateText) const;
+  int BestTier(int kind) const;
 };
 
 }  // namespace anvil

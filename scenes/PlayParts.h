@@ -35,4 +35,11 @@ struct PlayRefs {
   MonObjectPool* monsterPool = nullptr;
 };
 
+// The forge board: category managers, pieces, hammers, effects, the anvil, the book and the guide.
+void BuildBoard(Scene& scene, PlayRefs& refs);
+
+// Builds the battle strip: the warrior, monsters, stages and dungeon, pets, their effects and the interface
+// of the fight; called once the managers are in `refs` (after the board, whose managers it joins).
+void BuildCombat(Scene& scene, PlayRefs& refs);
+
 }  // namespace anvil::scenes

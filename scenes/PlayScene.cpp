@@ -174,7 +174,7 @@ void BuildHud(GameObject& canvas, GameManager& gm) {
   for (int k = 0; k < 4; ++k) {
     const float x = -405.0f + 270.0f * static_cast<float>(k);
     Button& tab = MakeButton(hud, std::string(kTabNames[static_cast<size_t>(k)]) + "Tab", "tab", kCenter,
-                             {x, -80.0f}, {250, 110}, kTabNames[static_cast<size_t>(k)], &gm,
+                             {x, 235.0f}, {250, 100}, kTabNames[static_cast<size_t>(k)], &gm,
                              [gmPtr, k] { gmPtr->ClickEquipBtn(k); });
     GameObject& icon = MakeImage(tab.gameObject(), "Selected", "tab_selected", Color{1, 0.85f, 0.3f, 1}, kBottom,
                                  {0, 6}, {230, 10})
@@ -182,13 +182,13 @@ void BuildHud(GameObject& canvas, GameManager& gm) {
     icon.SetActive(k == 0);
     gm._tapIcon[static_cast<size_t>(k)] = &icon;
     gm._curPutNumText[static_cast<size_t>(k)] =
-        &MakeLabel(tab.gameObject(), "CurPut", "0", {0.3f, 0.0f}, {0, -30}, {100, 50}, 34.0f);
+        &MakeLabel(tab.gameObject(), "CurPut", "0", {1.0f, 1.0f}, {-62, -16}, {50, 30}, 24.0f, TextAlignment::MiddleRight);
     gm._maxPutNumText[static_cast<size_t>(k)] =
-        &MakeLabel(tab.gameObject(), "MaxPut", "0", {0.7f, 0.0f}, {0, -30}, {100, 50}, 34.0f);
+        &MakeLabel(tab.gameObject(), "MaxPut", "0", {1.0f, 1.0f}, {-22, -16}, {44, 30}, 24.0f, TextAlignment::MiddleLeft);
   }
 
   // Pocket selector: the buttons and the highlight that moves behind the current one.
-  GameObject& pockets = MakeRect(hud, "Pockets", kCenter, {0, -190}, {1000, 90});
+  GameObject& pockets = MakeRect(hud, "Pockets", kCenter, {0, 140}, {1000, 80});
   GameObject& highlight = MakeImage(pockets, "PocketBack", "pocket_selected", Color{1, 0.85f, 0.3f, 0.6f}, kCenter,
                                     {-300, 0}, {180, 80})
                               .gameObject();
@@ -207,6 +207,10 @@ void BuildHud(GameObject& canvas, GameManager& gm) {
   gm._upBtnPanel = &bar;
   static const std::array<int, 5> kBarPanels = {0, 1, 2, 4, 9};
   static const std::array<const char*, 5> kBarNames = {"Warrior", "Forge", "Skill", "Shop", "Heroes"};
+  // Badge index of each bar button: the warrior panel's button carries badge 2.
+  static const std::array<size_t, 5> kBarBadges = {0, 1, 3, 4, 2};
+  gm._marks.assign(kBarPanels.size(), nullptr);
+  gm._markOn.assign(kBarPanels.size(), false);
   for (size_t i = 0; i < kBarPanels.size(); ++i) {
     const int panel = kBarPanels[i];
     Button& btn = MakeButton(bar, std::string(kBarNames[i]) + "Btn", "button", {0.0f, 0.5f},
@@ -216,8 +220,7 @@ void BuildHud(GameObject& canvas, GameManager& gm) {
                                  {36, 36})
                            .gameObject();
     mark.SetActive(false);
-    gm._marks.push_back(&mark);
-    gm._markOn.push_back(false);
+    gm._marks[kBarBadges[i]] = &mark;
   }
   Button& more = MakeButton(bar, "MoreBtn", "button", {1.0f, 0.5f}, {-90, 0}, {150, 120}, "More", &gm,
                             [gmPtr] { gmPtr->ClickMoreBtn(); });
@@ -229,6 +232,7 @@ void BuildHud(GameObject& canvas, GameManager& gm) {
   GameObject& menu = MakeRect(bar, "MoreMenu", {1.0f, 1.0f}, {-200, 330}, {380, 520});
   menu.AddComponent<Image>("panel", Color{});
   menu.AddComponent<Animator>(PopupController());
+  menu.AddComponent<AniEvent>();  // its closing clip puts the menu away
   static const std::array<int, 5> kMenuPanels = {3, 5, 6, 7, 8};
   static const std::array<const char*, 5> kMenuNames = {"Artifacts", "Map", "Book", "Ranking", "Options"};
   for (size_t i = 0; i < kMenuPanels.size(); ++i) {
@@ -293,7 +297,6 @@ void BuildPlayScene(Scene& scene) {
 
   // The board: one folder per kind; only the current tab's folder is shown.
   GameObject& board = scene.CreateObject("Board");
-  board.SetLocalPosition({0.0f, -3.2f});
   for (int k = 0; k < 4; ++k) {
     GameObject& folder = board.CreateChild(std::string(kTabNames[static_cast<size_t>(k)]) + "Folder");
     folder.SetActive(k == 0);
@@ -320,6 +323,8 @@ void BuildPlayScene(Scene& scene) {
   refs.generalPool = &general;
   refs.equipPool = &equipPool;
   refs.monsterPool = &monPool;
+  BuildBoard(scene, refs);
+  BuildCombat(scene, refs);
 
   // Option sub-panels restored when the option screen is left.
   GameObject& optionPanel = *gm._panel[8];

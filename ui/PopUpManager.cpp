@@ -1,10 +1,13 @@
 #include "ui/PopUpManager.h"
 
+#include "board/BigNumberText.h"
+#include "board/EquipWeapon.h"
 #include "board/ParentComponent.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/UiText.h"
 #include "ui/SoundManager.h"
 
 namespace anvil {
@@ -73,6 +76,32 @@ void PopUpManager::SaveLoadSuccess(bool save) {
   Open(_saveLoadPopUp, "Open", false);
   ShowOnly(_saveLoadExplain, save ? 2 : 1);
 }
+
+void PopUpManager::AdsUpLevel(int num) { Record("AdsUpLevel", num); }
+
+void PopUpManager::EquipPopUp(const std::string&, const std::string& name, int kind, double power, EquipWeapon* ew,
+                              int level) {
+  Record("EquipPopUp", level);
+  if (_equipTitleText) _equipTitleText->SetText(name);
+  if (_equipPowerText) _equipPowerText->SetText(FormatBigNumber(power));
+  Open(_equipPopUp, "Open", true);
+  // The warrior takes the new piece as the popup opens.
+  if (ew) {
+    PrefabRef prefab = ew->TierPrefab(level);
+    ew->ChangeEquip(level, prefab ? prefab->name : std::string());
+  }
+  (void)kind;
+}
+
+void PopUpManager::ShowFirstSkillPop(int skillNum) { Record("ShowFirstSkillPop", skillNum); }
+
+void PopUpManager::ShowBookRewardPop(int bookNum) {
+  Record("ShowBookRewardPop", bookNum);
+  _bookRewardKind = bookNum;
+  Open(_bookRewardPop, "Open", true);
+}
+
+void PopUpManager::BookPopUp(const std::string&, const std::string&, int level) { Record("BookPopUp", level); }
 
 bool PopUpManager::CheckPopUp() {
   for (GameObject* popup : _popUpTotal) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@ namespace anvil {
 
 class GameObject;
 class Animator;
+class EquipWeapon;
+class Text;
 
 // One popup asked for: its operation name and its number or variant (-1 when it has none).
 struct PopupRequest {
@@ -33,6 +36,17 @@ class PopUpManager : public Component, public ICautionPopups {
   void LoadPopUp(int num);
   // A cloud save (`save` true) or load ended well.
   void SaveLoadSuccess(bool save);
+  // The advert offer for a refill or an upgrade (`num` the button event the advert gives).
+  void AdsUpLevel(int num);
+  // The first piece of a new tier: the popup, then the warrior shows it (through `ew`).
+  void EquipPopUp(const std::string& sprite, const std::string& name, int kind, double power, EquipWeapon* ew,
+                  int level);
+  // The first time a skill button is shown.
+  void ShowFirstSkillPop(int skillNum);
+  // The reward of an equipment book entry.
+  void ShowBookRewardPop(int bookNum);
+  // The detail of an equipment book entry.
+  void BookPopUp(const std::string& sprite, const std::string& name, int level);
   // Gives "Close" to the first open popup of `_popUpTotal`; true when one was open.
   bool CheckPopUp();
   // ICautionPopups.
@@ -52,6 +66,12 @@ class PopUpManager : public Component, public ICautionPopups {
   std::vector<GameObject*> _failKind;
   GameObject* _firstRewardPopUp = nullptr;
   GameObject* _saveLoadPopUp = nullptr;
+  GameObject* _equipPopUp = nullptr;
+  Text* _equipTitleText = nullptr;
+  Text* _equipPowerText = nullptr;
+  GameObject* _bookRewardPop = nullptr;
+  int _bookRewardKind = 0;
+  std::array<class WeaponBook*, 4> _weaponBooks{};
   std::vector<GameObject*> _saveLoadExplain;
   bool _popUpOpen = false;
 

@@ -1,13 +1,20 @@
 #include "app/cli/CliSession.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <sstream>
 
 #include "board/BigNumberText.h"
 #include "platform/DateTimeText.h"
+#include "board/EquipStar.h"
+#include "board/EquipWeapon.h"
 #include "board/GameManager.h"
+#include "board/MouseEventEquip.h"
+#include "combat/Generator.h"
+#include "combat/MonsterDamage.h"
 #include "combat/PlayerState.h"
+#include "combat/StageManager.h"
 #include "platform/ChannelSdk.h"
 #include "platform/CircleCollider.h"
 #include "platform/UiButton.h"
@@ -76,6 +83,8 @@ constexpr long long kMaxFrames = 7LL * 24 * 3600 * 60;
 CliSession::CliSession(SessionOptions options) : options_(std::move(options)) { StartSession(); }
 
 void CliSession::StartSession() {
+  pieceIds_.clear();
+  piecesById_.clear();
   owned_.reset();
   owned_ = std::make_unique<GameSession>(options_);
   owned_->Start();
@@ -117,8 +126,22 @@ json CliSession::Lifecycle(const std::vector<std::string>& words) {
   return Ok();
 }
 
+int CliSession::PieceId(GameObject& object) {
+  auto it = pieceIds_.find(&object);
+  if (it != pieceIds_.end()) return it->second;
+  const int id = nextPieceId_++;
+  pieceIds_[&object] = id;
+  piecesById_[id] = Handle<GameObject>(&object);
+  return id;
+}
+
 GameObject* CliSession::FindObject(const std::string& nameOrPath) {
   Engine& engine = Game().GetEngine();
+  if (!nameOrPath.empty() && nameOrPath.find_first_not_of("0123456789") == std::string::npos) {
+    // A piece id from `state`.
+    auto it = piecesById_.find(std::atoi(nameOrPath.c_str()));
+    return it == piecesById_.end() ? nullptr : it->second.Get();
+  }
   Scene* scene = engine.ActiveScene();
   if (!scene) return nullptr;
   if (nameOrPath.find('/') != std::string::npos) {
@@ -260,13 +283,74 @@ json CliSession::State() {
     out["curTap"] = gm->_curTap;
     out["curPocket"] = gm->_curPocket;
     out["firstBossKill"] = gm->_firstBossKill;
-    out["pieces"] = json::array();
+    json pieces = json::array();
+    for (int kind = 0; kind < 4; ++kind) {
+      GameObject* folder = gm->_tapForder[static_cast<size_t>(kind)];
+      for (size_t i = 0; folder && i < folder->ChildCount(); ++i) {
+        GameObject& child = folder->Child(i);
+        if (!child.ActiveSelf()) continue;
+        const Vec2 p = child.Position();
+        if (auto* bag = child.GetComponent<MouseEventGobline>()) {
+          pieces.push_back({{"id", PieceId(child)}, {"kind", kind}, {"tier", bag->tearLevel}, {"pocket", nullptr},
+                            {"x", p.x}, {"y", p.y}, {"star", false}, {"bag", true}});
+          continue;
+        }
+        if (child.CompareTag("ObjPool")) continue;
+        if (auto* piece = child.GetComponent<MouseEventEquip>()) {
+          pieces.push_back({{"id", PieceId(child)}, {"kind", kind}, {"tier", piece->tearLevel},
+                            {"pocket", piece->pocketNum}, {"x", p.x}, {"y", p.y}, {"star", piece->tearLevel == 0},
+                            {"bag", false}});
+        }
+      }
+    }
+    out["pieces"] = pieces;
+    json equip = json::array();
+    for (EquipWeapon* e : gm->_equipStar ? gm->_equipStar->_equipWeapon : std::array<EquipWeapon*, 4>{}) {
+      if (!e) continue;
+      equip.push_back({{"maxMakeTearLevel", e->_maxMakeTearLevel},
+                       {"defaultTearLevel", e->_defaultTearLevel},
+                       {"maxTearLevel", e->_maxTearLevel}});
+    }
+    out["equip"] = equip;
+    out["makeTime"] = gm->_makeTime;
+    out["anvilSkill"] = gm->_anvilSkill;
   }
   if (auto* player = FindComponent<PlayerState>(engine)) {
     out["warrior"] = {{"id", player->_warriorId},
                       {"oriId", player->_oriId},
                       {"warriorBuy", player->_warriorBuy},
-                      {"warriorBuyCount", player->_warriorBuyCount}};
+                      {"warriorBuyCount", player->_warriorBuyCount},
+                      {"totalDamage", player->_totalDamage},
+                      {"criTotalDamage", player->_criTotalDamage},
+                      {"hp", player->_hp},
+                      {"lightningDmg", player->_lightningDmg},
+                      {"criLightningDmg", player->_criLightningDmg},
+                      {"attackSpeedTotal", player->_attackSpeedTotal},
+                      {"moveSpeedTotal", player->_moveSpeedTotal},
+                      {"crazyMode", player->_crazyMode},
+                      {"attacking", player->_attacking}};
+  }
+  if (auto* generator = FindComponent<Generator>(engine)) {
+    auto* stages = FindComponent<StageManager>(engine);
+    out["stage"] = {{"chapter", generator->_curChapter},
+                    {"stage", generator->_curStage},
+                    {"kills", generator->_curMonKillCount},
+                    {"chapNum", stages ? stages->_chapNum : 0},
+                    {"chapterMaxStage", generator->_chapterMaxStage},
+                    {"stageLevel", generator->_stageLevel},
+                    {"monsterHp", generator->_monsterHp},
+                    {"totalCoin", gm ? gm->_totalCoin : 0.0},
+                    {"stageBonus", generator->_stageBonus},
+                    {"special", generator->_special},
+                    {"specialRemainTime", stages ? stages->_specialRemainTime : 0.0f},
+                    {"todaySpecial", stages ? stages->_todaySpecial : false}};
+    out["monster"] = nullptr;
+    if (GameObject* monster = generator->CurrentMonster()) {
+      if (auto* damage = monster->GetComponent<MonsterDamage>()) {
+        out["monster"] = {{"hp", damage->_curHp}, {"maxHp", damage->_maxHp}, {"boss", damage->IsBoss()},
+                          {"name", monster->Name()}, {"x", monster->Position().x}};
+      }
+    }
   }
   out["popups"] = json::array();
   if (auto* popups = FindComponent<PopUpManager>(engine)) out["popups"] = popups->OpenPopups();
@@ -396,7 +480,16 @@ json CliSession::Set(const std::vector<std::string>& words) {
     if (words[1] == "makes") gm->_curMakeNum = static_cast<int>(std::min(*value, 1e9));
     return Ok();
   }
-  if (words.size() == 4 && words[1] == "stage") return Fail("there are no stages in this build yet");
+  if (words.size() == 4 && words[1] == "stage") {
+    auto* generator = FindComponent<Generator>(engine);
+    if (!generator) return Fail("no monster generator in this scene");
+    auto chapter = ParseCount(words[2]);
+    auto stage = ParseCount(words[3]);
+    if (!chapter || *chapter < 1 || *chapter > Generator::CHAPTERS) return Fail("set stage takes a chapter 1..8");
+    if (!stage || *stage < 1 || *stage > 1000000) return Fail("set stage takes a stage 1..1000000");
+    generator->SetPosition(static_cast<int>(*chapter), static_cast<int>(*stage), 0);
+    return Ok();
+  }
   return Fail("set takes coin|diamond|makes V or stage C S");
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,13 @@ class CliSession {
   void StartSession();
   GameSession& Game() { return *owned_; }
 
+  // The id a board object is known by in `state` and `drag`, given when it is first listed.
+  int PieceId(GameObject& object);
+
   SessionOptions options_;
+  std::map<const GameObject*, int> pieceIds_;
+  std::map<int, Handle<GameObject>> piecesById_;
+  int nextPieceId_ = 1;
   std::unique_ptr<GameSession> owned_;
   bool finished_ = false;
 };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "BuildSettings.h"
+#include "persistence/EquipmentTable.h"
 #include "persistence/StarTable.h"
 #include "platform/Camera.h"
 #include "platform/ChannelSdk.h"
@@ -30,6 +31,8 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   // The tables are read and checked once, at start: a broken table stops the game with its message.
   auto tables = std::make_unique<TextResources>(options_.tablesDir.string());
   auto starTable = std::make_unique<StarTable>(StarTable::Load(*tables));
+  auto equipment = std::make_unique<EquipmentTable>(EquipmentTable::Load(*tables));
+  engine.SetService<EquipmentTable>(std::move(equipment));
   engine.SetService<TextResources>(std::move(tables));
   engine.SetService<StarTable>(std::move(starTable));
 

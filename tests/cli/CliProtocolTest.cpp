@@ -42,6 +42,30 @@ class CliProtocolTest : public ::testing::Test {
     return *cli_;
   }
 
+  // Plays the first-play guide of a new game to its end: its forge button, then the new weapon dragged
+  // onto the first one. The guide holds the other buttons until then.
+  void FinishGuide(CliProcess& cli) {
+    ASSERT_EQ(cli.Send("tap MakeFirstBtn")["ok"], true);
+    ASSERT_EQ(cli.Send("advance 2")["ok"], true);
+    json pieces = json::array();
+    const json before = cli.Send("state");
+    for (const json& p : before["pieces"]) {
+      if (p["kind"] == 0) pieces.push_back(p);
+    }
+    ASSERT_EQ(pieces.size(), 2u) << pieces.dump();
+    const json drag = cli.Send("drag " + std::to_string(pieces[1]["id"].get<int>()) + " " +
+                               std::to_string(pieces[0]["id"].get<int>()));
+    ASSERT_EQ(drag["ok"], true) << drag.dump();
+    ASSERT_EQ(cli.Send("advance 1")["ok"], true);
+    json after = json::array();
+    const json later = cli.Send("state");
+    for (const json& p : later["pieces"]) {
+      if (p["kind"] == 0) after.push_back(p);
+    }
+    ASSERT_EQ(after.size(), 1u) << after.dump();
+    ASSERT_EQ(after[0]["tier"], 2);
+  }
+
   // The entry of `objects PATH` for the object at PATH itself.
   json Object(const std::string& path) {
     const json answer = cli_->Send("objects " + path);
@@ -220,6 +244,7 @@ TEST_F(CliProtocolTest, TappingATabSwitchesTheBoardKind) {
 
 TEST_F(CliProtocolTest, HeroesButtonOpensTheWarriorPanelAndItsBackButtonClosesIt) {
   CliProcess& cli = Start();
+  FinishGuide(cli);
   ASSERT_FALSE(Shown("WarriorPanel"));
 
   ASSERT_EQ(cli.Send("tap HeroesBtn")["ok"], true);
@@ -236,6 +261,7 @@ TEST_F(CliProtocolTest, HeroesButtonOpensTheWarriorPanelAndItsBackButtonClosesIt
 
 TEST_F(CliProtocolTest, TouchIsRoutedWithinTheCommand) {
   CliProcess& cli = Start();
+  FinishGuide(cli);
   ASSERT_EQ(cli.Send("tap HeroesBtn")["ok"], true);
   const json panel = Object("Canvas/Panels/WarriorPanel");
   const std::string at = std::to_string(panel["position"][0].get<double>()) + "," +
@@ -243,7 +269,9 @@ TEST_F(CliProtocolTest, TouchIsRoutedWithinTheCommand) {
 
   const json down = cli.Send("touch down " + at);
   ASSERT_EQ(down["ok"], true) << down.dump();
-  EXPECT_EQ(down["target"], "Canvas/Panels/WarriorPanel");
+  // The panel (or an element on it) takes the touch, not what lies behind it.
+  ASSERT_TRUE(down["target"].is_string()) << down.dump();
+  EXPECT_EQ(down["target"].get<std::string>().rfind("Canvas/Panels/WarriorPanel", 0), 0u) << down.dump();
   const json up = cli.Send("touch up " + at);
   ASSERT_EQ(up["ok"], true) << up.dump();
   EXPECT_TRUE(up["target"].is_null()) << up.dump();
@@ -262,6 +290,7 @@ TEST_F(CliProtocolTest, SetChangesTheCounters) {
 
 TEST_F(CliProtocolTest, HiddenBuyButtonIsNotClicked) {
   CliProcess& cli = Start();
+  FinishGuide(cli);
   ASSERT_EQ(cli.Send("set diamond 5000")["ok"], true);
   ASSERT_EQ(cli.Send("tap HeroesBtn")["ok"], true);
   // A fresh game's chosen warrior is owned, so the panel does not offer the buy button.
@@ -388,6 +417,37 @@ TEST_F(CliProtocolTest, UnusableSetUpExitsNonZeroWithAMessage) {
     EXPECT_NE(cli.Wait(), 0);
     EXPECT_NE(cli.ErrorOutput().find(c.named), std::string::npos) << cli.ErrorOutput();
   }
+}
+
+}  // namespace
+}  // namespace anvil
+
+namespace anvil {
+namespace {
+
+TEST_F(CliProtocolTest, ANewGameForgesAndMergesItsFirstWeaponThroughTheDriver) {
+  CliProcess& cli = Start();
+  const json start = cli.Send("state");
+  int weapons = 0;
+  for (const json& p : start["pieces"]) weapons += p["kind"] == 0 ? 1 : 0;
+  EXPECT_EQ(weapons, 1);
+  EXPECT_TRUE(Shown("MakeFirstBtn"));
+  FinishGuide(cli);
+  EXPECT_FALSE(Shown("MakeFirstBtn"));
+  // The book's tier-2 entry waits with its reward, and the guide's end is saved.
+  EXPECT_TRUE(Object("Canvas/Panels/BookPanel/BookPages/BookPageweapon/Entry2/Reward")["active"].get<bool>());
+  const json state = cli.Send("state");
+  EXPECT_EQ(state["equip"][0]["maxMakeTearLevel"], 2);
+  EXPECT_EQ(state["curPutNum"][0], 1);
+  ASSERT_EQ(cli.Send("quit")["ok"], true);
+  EXPECT_EQ(cli.Wait(), 0);
+  // A restart keeps the merged weapon and does not start the guide again.
+  CliProcess& again = Start();
+  const json after = again.Send("state");
+  int tier2 = 0;
+  for (const json& p : after["pieces"]) tier2 += (p["kind"] == 0 && p["tier"] == 2) ? 1 : 0;
+  EXPECT_EQ(tier2, 1);
+  EXPECT_FALSE(Shown("MakeFirstBtn"));
 }
 
 }  // namespace

@@ -1,0 +1,464 @@
+#include "app/window/GameWindow.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/window/ChannelOverlay.h"
+#include "app/window/SceneRenderer.h"
+#include "app/window/ScriptPlayer.h"
+#include "app/window/SdlAudio.h"
+#include "app/window/SdlClipboard.h"
+#include "app/window/SpriteFactory.h"
+#include "app/window/TextRenderer.h"
+#include "app/window/Window.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/CircleCollider.h"
+#include "platform/Clipboard.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/SpriteRenderer.h"
+
+namespace anvil {
+namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr SDL_Color kLetterbox{10, 10, 14, 255};
+
+}  // namespace
+
+SdlLibrary::SdlLibrary(bool fallbackOffscreen) {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const std::string first = SDL_GetError();
+    if (!fallbackOffscreen) throw std::runtime_error("cannot start the video system: " + first);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      throw std::runtime_error("cannot start the video system: " + first);
+    }
+    Log::Info("no display: drawing off screen");
+  }
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) Log::Warning(std::string("PNG support did not start: ") + IMG_GetError());
+}
+
+SdlLibrary::~SdlLibrary() {
+  IMG_Quit();
+  SDL_Quit();
+}
+
+GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
+  sdl_ = std::make_unique<SdlLibrary>(options_.benchFrames > 0);
+  session_ = std::make_unique<GameSession>(options_.session);
+  Engine& engine = session_->GetEngine();
+
+  Window::Settings settings;
+  settings.width = options_.width;
+  settings.height = options_.height;
+  settings.software = options_.software;
+  settings.vsync = options_.script.empty() && options_.benchFrames == 0;
+  if (options_.benchFrames == 0) settings.placementFile = options_.session.saveDir / "Window.txt";
+  window_ = std::make_unique<Window>(settings);
+  const Camera& camera = Camera::Of(engine);
+  window_->Layout(camera.ScreenWidth(), camera.ScreenHeight());
+
+  text_ = std::make_unique<TextRenderer>(options_.fontPath.string());
+  sprites_ = std::make_unique<SpriteFactory>(window_->Renderer(), *text_, options_.session.tablesDir / "sprites");
+  renderer_ = std::make_unique<SceneRenderer>(window_->Renderer(), *sprites_, *text_);
+  renderer_->SetBackdrop("backdrop");
+  overlay_ = std::make_unique<ChannelOverlay>(engine, window_->Renderer(), *sprites_, *text_);
+
+  if (!options_.mute) {
+    auto audio = std::make_unique<SdlAudio>(true);
+    audio_ = audio.get();
+    engine.SetService<IAudio>(std::move(audio));
+  }
+  engine.SetService<IClipboard>(std::make_unique<SdlClipboard>());
+  engine.SetDrawHook([this] { DrawScene(); });
+  session_->Start();
+}
+
+GameWindow::~GameWindow() {
+  if (session_) session_->GetEngine().SetDrawHook({});
+}
+
+void GameWindow::DrawScene() {
+  if (!drawScene_) return;
+  const double t0 = NowMs();
+  SDL_Renderer* r = window_->Renderer();
+  const SDL_Rect viewport = window_->Viewport();
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r, &ow, &oh);
+  // The letterbox bars only when there are some: the scene fills its viewport itself.
+  if (viewport.w < ow || viewport.h < oh) {
+    SDL_SetRenderDrawColor(r, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(r);
+  }
+  if (viewport.w > 0 && viewport.h > 0) renderer_->Draw(GetEngine(), viewport);
+  // The renderer queues its work; flushing here makes the drawing happen (and be timed) before the present.
+  SDL_RenderFlush(r);
+  lastDrawMs_ = NowMs() - t0;
+}
+
+void GameWindow::Present() {
+  overlay_->Draw(window_->Viewport());
+  if (pendingShot_) {
+    window_->Screenshot(*pendingShot_);
+    pendingShot_.reset();
+  }
+  SDL_RenderPresent(window_->Renderer());
+}
+
+Vec2 GameWindow::PixelToWorld(Vec2 pixel) {
+  const Camera& camera = Camera::Of(GetEngine());
+  const SDL_Rect vp = window_->Viewport();
+  if (vp.w <= 0 || vp.h <= 0) return camera.Center();
+  const float sx = (pixel.x - static_cast<float>(vp.x)) * static_cast<float>(camera.ScreenWidth()) / static_cast<float>(vp.w);
+  const float sy = (pixel.y - static_cast<float>(vp.y)) * static_cast<float>(camera.ScreenHeight()) / static_cast<float>(vp.h);
+  return camera.ScreenToWorld({sx, sy});
+}
+
+Vec2 GameWindow::WorldToPixel(Vec2 world) {
+  const Camera& camera = Camera::Of(GetEngine());
+  const SDL_Rect vp = window_->Viewport();
+  const Vec2 s = camera.WorldToScreen(world);
+  return {static_cast<float>(vp.x) + s.x * static_cast<float>(vp.w) / static_cast<float>(camera.ScreenWidth()),
+          static_cast<float>(vp.y) + s.y * static_cast<float>(vp.h) / static_cast<float>(camera.ScreenHeight())};
+}
+
+void GameWindow::UpdatePause() {
+  const bool want = minimized_ || focusLost_;
+  if (want == paused_) return;
+  paused_ = want;
+  if (paused_ && mouseHeld_) {
+    GetEngine().Touch().Up(GetEngine().Touch().Position());
+    mouseHeld_ = false;
+  }
+  GetEngine().SetPaused(paused_);
+  if (audio_) audio_->SetPaused(paused_);
+}
+
+void GameWindow::HandleEvent(const SDL_Event& event) {
+  Engine& engine = GetEngine();
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT: {
+      window_->OnWindowEvent(event.window);
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+        // A scripted run is driven by its own events; the desktop's focus does not pause it.
+        case SDL_WINDOWEVENT_FOCUS_LOST: focusLost_ = options_.script.empty() || event.window.windowID == 0; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost_ = false; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          if (paused_) {
+            DrawScene();
+            Present();
+          }
+          break;
+        default: break;
+      }
+      UpdatePause();
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+      if (event.button.button != SDL_BUTTON_LEFT || paused_) break;
+      const Vec2 pixel = window_->WindowToRenderer({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+      if (overlay_->Shown()) {
+        overlay_->Click(pixel);
+        break;
+      }
+      const SDL_Rect vp = window_->Viewport();
+      const SDL_Point p{static_cast<int>(pixel.x), static_cast<int>(pixel.y)};
+      if (!SDL_PointInRect(&p, &vp)) break;
+      engine.Touch().Down(PixelToWorld(pixel));
+      mouseHeld_ = true;
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      if (!mouseHeld_) break;
+      const Vec2 pixel = window_->WindowToRenderer({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+      engine.Touch().Move(PixelToWorld(pixel));
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
+      const Vec2 pixel = window_->WindowToRenderer({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+      engine.Touch().Up(PixelToWorld(pixel));
+      mouseHeld_ = false;
+      break;
+    }
+    case SDL_KEYDOWN: {
+      if (event.key.repeat) break;
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+        if (!overlay_->Back()) engine.Touch().Back();
+      } else if (key == SDLK_F12) {
+        const std::filesystem::path dir = options_.screenshotDir.empty() ? options_.session.saveDir : options_.screenshotDir;
+        ScreenshotNextFrame(dir / ("screenshot-" + std::to_string(++shotNumber_) + ".png"));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void GameWindow::PushMouse(uint32_t type, Vec2 pixel) {
+  const Vec2 w = window_->RendererToWindow(pixel);
+  SDL_Event e{};
+  e.type = type;
+  const Uint32 id = SDL_GetWindowID(window_->Handle());
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = id;
+    e.motion.x = static_cast<Sint32>(std::lround(w.x));
+    e.motion.y = static_cast<Sint32>(std::lround(w.y));
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(std::lround(w.x));
+    e.button.y = static_cast<Sint32>(std::lround(w.y));
+  }
+  SDL_PushEvent(&e);
+}
+
+void GameWindow::PushKey(SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(window_->Handle());
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  SDL_PushEvent(&e);
+}
+
+void GameWindow::PushWindowEvent(uint8_t event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window_->Handle());
+  e.window.event = event;
+  SDL_PushEvent(&e);
+}
+
+std::optional<Vec2> GameWindow::TargetPixel(const std::string& target) {
+  if (target.rfind("overlay:", 0) == 0) {
+    overlay_->Draw(window_->Viewport());  // lays the buttons out for the current viewport
+    auto r = overlay_->ButtonRect(target.substr(8));
+    if (!r) return std::nullopt;
+    return Vec2{r->x + r->w / 2, r->y + r->h / 2};
+  }
+  float x = 0, y = 0;
+  char tail = 0;
+  if (target.rfind("px:", 0) == 0 && std::sscanf(target.c_str() + 3, "%f,%f%c", &x, &y, &tail) == 2) {
+    return window_->WindowToRenderer({x, y});
+  }
+  if (std::sscanf(target.c_str(), "%f,%f%c", &x, &y, &tail) == 2) return WorldToPixel({x, y});
+
+  std::string name = target;
+  int childIndex = -1;
+  if (const size_t hash = target.rfind('#'); hash != std::string::npos) {
+    name = target.substr(0, hash);
+    childIndex = std::atoi(target.c_str() + hash + 1);
+  }
+  Engine& engine = GetEngine();
+  GameObject* found = nullptr;
+  if (name.find('/') != std::string::npos) {
+    if (engine.ActiveScene()) found = engine.ActiveScene()->Find(name);
+    if (!found) found = engine.PersistentScene().Find(name);
+  } else {
+    engine.ForEachObject([&](GameObject& o) {
+      if (!found && o.Name() == name && o.ActiveInHierarchy()) found = &o;
+    });
+  }
+  if (found && childIndex >= 0) {
+    GameObject* child = nullptr;
+    int seen = 0;
+    for (size_t i = 0; i < found->ChildCount(); ++i) {
+      if (!found->Child(i).ActiveInHierarchy()) continue;
+      if (seen++ == childIndex) {
+        child = &found->Child(i);
+        break;
+      }
+    }
+    found = child;
+  }
+  if (!found || !found->ActiveInHierarchy()) return std::nullopt;
+  Vec2 world = found->Position();
+  if (const auto* rect = found->GetComponent<RectTransform>()) {
+    world = rect->WorldRect().Center();
+  } else if (const auto* collider = found->GetComponent<CircleCollider>()) {
+    world = collider->WorldCenter();
+  }
+  return WorldToPixel(world);
+}
+
+bool GameWindow::Frame(float dt) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  if (quit_) return false;
+  drawScene_ = true;
+  if (!paused_) {
+    if (session_->Clock()) {
+      session_->Frames(1);
+    } else {
+      GetEngine().Step(dt);
+    }
+  } else {
+    DrawScene();
+  }
+  Present();
+  return !quit_;
+}
+
+int GameWindow::RunRealTime() {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  double pending = 0.0;
+  while (!quit_) {
+    if (paused_) {
+      // Minimised or in the background: sleep on the event queue.
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, 1000)) {
+        HandleEvent(event);
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+      }
+      last = SDL_GetPerformanceCounter();
+      continue;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (quit_ || paused_) continue;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    pending = std::min(pending + static_cast<double>(now - last) / freq, 0.5);
+    last = now;
+    // Real frame time in steps of at most 0.1 s; only the last step of a long frame draws.
+    int steps = 0;
+    do {
+      const double dt = std::min(pending, 0.1);
+      drawScene_ = pending - dt <= 1e-9 || steps == 4;
+      GetEngine().Step(static_cast<float>(dt));
+      pending -= dt;
+      ++steps;
+    } while (pending > 1e-9 && steps < 5);
+    pending = 0.0;
+    Present();
+    // At most 60 frames a second, whether or not the present waits for the display (virtual displays
+    // and some drivers claim to and do not).
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+    if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+  }
+  return 0;
+}
+
+int GameWindow::RunScript() {
+  ScriptPlayer script(*this, options_.screenshotDir);
+  if (!script.Load(options_.script)) return 3;
+  while (!quit_) {
+    if (!script.Advance()) break;
+    if (!Frame(GameSession::STEP)) break;
+  }
+  return script.Failed() ? 3 : 0;
+}
+
+int GameWindow::Run() {
+  const int status = options_.script.empty() ? RunRealTime() : RunScript();
+  // Closing the window is quitting the game: the quit moment runs and the saves are written.
+  if (!GetEngine().QuitCalled()) GetEngine().Quit();
+  return status;
+}
+
+void GameWindow::FillBoard(int pieces) {
+  Engine& engine = GetEngine();
+  Scene* scene = engine.ActiveScene();
+  if (!scene) return;
+  GameObject* folder = scene->Find("Board/WeaponFolder");
+  if (!folder || !folder->ActiveInHierarchy()) {
+    folder = &scene->CreateObject("BenchBoard");
+    folder->SetPosition({0.0f, -3.2f});
+  }
+  const Vec2 origin = folder->Position();
+  for (int i = 0; i < pieces; ++i) {
+    GameObject& piece = folder->CreateChild("BenchPiece" + std::to_string(i));
+    const int column = i % 8, row = i / 8;
+    piece.SetPosition({origin.x - 3.85f + 1.1f * static_cast<float>(column), origin.y + 4.0f - 0.8f * static_cast<float>(row)});
+    piece.AddComponent<SpriteRenderer>("weapon_" + std::to_string(1 + (i * 7) % 24), 5);
+  }
+}
+
+int GameWindow::Bench(int frames) {
+  constexpr int kWarmUp = 60;
+  auto percentile = [](std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t at = std::min(v.size() - 1, static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) - (q > 0 ? 1 : 0));
+    return v[at];
+  };
+  SDL_Renderer* r = window_->Renderer();
+  Timings empty, play;
+  for (int i = 0; i < kWarmUp + frames; ++i) {
+    const double t0 = NowMs();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    SDL_SetRenderDrawColor(r, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(r);
+    SDL_RenderFlush(r);
+    const double t1 = NowMs();
+    SDL_RenderPresent(r);
+    const double t2 = NowMs();
+    if (i >= kWarmUp) {
+      empty.frame.push_back(t2 - t0);
+      empty.draw.push_back(t1 - t0);
+    }
+  }
+  FillBoard(96);
+  for (int i = 0; i < kWarmUp + frames; ++i) {
+    const double t0 = NowMs();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    drawScene_ = true;
+    session_->Frames(1);
+    overlay_->Draw(window_->Viewport());
+    SDL_RenderPresent(r);
+    const double t2 = NowMs();
+    if (i >= kWarmUp) {
+      play.frame.push_back(t2 - t0);
+      play.draw.push_back(lastDrawMs_);
+    }
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  const SDL_Rect vp = window_->Viewport();
+  std::printf("anvil frame benchmark: %dx%d viewport, renderer \"%s\", video driver \"%s\", %d frames after %d warm-up frames\n",
+              vp.w, vp.h, info.name ? info.name : "?", SDL_GetCurrentVideoDriver(), frames, kWarmUp);
+  std::printf("%-34s %14s %11s %13s %10s\n", "(milliseconds)", "frame median", "frame p99", "draw median", "draw p99");
+  auto row = [&](const char* name, const Timings& t) {
+    std::printf("%-34s %14.3f %11.3f %13.3f %10.3f\n", name, percentile(t.frame, 0.5), percentile(t.frame, 0.99),
+                percentile(t.draw, 0.5), percentile(t.draw, 0.99));
+  };
+  row("empty window (clear, present)", empty);
+  row("Play scene, 96 pieces on the board", play);
+  const double emptyP99 = percentile(empty.frame, 0.99);
+  std::printf("Play / empty, whole frame p99: %.2fx; %d elements drawn per Play frame; %zu textures (%.1f MB)\n",
+              emptyP99 > 0 ? percentile(play.frame, 0.99) / emptyP99 : 0.0, renderer_->DrawnCount(), sprites_->CachedCount(),
+              static_cast<double>(sprites_->CachedBytes()) / (1024.0 * 1024.0));
+  std::fflush(stdout);
+  GetEngine().Quit();
+  return 0;
+}
+
+}  // namespace anvil

@@ -1,0 +1,123 @@
+// anvil: the game in a portrait window. The mouse is the finger, Escape the back key; closing the window
+// quits the game and writes its saves.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "app/window/GameWindow.h"
+#include "app/window/SpriteSheet.h"
+#include "platform/DateTimeText.h"
+#include "platform/Log.h"
+
+namespace {
+
+int Usage(const std::string& error) {
+  std::cerr << "anvil: " << error << "\n"
+            << "usage: anvil [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
+            << "             [--channel desktop|approve|decline|none] [--size WxH] [--software] [--mute]\n"
+            << "             [--screenshot-dir DIR] [--script FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
+            << "  --save DIR is another name for --data.\n";
+  return 2;
+}
+
+bool ParseWhole(const char* text, long long& out) {
+  const std::string_view v(text);
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  return ec == std::errc() && end == v.data() + v.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  anvil::WindowOptions options;
+  options.session.saveDir = "anvil-save";
+  options.session.tablesDir = ANVIL_INSTALLED_DATA_DIR;
+  options.session.channel = "desktop";
+  options.session.fixedClock = false;
+  bool dataGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    long long number = 0;
+    if ((arg == "--data" || arg == "--save") && (v = value())) {
+      options.session.saveDir = v;
+      dataGiven = true;
+    } else if (arg == "--tables" && (v = value())) {
+      options.session.tablesDir = v;
+    } else if (arg == "--seed" && (v = value())) {
+      const std::string_view text(v);
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options.session.seed);
+      if (ec != std::errc() || end != text.data() + text.size()) {
+        return Usage(std::string("--seed takes a whole number, not \"") + v + "\"");
+      }
+    } else if (arg == "--now" && (v = value())) {
+      auto now = anvil::ParseIso8601(v);
+      if (!now) return Usage(std::string("--now takes an ISO-8601 date-time, not \"") + v + "\"");
+      options.session.now = *now;
+    } else if (arg == "--scene" && (v = value())) {
+      options.session.scene = v;
+    } else if (arg == "--channel" && (v = value())) {
+      options.session.channel = v;
+    } else if (arg == "--backend" && (v = value())) {
+      // No backend client in this build yet; accepted so that scripts keep working.
+    } else if (arg == "--size" && (v = value())) {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1) return Usage("--size takes WIDTHxHEIGHT");
+      options.width = w;
+      options.height = h;
+    } else if (arg == "--software") {
+      options.software = true;
+    } else if (arg == "--mute") {
+      options.mute = true;
+    } else if (arg == "--font" && (v = value())) {
+      options.fontPath = v;
+    } else if (arg == "--screenshot-dir" && (v = value())) {
+      options.screenshotDir = v;
+    } else if (arg == "--script" && (v = value())) {
+      options.script = v;
+    } else if (arg == "--sprite-sheet" && (v = value())) {
+      // Every family of generated sprite on one sheet, for artists; needs no display.
+      return anvil::WriteSpriteSheet(v, anvil::SampleSpriteNames()) ? 0 : 1;
+    } else if (arg == "--bench-frames" && (v = value())) {
+      if (!ParseWhole(v, number) || number < 1 || number > 1000000) return Usage("--bench-frames takes a whole number from 1");
+      options.benchFrames = static_cast<int>(number);
+    } else {
+      return Usage("unknown or incomplete option \"" + arg + "\"");
+    }
+  }
+  // Scripted runs and benchmarks use the fixed step and the fixed clock, so that they repeat.
+  if (!options.script.empty() || options.benchFrames > 0) options.session.fixedClock = true;
+  std::filesystem::path benchFolder;
+  if (options.benchFrames > 0) {
+    options.software = true;
+    options.mute = true;
+    // A benchmark plays a fresh game that nobody keeps.
+    if (!dataGiven) {
+      benchFolder = std::filesystem::temp_directory_path() / ("anvil-bench-" + std::to_string(::getpid()));
+      options.session.saveDir = benchFolder;
+    }
+  }
+  anvil::Log::SetThreshold(anvil::LogLevel::Warning);
+  try {
+    int status = 0;
+    {
+      anvil::GameWindow game(options);
+      status = options.benchFrames > 0 ? game.Bench(options.benchFrames) : game.Run();
+    }
+    if (!benchFolder.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(benchFolder, ec);
+    }
+    return status;
+  } catch (const std::exception& e) {
+    std::cerr << "anvil: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,109 @@
+#include "board/EquipStar.h"
+
+#include <algorithm>
+
+#include "board/GameManager.h"
+#include "board/MouseEventEquip.h"
+#include "board/ObjectPool.h"
+#include "board/ParentComponent.h"
+#include "board/WeaponBook.h"
+#include "persistence/StarTable.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "ui/SoundManager.h"
+
+namespace anvil {
+
+void EquipStar::OnCreate() {
+  EquipWeapon::OnCreate();
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>()) {
+      for (size_t k = 0; k < 4; ++k) _equipWeapon[k] = hub->_equips[k];
+    }
+  }
+  if (!_starTable) _starTable = GetEngine().Service<StarTable>();
+}
+
+void EquipStar::CreateDefultEquip(int kind, int skill) {
+  if (!_gameManager || kind < 0 || kind > 3) return;
+  const Vec2 at = _gameManager->RandomLandingPoint();
+  GameObject* folder = _gameManager->_tapForder[static_cast<size_t>(kind)];
+  if (skill == 2) _gameManager->StartObjPool(_gameManager->_combineStarPrefab, at.x, at.y, folder, "");
+  if (skill == 1) _gameManager->StartObjPool(_gameManager->_makeStarPrefab, at.x, at.y, folder, "");
+  _gameManager->StartObjPool(_gameManager->_boomPrefab, at.x, at.y, folder, "");
+  StartRoutine(MakeStar(kind, at));
+}
+
+Routine EquipStar::MakeStar(int kind, Vec2 at) {
+  co_await Wait(waitCoroutineTime);
+  if (_soundManager) _soundManager->PlaySound("boom");
+  PrefabRef star = TierPrefab(1);
+  GameObject* object = star && CObjectPool::current ? CObjectPool::current->GetObject(*star) : nullptr;
+  if (!object) co_return;
+  object->SetParent(_gameManager->_tapForder[static_cast<size_t>(kind)]);
+  object->SetPosition(at);
+  object->SetActive(true);
+  if (auto* mouse = object->GetComponent<MouseEventEquip>()) {
+    mouse->pocketNum = _gameManager->_curPocket;
+    mouse->SetHome(at);
+  }
+}
+
+Routine EquipStar::SoundYeah() {
+  co_await Wait(0.5f);
+  if (_soundManager) _soundManager->PlaySound("yeah");
+}
+
+void EquipStar::DeleteObject(int kind, int, GameObject* obj, GameObject* colObj, float x, float y, bool) {
+  if (!_gameManager || kind < 0 || kind > 3 || !obj || !colObj) return;
+  EquipWeapon* equip = _equipWeapon[static_cast<size_t>(kind)];
+  if (!equip) return;
+  GameObject* folder = _gameManager->_tapForder[static_cast<size_t>(kind)];
+  _gameManager->StartObjPool(_gameManager->_boomPrefab, x, y, folder, "");
+  const int top = equip->_maxMakeTearLevel;
+  int low = top < StarTable::MAX_CANDIDATES ? 1 : top - (StarTable::MAX_CANDIDATES - 1);
+  low = std::min(std::max(low, equip->_defaultTearLevel), top);
+  const int roll = GetEngine().Rand().Range(1, StarTable::ROLL_MAX + 1);
+  if (CObjectPool::current) {
+    CObjectPool::current->PoolObject(*obj);
+    CObjectPool::current->PoolObject(*colObj);
+  }
+  std::optional<int> row = _starTable ? _starTable->Draw(top - low + 1, roll) : std::nullopt;
+  if (!row) {
+    Log::Error("the star table has no tier for " + std::to_string(top - low + 1) + " candidates and roll " +
+               std::to_string(roll) + "; the stars are refunded as nothing");
+    return;
+  }
+  _gameManager->_curPutNum[static_cast<size_t>(kind)] += 1;
+  _gameManager->PutNumCalcul(kind);
+  StartRoutine(SoundYeah());
+  int tier = top - *row;
+  if (GetEngine().Rand().Range(0, 200) < _bonusStar[0] + _bonusStar[1] && tier < top - 5) {
+    tier += 1;
+    _gameManager->StartObjPool(_gameManager->_bonusStarPrefab, x, y, folder, "");
+  }
+  equip->StartWaitCheckCoroutine(kind, equip->TierPrefab(tier), x, y, _gameManager->_curPocket);
+}
+
+void EquipStar::ClickGoblineBag(int kind, int tier, GameObject* bag, float x, float y) {
+  if (!_gameManager || kind < 0 || kind > 3 || !bag) return;
+  EquipWeapon* equip = _equipWeapon[static_cast<size_t>(kind)];
+  if (!equip) return;
+  GameObject* folder = _gameManager->_tapForder[static_cast<size_t>(kind)];
+  _gameManager->StartObjPool(_gameManager->_boomPrefab, x, y, folder, "");
+  if (CObjectPool::current) CObjectPool::current->PoolObject(*bag);
+  _gameManager->_curPutNum[static_cast<size_t>(kind)] += 1;
+  _gameManager->PutNumCalcul(kind);
+  StartRoutine(SoundYeah());
+  const int bagTier = std::clamp(tier, 1, equip->_maxTearLevel);
+  const int highest = equip->_maxMakeTearLevel;
+  if (highest < bagTier && equip->_weaponBook) {
+    for (int skipped = highest + 1; skipped < bagTier; ++skipped) {
+      equip->_weaponBook->BookNewItem(skipped - 1, equip->_maxTearLevel);
+    }
+  }
+  const int result = std::max(bagTier, equip->_defaultTearLevel);
+  equip->StartWaitCheckCoroutine(kind, equip->TierPrefab(result), x, y, _gameManager->_curPocket);
+}
+
+}  // namespace anvil

@@ -1,0 +1,187 @@
+// Forging: the anvil button, automatic makes, the refill of the make stock, and the two forge skills.
+#include <cmath>
+
+#include "board/AutoMakeOnOff.h"
+#include "board/EquipStar.h"
+#include "board/GameManager.h"
+#include "combat/Generator.h"
+#include "combat/PlayerState.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UiImage.h"
+#include "platform/UiText.h"
+#include "ui/PopUpManager.h"
+#include "ui/SoundManager.h"
+
+namespace anvil {
+
+void GameManager::ShowMakeCount() {
+  if (_curMakeNumText) _curMakeNumText->SetText(std::to_string(_curMakeNum));
+  if (_makeNumText) _makeNumText->SetText(std::to_string(_makeNum));
+}
+
+Vec2 GameManager::RandomLandingPoint() {
+  Random& random = GetEngine().Rand();
+  return {random.Range(_makeHammerXpos[0], _makeHammerXpos[1]), random.Range(_makeHammerYpos[0], _makeHammerYpos[1])};
+}
+
+void GameManager::ClickMakeButton() {
+  if (_panelBacks[0] && _panelBacks[0]->ActiveSelf()) {
+    ClickBackBtn();
+    return;
+  }
+  const int tab = std::clamp(_curTap, 0, 3);
+  if (_curPutNum[static_cast<size_t>(tab)] < _maxPutNum && _curMakeNum > 0) {
+    if (GetEngine().Rand().Range(0, 1000) < _starRate && _equipStar) _equipStar->CreateDefultEquip(tab, 1);
+    Make(false, tab, _hammerPrefab[static_cast<size_t>(tab)]);
+  } else if (_curPutNum[static_cast<size_t>(tab)] < _maxPutNum) {
+    if (_popUpManager) _popUpManager->AdsUpLevel(90);
+  } else {
+    if (_mainTapBtn) _mainTapBtn->SetTrigger("BtnBig");
+    if (_popUpManager) _popUpManager->CautionPopUp(2);
+  }
+}
+
+void GameManager::Make(bool skill, int kind, const PrefabRef& hammer) {
+  const size_t k = static_cast<size_t>(std::clamp(kind, 0, 3));
+  if (_mainTapBtn) _mainTapBtn->SetTrigger("BtnBig");
+  bool second = false;
+  if (_curPutNum[k] < _maxPutNum - 1) second = GetEngine().Rand().Range(0, 1000) < doubleRate;
+  if (second) MakeHammer(hammer, _tapForder[k], true);
+  // The count rises now, before the pieces land, so that it always includes pieces in flight.
+  _curPutNum[k] += second ? 2 : 1;
+  if (!skill) {
+    _curMakeNum -= 1;
+    ShowMakeCount();
+  }
+  PutNumCalcul(static_cast<int>(k));
+  MakeHammer(hammer, _tapForder[k], false);
+}
+
+void GameManager::MakeHammer(const PrefabRef& hammer, GameObject* parent, bool doubleMake) {
+  if (_soundManager) _soundManager->PlaySound("hammer");
+  const Vec2 at = RandomLandingPoint();
+  if (!StartObjPool(hammer, at.x, at.y, parent, "")) {
+    Log::Warning("no hammer to strike: a forged piece is lost from the count");
+  }
+  if (doubleMake) StartObjPool(_doubleRatePrefab, at.x, at.y, _tapForder[static_cast<size_t>(std::clamp(_curTap, 0, 3))], "");
+}
+
+void GameManager::AutoMakeButton(int num) {
+  if (_autoIcon[0]) {
+    _autoIcon[0]->SetActive(false);
+    _autoIcon[0]->SetActive(true);
+  }
+  if (num < 0 || num > 3) return;
+  if (_curPutNum[static_cast<size_t>(num)] < _maxPutNum && _curMakeNum > 0) {
+    Make(false, num, _autoHammerPrefab[static_cast<size_t>(num)]);
+  }
+}
+
+void GameManager::MakeSpeedCalculate() {
+  const float starter = _playerState ? static_cast<float>(_playerState->_starterSpeed) : 0.0f;
+  const float master = _playerState ? static_cast<float>(_playerState->_masterSpeed) : 0.0f;
+  _defaultTime = _defaultMakeTime * (1.0f - (_artifactSpeed + starter + master) * 0.01f);
+  _makeTime = _defaultTime / (static_cast<float>(_rewardSpeed) * 0.01f + 1.0f);
+  if (_generator && _generator->_special) _makeTime *= 0.5f;
+}
+
+void GameManager::StartMakeRefill() {
+  if (refillStarted_) return;
+  refillStarted_ = true;
+  StartRoutine(MakeBtnTimerCoroutine());
+}
+
+Routine GameManager::MakeBtnTimerCoroutine() {
+  for (;;) {
+    co_await NextFrame();
+    if (_curMakeNum == _makeNum || !_timerImage) continue;
+    if (_makeTime <= 0.0f) continue;  // no refill time set yet
+    const float fill = std::clamp(_timerImage->FillAmount() + GetEngine().DeltaTime() / _makeTime, 0.0f, 1.0f);
+    _timerImage->SetFillAmount(fill);
+    if (fill < 1.0f) continue;
+    if (_curMakeNum < _makeNum - 1 && GetEngine().Rand().Range(0, 100) < _makeBonus) {
+      _curMakeNum += 2;
+      StartObjPool(_bonusMakePrefab, bonusMakeTr.x, bonusMakeTr.y,
+                   _tapForder[static_cast<size_t>(std::clamp(_curTap, 0, 3))], "");
+      if (_mainTapBtn) _mainTapBtn->SetTrigger("Btn");
+      if (_soundManager) _soundManager->PlaySound("hammer");
+    } else {
+      _curMakeNum += 1;
+    }
+    ShowMakeCount();
+    _timerImage->SetFillAmount(0.0f);
+  }
+}
+
+void GameManager::PauseOnLoad(const SaveData&, float seconds) {
+  if (_defaultTime > 0.0f && seconds > 0.0f) {
+    _curMakeNum += static_cast<int>(seconds / _defaultTime);
+  }
+  if (_curMakeNum > _makeNum) {
+    if (_timerImage) _timerImage->SetFillAmount(1.0f);
+    _curMakeNum = _makeNum;
+  } else if (_curMakeNum < 0) {
+    _curMakeNum = 0;
+  }
+  ShowMakeCount();
+}
+
+void GameManager::AnvilEffect() {
+  if (_makeFull) _makeFull->SetActive(true);
+  if (_soundManager) _soundManager->PlaySound("levelUp");
+}
+
+void GameManager::MakeFullStart() {
+  AutoMakeOnOff* skill = _skillOnOff[0];
+  if (auto* cooldown = dynamic_cast<SkillOnOff*>(skill)) cooldown->AutoClick();
+  if (skill) skill->gameObject().SetActive(false);
+  AnvilEffect();
+  _curMakeNum = _makeNum;
+  ShowMakeCount();
+  if (skill) skill->gameObject().SetActive(true);
+  if (_timerImage) _timerImage->SetFillAmount(0.0f);
+}
+
+void GameManager::ShowSkillTime(float seconds) {
+  AutoMakeOnOff* skill = _skillOnOff[1];
+  if (!skill) return;
+  GameObject& button = skill->gameObject();
+  if (button.ChildCount() == 0 || button.Child(0).ChildCount() < 2) return;
+  if (auto* text = button.Child(0).Child(1).GetComponent<Text>()) text->SetText(AutoMakeOnOff::TimeText(seconds));
+}
+
+void GameManager::AnvilSkillStart() {
+  if (auto* cooldown = dynamic_cast<SkillOnOff*>(_skillOnOff[1])) cooldown->AutoClick();
+  _anvilSkill = true;
+  StartRoutine(AnvilSkillCoroutine(_anvilSkillTime));
+}
+
+Routine GameManager::AnvilSkillCoroutine(float delayTime) {
+  float d = delayTime;
+  if (_skillOnOff[1]) _skillOnOff[1]->gameObject().SetActive(true);
+  ShowSkillTime(d);
+  co_await Wait(anvilTime);
+  for (;;) {
+    const int tab = std::clamp(_curTap, 0, 3);
+    if (_curPutNum[static_cast<size_t>(tab)] < _maxPutNum) {
+      Make(true, tab, _autoHammerPrefab[static_cast<size_t>(tab)]);
+      if (_anvilSkill && GetEngine().Rand().Range(0, 1000) < _starRate && _equipStar) {
+        _equipStar->CreateDefultEquip(tab, 1);
+      }
+    }
+    co_await Wait(anvilTime);
+    Combine(std::clamp(_curTap, 0, 3));
+    d -= 1.0f;
+    if (d < 1.0f) {
+      if (_skillOnOff[1]) _skillOnOff[1]->gameObject().SetActive(false);
+      _anvilSkill = false;
+      co_return;
+    }
+    ShowSkillTime(d);
+    co_await Wait(anvilTime);
+  }
+}
+
+}  // namespace anvil

@@ -1,0 +1,115 @@
+// Merging and arranging: the automatic combine of the best pair and the arrangement of a tab's pieces on
+// the fixed slots of its pockets.
+#include <algorithm>
+
+#include "board/GameManager.h"
+#include "board/MouseEventEquip.h"
+#include "platform/CircleCollider.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "ui/PopUpManager.h"
+
+namespace anvil {
+namespace {
+constexpr size_t kSlotsPerPocket = 32;
+}  // namespace
+
+void GameManager::Combine(int kind) {
+  if (kind < 0 || kind > 3 || !_tapForder[static_cast<size_t>(kind)]) return;
+  GameObject& folder = *_tapForder[static_cast<size_t>(kind)];
+  CombineList.clear();
+  for (size_t i = 0; i < folder.ChildCount(); ++i) {
+    GameObject& child = folder.Child(i);
+    if (!child.ActiveSelf() || !child.CompareTag("Equip")) continue;
+    auto* piece = child.GetComponent<MouseEventEquip>();
+    if (!piece || piece->_autoMoving || piece->_mouseButtonDown || piece->_maxLevel) continue;
+    CombineList.push_back(piece);
+  }
+  // Equal tiers keep their child order, so the same board always picks the same pair.
+  std::stable_sort(CombineList.begin(), CombineList.end(), Sort{});
+  size_t b = 0;
+  while (b + 1 < CombineList.size() && CombineList[b]->tearLevel != CombineList[b + 1]->tearLevel) ++b;
+  if (b + 1 >= CombineList.size()) return;
+  MouseEventEquip* t1 = CombineList[b];
+  MouseEventEquip* t2 = CombineList[b + 1];
+  t1->_autoMoving = true;
+  t2->_autoMoving = true;
+  const bool firstShown = t1->pocketNum == _curPocket;
+  const bool secondShown = t2->pocketNum == _curPocket;
+  if (firstShown && secondShown) {
+    t1->CurMove(&t2->gameObject(), t2->_mouseButtonDown);
+  } else if (firstShown) {
+    t2->PocketMove(&t1->gameObject(), t1->_mouseButtonDown);
+  } else if (secondShown) {
+    t1->PocketMove(&t2->gameObject(), t2->_mouseButtonDown);
+  } else {
+    t2->NoAniMove(&t1->gameObject(), t1->_mouseButtonDown);
+  }
+  StartRoutine(ClearReservation(Handle<GameObject>(&t1->gameObject()), Handle<GameObject>(&t2->gameObject())));
+}
+
+Routine GameManager::ClearReservation(Handle<GameObject> first, Handle<GameObject> second) {
+  co_await Wait(autoTime);
+  for (GameObject* o : {first.Get(), second.Get()}) {
+    if (!o) continue;
+    if (auto* piece = o->GetComponent<MouseEventEquip>()) piece->_autoMoving = false;
+  }
+}
+
+void GameManager::AutoCombineButton(int num) {
+  if (_autoIcon[1]) {
+    _autoIcon[1]->SetActive(false);
+    _autoIcon[1]->SetActive(true);
+  }
+  Combine(num);
+}
+
+void GameManager::ClickArrayBtn() { FirstArray(_curTap); }
+
+void GameManager::FirstArray(int kind) {
+  if (kind < 0 || kind > 3 || !_tapForder[static_cast<size_t>(kind)]) return;
+  if (_arryPos.size() < kSlotsPerPocket) {
+    Log::Warning("the board has fewer than 32 slots; arranging skipped");
+    return;
+  }
+  GameObject& folder = *_tapForder[static_cast<size_t>(kind)];
+  std::vector<MouseEventEquip*> items;
+  for (size_t i = 0; i < folder.ChildCount(); ++i) {
+    GameObject& child = folder.Child(i);
+    if (child.CompareTag("ObjPool")) continue;
+    if (auto* piece = child.GetComponent<MouseEventEquip>()) items.push_back(piece);
+  }
+  std::stable_sort(items.begin(), items.end(), Sort{});
+  const size_t n = items.size();
+  auto pocketShown = [this](size_t index) {
+    return index < _pocketCol.size() && _pocketCol[index] && _pocketCol[index]->ActiveSelf();
+  };
+  if (n > kSlotsPerPocket && n <= 2 * kSlotsPerPocket && !pocketShown(1)) {
+    if (_popUpManager) _popUpManager->CautionPopUp(7);
+    return;
+  }
+  if (n > 2 * kSlotsPerPocket && !pocketShown(2)) {
+    if (_popUpManager) _popUpManager->CautionPopUp(7);
+    return;
+  }
+  Arraylist.clear();
+  const size_t placed = std::min(n, 3 * kSlotsPerPocket);
+  for (size_t i = 0; i < placed; ++i) {
+    const int pocket = static_cast<int>(i / kSlotsPerPocket) + 1;
+    ArraySetPos(&items[i]->gameObject(), _arryPos[i % kSlotsPerPocket], pocket);
+    Arraylist.push_back(&items[i]->gameObject());
+  }
+}
+
+void GameManager::ArraySetPos(GameObject* item, Vec2 slot, int pocket) {
+  if (!item) return;
+  auto* piece = item->GetComponent<MouseEventEquip>();
+  if (!piece) return;
+  const Vec2 home = slot - piece->_pivot;
+  item->SetPosition(home);
+  piece->SetHome(home);
+  piece->pocketNum = pocket;
+  if (pocket != _curPocket) item->SetPosition(piece->_movePos);
+}
+
+}  // namespace anvil

@@ -1,0 +1,103 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "online/OrvikManager.h"
+#include "platform/Component.h"
+#include "platform/Prefab.h"
+#include "platform/SaveFileStore.h"
+
+namespace anvil {
+
+class BossTimer;
+class GameManager;
+class GameObject;
+class PlayerState;
+class PlayerWpState;
+class PopUpManager;
+class StageManager;
+
+// Decides which monster comes next, how strong it is and what it pays, and spawns it; keeps the player's
+// position in the chapters (chapter, stage, kill count, best stage of every chapter) and the stage bonus
+// that raises all equipment power.
+class Generator : public Component {
+ public:
+  static constexpr int CHAPTERS = 8;
+
+  Generator() { SetPhases(0); }
+
+  // Stage bonus, monster hit points and coins per kill.
+  void CalculTotal();
+  // The stage bonus; then every equipment stat component recomputes.
+  void StageBonusCalculate();
+  // Stage level and the hit points of a normal monster.
+  void MonsterHpCalculate();
+  // Coins of a normal kill, with the coin bonuses.
+  void MonsterCoinCalculate();
+  // Damage per second of the boss now spawned.
+  void BossAttackCalculate();
+  // 1.5 raised to the whole part of the stage level / diviNum.
+  double RootCalculate(int diviNum) const;
+  // Starts the spawn routine: the next monster after the spawn delay.
+  void Regen();
+  // Advances to the next stage after a won boss fight.
+  void RegenCalcul();
+  // The delay before the next monster, from the warrior's move bonus.
+  void RegenDelayCalculate();
+  // Withdraws a monster that still stands at the spawn point.
+  void CheckMonsterCount();
+  // Spawns from the current chapter: 0 a normal monster, 1 a stage boss, 2 the great boss.
+  void ChapterCheck(int num);
+  // Spawns one monster of `objs` (a boss when `boss`, the chapter's great boss when `maxBoss`).
+  void CreateMonster(const std::vector<PrefabRef>& objs, bool boss, bool maxBoss);
+  // Moves the player to chapter `chapter`, stage `stage` (both clamped) with `kills` killed; recomputes.
+  void SetPosition(int chapter, int stage, int kills);
+  // The monster on the strip, or nullptr.
+  GameObject* CurrentMonster() const;
+
+  // Save hub and cloud handlers.
+  void Save();
+  void Load(const SaveData& saveData);
+  void OrvikSave(const SaveData& saveData, CloudDictionary& dic);
+  void OrvikLoad(const CloudDictionary& dic);
+
+  GameManager* _gameManager = nullptr;
+  StageManager* _stageManager = nullptr;
+  PopUpManager* _popUpManager = nullptr;
+  PlayerState* _playerState = nullptr;
+  BossTimer* _bossTimer = nullptr;
+  std::vector<PlayerWpState*> _playerWpState;
+  // The dungeon is running (it halves the forge time).
+  bool _special = false;
+  GameObject* _genPoint = nullptr;
+  // Normal monsters and stage bosses of chapters 1..8 (index chapter − 1), and each chapter's great boss.
+  std::array<std::vector<PrefabRef>, CHAPTERS> _chapMonster{};
+  std::array<std::vector<PrefabRef>, CHAPTERS> _chapBoss{};
+  std::array<PrefabRef, CHAPTERS> _maxBoss{};
+  double _stageBonus = 0.0;
+  double _monsterHp = 0.0;
+  double _bossDmg = 0.0;
+  float _regenDelayTime = 1.6f;
+  std::vector<int> _chapterMaxStage = std::vector<int>(CHAPTERS, 0);
+  std::vector<int> _chapterMonCount = std::vector<int>(CHAPTERS, 0);
+  int _stageLevel = 1;
+  int _curChapter = 1;
+  int _curStage = 1;
+  int _curMonKillCount = 0;
+  float _artifactBonus = 0.0f;
+  int _crazyModeRate = 0;
+  std::string _saveFileName = "Save.txt?tag=";
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+
+ private:
+  Routine RegenRoutine();
+  void SaveTag(const std::string& tag, SaveValue value);
+  void ShowStageText(int n);
+  static int ClampChapter(int chapter, const char* where);
+};
+
+}  // namespace anvil

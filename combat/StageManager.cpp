@@ -1,0 +1,389 @@
+#include "combat/StageManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "board/BigNumber.h"
+#include "board/BigNumberText.h"
+#include "board/EquipWeapon.h"
+#include "board/GameManager.h"
+#include "board/ParentComponent.h"
+#include "combat/BossTimer.h"
+#include "combat/DungenTimer.h"
+#include "combat/Generator.h"
+#include "persistence/SaveLoadData.h"
+#include "platform/Animator.h"
+#include "platform/Clock.h"
+#include "platform/DateTimeText.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/UiText.h"
+#include "ui/PopUpManager.h"
+#include "upgrades/WarriorUpgrade.h"
+
+namespace anvil {
+namespace {
+
+void Show(GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+std::string TwoDigits(int value) {
+  std::string text = std::to_string(value < 0 ? 0 : value);
+  return text.size() < 2 ? "0" + text : text;
+}
+
+std::string FloatText(float value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+template <typename T>
+std::optional<T> ParseNumber(const std::string& text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void StageManager::OnCreate() {
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>()) {
+      _gameManager = hub->_gameManager;
+      _generator = hub->_generator;
+      _popUpManager = hub->_popUpManager;
+      _adManager = hub->_adManager;
+    }
+    if (!_bigNumber) _bigNumber = parent->GetComponent<BigNumber>();
+  }
+}
+
+void StageManager::OnEnable() {
+  BossTimer::StageBack.Add(this, [this] { StageBack(); });
+  SaveLoadData::TimeSaveEvent.Add(this, [this] { Save(); });
+  SaveLoadData::TimeLoadEvent.Add(this, [this](const SaveData& data, float away) { Load(data, away); });
+  SaveLoadData::PauseOnLoadEvent.Add(this, [this](const SaveData& data, float away) { Load(data, away); });
+  OrvikManager::OrvikSaveEvent.Add(this, [this](const SaveData& data, CloudDictionary& dic) { OrvikSave(data, dic); });
+  OrvikManager::OrvikLoadEvent.Add(this, [this](const CloudDictionary& dic) { OrvikLoad(dic); });
+}
+
+void StageManager::SaveTag(const std::string& tag, SaveValue value) {
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (!store) return;
+  const IoStatus status = store->Write(_saveFileName + tag, std::move(value));
+  if (!status.ok()) Log::Warning("saving tag " + tag + " failed: " + status.message);
+}
+
+std::string StageManager::NowText() const {
+  auto* clock = GetEngine().Service<IClock>();
+  return FormatDateTimeText(clock ? clock->Now() : DateTime{});
+}
+
+double StageManager::SecondsSince(const std::string& text) const {
+  auto* clock = GetEngine().Service<IClock>();
+  const std::optional<DateTime> then = ParseDateTimeText(text);
+  if (!clock || !then) return 0.0;
+  return clock->Now().SecondsSince(*then);
+}
+
+int StageManager::BestTier(int kind) const {
+  const EquipWeapon* equip = kind >= 0 && kind < 4 ? _equipWeapon[kind] : nullptr;
+  return equip ? equip->_maxMakeTearLevel : 1;
+}
+
+void StageManager::RecomputeForge() {
+  if (_gameManager) _gameManager->MakeSpeedCalculate();
+}
+
+void StageManager::ShowDungeonClock(bool shown) {
+  if (_dungenTimer) _dungenTimer->gameObject().SetActive(shown);
+}
+
+void StageManager::StageSuccess() {
+  if (_stageChangeAni) {
+    _stageChangeAni->gameObject().SetActive(true);
+    _stageChangeAni->SetTrigger("SuccessRegen");
+  }
+  // The ranking score is sent by the ranking manager once it is in the scene.
+  ++_rankingRecords;
+  Log::Debug("ranking: stage " + std::to_string(_generator ? _generator->_curStage : 0) + " cleared");
+}
+
+void StageManager::StageBack() {
+  if (_popUpManager) _popUpManager->CautionPopUp(4);
+  if (_stageChangeAni) {
+    _stageChangeAni->gameObject().SetActive(true);
+    _stageChangeAni->SetTrigger("FailRegen");
+  }
+}
+
+void StageManager::StageChange() {
+  if (_bossBar && _bossBar->ActiveSelf()) _bossBar->SetActive(false);
+  if (_generator) _generator->CheckMonsterCount();
+  if (_stageChangeAni) {
+    _stageChangeAni->gameObject().SetActive(true);
+    _stageChangeAni->SetTrigger("ChangeRegen");
+  }
+}
+
+void StageManager::ChangeStageBackground() {
+  if (_generator && _stageText) {
+    _stageText->SetText(std::to_string(_generator->_curStage) + "-" + std::to_string(_generator->_curMonKillCount + 1));
+  }
+  for (GameObject* fire : _fires) Show(fire, false);
+  const int day = std::clamp(_dayTime, 0, 2);
+  if (_generator && _generator->_special) {
+    for (SpriteRenderer* tile : _bgFront) {
+      if (tile) tile->SetSprite(_specialBgFrontImages);
+    }
+    if (_bgBack) _bgBack->SetSprite(_specialBgBackImages[day]);
+    Show(_specialBgUp, true);
+    Show(_fires[0], true);
+    ShowDungeonClock(true);
+  } else {
+    Show(_specialBgUp, false);
+    const int chapter = _generator ? std::clamp(_generator->_curChapter, 1, CHAPTERS) : 1;
+    for (SpriteRenderer* tile : _bgFront) {
+      if (tile) tile->SetSprite(_chapBgFrontImages[chapter - 1][day]);
+    }
+    if (_bgBack) _bgBack->SetSprite(_chapBgBackImages[chapter - 1][day]);
+    if (chapter == 1 && day != 0) Show(_fires[0], true);
+    if (chapter == 6) Show(_fires[1], true);
+  }
+  _dayTime = day + 1 > 2 ? 0 : day + 1;
+}
+
+bool StageManager::ChapterUnlocked(int k) const {
+  if (k < 1 || k > CHAPTERS) return false;
+  const int level = _warriorUpgrade ? _warriorUpgrade->level : 0;
+  for (int kind = 0; kind < 3; ++kind) {
+    if (BestTier(kind) < _unlockWpLv[k - 1]) return false;
+  }
+  return level >= _unlockWarriorLv[k - 1];
+}
+
+void StageManager::CheckMapLevel() {
+  if (_chapNum > 7) return;
+  if (!ChapterUnlocked(_chapNum + 1)) return;
+  ++_chapNum;
+  if (_gameManager && !_gameManager->_markOn.empty()) {
+    _gameManager->_markOn[0] = true;
+    _gameManager->CheckMark();
+  }
+  Show(_chapMark[_chapNum - 1], true);
+  SaveTag("ChapNum", _chapNum);
+}
+
+void StageManager::CheckPetMapLevel() {
+  if (BestTier(3) != _unlockPtLv) return;
+  if (_gameManager && !_gameManager->_markOn.empty()) {
+    _gameManager->_markOn[0] = true;
+    _gameManager->CheckMark();
+  }
+  Show(_specialMark, true);
+}
+
+void StageManager::CheckMark() {
+  bool any = _specialMark && _specialMark->ActiveSelf();
+  for (GameObject* mark : _chapMark) any = any || (mark && mark->ActiveSelf());
+  if (!any && _gameManager && !_gameManager->_markOn.empty()) {
+    _gameManager->_markOn[0] = false;
+    _gameManager->CheckMark();
+  }
+}
+
+void StageManager::ClickChapterBtn(int chapNum) {
+  if (chapNum < 1 || chapNum > CHAPTERS) {
+    Log::Warning("chapter button " + std::to_string(chapNum) + " is outside 1..8; ignored");
+    return;
+  }
+  GameObject* mark = _chapMark[chapNum - 1];
+  if (mark && mark->ActiveSelf()) {
+    mark->SetActive(false);
+    CheckMark();
+  }
+  if (ChapterUnlocked(chapNum)) {
+    if (_popUpManager) _popUpManager->Record("StagePopUp", chapNum);
+    _clickChapNum = chapNum;
+  } else if (_popUpManager) {
+    // The locked popup lists the tiers and the warrior level the chapter asks for.
+    _popUpManager->Record("StageLockedPopUp", chapNum);
+  }
+}
+
+void StageManager::LeaveDungeon() {
+  _specialOutTime = NowText();
+  SaveTag("SpOutT", _specialOutTime);
+  ShowDungeonClock(false);
+  if (_generator) _generator->_special = false;
+  RecomputeForge();
+}
+
+void StageManager::ClickStart() {
+  if (!_generator || _clickChapNum < 1 || _clickChapNum > CHAPTERS) return;
+  if (_generator->_special) {
+    LeaveDungeon();
+  } else if (_clickChapNum == _generator->_curChapter) {
+    return;
+  }
+  std::vector<int>& best = _generator->_chapterMaxStage;
+  if (best[_clickChapNum - 1] == 0) best[_clickChapNum - 1] = 1;
+  _generator->_curChapter = _clickChapNum;
+  _generator->_curStage = best[_clickChapNum - 1];
+  _generator->_curMonKillCount = _generator->_chapterMonCount[_clickChapNum - 1];
+  _generator->CalculTotal();
+  StageChange();
+}
+
+void StageManager::ClickDungenBtn() {
+  if (_specialMark && _specialMark->ActiveSelf()) {
+    _specialMark->SetActive(false);
+    CheckMark();
+  }
+  if (BestTier(3) < _unlockPtLv) {
+    if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 0);
+    return;
+  }
+  if ((_generator && _generator->_special) || _todaySpecial) {
+    if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 1);
+    return;
+  }
+  if (_specialRemainTime <= 0.0f) {
+    NoEnterDungen();
+    return;
+  }
+  const float left = _specialRemainTime - static_cast<float>(SecondsSince(_specialOutTime));
+  if (left <= 0.0f) {
+    _specialRemainTime = 0.0f;
+    NoEnterDungen();
+    return;
+  }
+  _specialRemainTime = left;
+  if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 1);
+}
+
+void StageManager::NoEnterDungen() {
+  const float minutes = std::nearbyint(static_cast<float>(SecondsSince(_specialEnterTime) / 60.0));
+  const int r = 420 - static_cast<int>(minutes);
+  _reEnterTime = TwoDigits(static_cast<int>(std::floor(r / 60.0))) + ":" + TwoDigits(r % 60) + " (Min)";
+  if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 2);
+}
+
+void StageManager::ClickStartDungen() {
+  if (!_generator || _generator->_special) return;
+  if (_todaySpecial) {
+    _specialEnterTime = NowText();
+    SaveTag("SpEnT", _specialEnterTime);
+    _specialRemainTime = _specialTime;
+  }
+  _todaySpecial = false;
+  _generator->_special = true;
+  RecomputeForge();
+  StageChange();
+}
+
+void StageManager::PassCheck() {
+  if (!_gameManager) return;
+  if (_gameManager->_diamond < PASS_PRICE) {
+    if (_popUpManager) _popUpManager->CautionPopUp(1);
+    _gameManager->ClickMainBtn(4);
+    return;
+  }
+  _gameManager->_diamond -= PASS_PRICE;
+  if (_gameManager->_diamondText) {
+    _gameManager->_diamondText->SetText(_bigNumber ? _bigNumber->ChangeBigNumber(_gameManager->_diamond)
+                                                   : FormatBigNumber(_gameManager->_diamond));
+  }
+  SaveTag("Dia", _gameManager->_diamond);
+  _specialRemainTime = _specialTime;
+  ClickStartDungen();
+}
+
+void StageManager::EndDungen() {
+  ShowDungeonClock(false);
+  _specialRemainTime = 0.0f;
+  if (_popUpManager) _popUpManager->CautionPopUp(6);
+  StartRoutine(EndDungenRoutine());
+}
+
+Routine StageManager::EndDungenRoutine() {
+  co_await Wait(waitTime);
+  _specialOutTime = NowText();
+  SaveTag("SpOutT", _specialOutTime);
+  ShowDungeonClock(false);
+  if (_generator) _generator->_special = false;
+  RecomputeForge();
+  StageChange();
+  SaveTag("SpRT", 0.0f);
+}
+
+void StageManager::Load(const SaveData& saveData, float time) {
+  if (auto chapters = saveData.GetInt("ChapNum")) {
+    if (*chapters < 0 || *chapters > CHAPTERS) Log::Warning("tag ChapNum is outside 0..8; clamped");
+    _chapNum = std::clamp(*chapters, 0, CHAPTERS);
+  }
+  auto entered = saveData.GetString("SpEnT");
+  if (!entered) return;
+  _specialEnterTime = *entered;
+  if (SecondsSince(_specialEnterTime) > FREE_ENTRY_HOURS * 3600.0) {
+    _todaySpecial = true;
+    _specialRemainTime = _specialTime;
+    _specialOutTime = "NULL";
+    return;
+  }
+  _todaySpecial = false;
+  if (auto remain = saveData.GetFloat("SpRT")) _specialRemainTime = *remain;
+  if (auto out = saveData.GetString("SpOutT")) _specialOutTime = *out;
+  if (!_generator || !_generator->_special) return;
+  if (_specialRemainTime - time > 0.0f) {
+    _specialRemainTime -= time;
+    ShowDungeonClock(false);
+    ShowDungeonClock(true);
+  } else {
+    _specialRemainTime = 0.0f;
+    _generator->_special = false;
+    RecomputeForge();
+    ShowDungeonClock(false);
+    StageChange();
+  }
+}
+
+void StageManager::Save() {
+  SaveTag("SpRT", _specialRemainTime);
+  SaveTag("SpOutT", _generator && _generator->_special ? NowText() : _specialOutTime);
+}
+
+void StageManager::OrvikSave(const SaveData& saveData, CloudDictionary& dic) {
+  if (saveData.Exists("ChapNum")) dic["ChapNum"] = std::to_string(_chapNum);
+  if (saveData.Exists("SpEnT")) dic["SpEnT"] = _specialEnterTime;
+  if (saveData.Exists("SpOutT")) dic["SpOutT"] = _specialOutTime;
+  if (saveData.Exists("SpRT")) dic["SpRT"] = FloatText(_specialRemainTime);
+}
+
+void StageManager::OrvikLoad(const CloudDictionary& dic) {
+  if (auto it = dic.find("ChapNum"); it != dic.end()) {
+    if (auto value = ParseNumber<int>(it->second)) {
+      SaveTag("ChapNum", *value);
+    } else {
+      Log::Warning("cloud key ChapNum is not a whole number; kept the local value");
+    }
+  }
+  if (auto it = dic.find("SpEnT"); it != dic.end()) SaveTag("SpEnT", it->second);
+  if (auto it = dic.find("SpOutT"); it != dic.end()) SaveTag("SpOutT", it->second.empty() ? "NULL" : it->second);
+  if (auto it = dic.find("SpRT"); it != dic.end()) {
+    if (auto value = ParseNumber<float>(it->second)) {
+      SaveTag("SpRT", *value);
+    } else {
+      Log::Warning("cloud key SpRT is not a number; kept the local value");
+    }
+  }
+}
+
+}  // namespace anvil

@@ -1,0 +1,165 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tests/TestFolder.h"
+
+namespace anvil {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Picture = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+Picture Load(const fs::path& file) {
+  SDL_Surface* raw = IMG_Load(file.string().c_str());
+  if (!raw) return nullptr;
+  Picture argb(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0));
+  SDL_FreeSurface(raw);
+  return argb;
+}
+
+uint32_t Pixel(const SDL_Surface* s, int x, int y) { return static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xffffffu; }
+
+// Number of different colours in a picture (capped): a blank or one-colour screen has very few.
+int Colours(const SDL_Surface* s) {
+  std::vector<uint32_t> seen;
+  for (int y = 0; y < s->h; y += 3) {
+    for (int x = 0; x < s->w; x += 3) {
+      const uint32_t p = Pixel(s, x, y);
+      if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+      if (seen.size() >= 500) return 500;
+    }
+  }
+  return static_cast<int>(seen.size());
+}
+
+// Share of the pixels in a band of rows [y0, y1) that differ between two pictures of the same size.
+double Changed(const SDL_Surface* a, const SDL_Surface* b, int y0, int y1) {
+  int changed = 0, total = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = 0; x < a->w; ++x, ++total) changed += Pixel(a, x, y) != Pixel(b, x, y) ? 1 : 0;
+  }
+  return total ? static_cast<double>(changed) / total : 0.0;
+}
+
+class WindowPlayTest : public ::testing::Test {
+ protected:
+  // Runs the window program under a virtual display with a script; returns its exit status.
+  int Play(const std::string& script, bool freshFolder = true) {
+    if (freshFolder || folder_.empty()) folder_ = test::FreshTestFolder("window");
+    save_ = folder_ / "save";
+    shots_ = folder_ / "shots";
+    std::ofstream(folder_ / "script.txt") << script;
+    const std::string command = std::string(ANVIL_XVFB_RUN) + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH +
+                                " --data '" + save_.string() + "' --tables '" + ANVIL_SOURCE_DATA_DIR +
+                                "' --seed 7 --now 2024-03-01T12:00:00Z --mute --script '" + (folder_ / "script.txt").string() +
+                                "' --screenshot-dir '" + shots_.string() + "' > '" + (folder_ / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  Picture Shot(const std::string& name) { return Load(shots_ / name); }
+  std::string Output() {
+    std::ifstream in(folder_ / "out.txt");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path folder_, save_, shots_;
+};
+
+TEST_F(WindowPlayTest, TheFirstForgeAndMergeShowOnScreen) {
+  const int status = Play(
+      "wait 1\n"
+      "screenshot start.png\n"
+      "tap MakeBtn\n"
+      "wait 1.5\n"
+      "screenshot forged.png\n"
+      "drag Board/WeaponFolder#0 Board/WeaponFolder#1\n"
+      "wait 1.5\n"
+      "screenshot merged.png\n"
+      "quit\n");
+  ASSERT_EQ(status, 0) << Output();
+  Picture start = Shot("start.png"), forged = Shot("forged.png"), merged = Shot("merged.png");
+  ASSERT_TRUE(start && forged && merged) << Output();
+  ASSERT_EQ(start->w, 540);
+  ASSERT_EQ(start->h, 1170);
+  for (const SDL_Surface* s : {start.get(), forged.get(), merged.get()}) EXPECT_GT(Colours(s), 200);
+  // The forged piece lands on the board; the bottom bar stays as it was.
+  EXPECT_GT(Changed(start.get(), forged.get(), 500, 900), 0.002);
+  EXPECT_EQ(Changed(start.get(), forged.get(), 1100, 1170), 0.0);
+  // The merge opens the new-equipment popup over the middle of the screen.
+  EXPECT_GT(Changed(forged.get(), merged.get(), 420, 680), 0.3);
+  // Closing the window ran the quit path: the save is on disk.
+  EXPECT_TRUE(fs::exists(save_ / "Save.txt"));
+}
+
+TEST_F(WindowPlayTest, ResizedToLandscapeOrASliverTheGameKeepsRunning) {
+  const int status = Play(
+      "wait 0.5\n"
+      "resize 900 400\n"
+      "wait 0.5\n"
+      "screenshot wide.png\n"
+      "resize 30 4\n"
+      "wait 0.5\n"
+      "resize 540 1170\n"
+      "minimize\n"
+      "wait 0.5\n"
+      "restore\n"
+      "key escape\n"
+      "wait 0.5\n"
+      "screenshot back.png\n"
+      "quit\n");
+  ASSERT_EQ(status, 0) << Output();
+  Picture wide = Shot("wide.png"), back = Shot("back.png");
+  ASSERT_TRUE(wide && back) << Output();
+  // Letterboxed: the picture keeps its portrait proportions inside the landscape window.
+  EXPECT_EQ(wide->h, 400);
+  EXPECT_NEAR(wide->w, 400 * 1080 / 2340, 1);
+  EXPECT_GT(Colours(wide.get()), 100);
+  EXPECT_EQ(back->w, 540);
+  EXPECT_GT(Colours(back.get()), 200);
+}
+
+TEST_F(WindowPlayTest, TheWindowSizeIsRememberedForTheNextStart) {
+  ASSERT_EQ(Play("wait 0.2\nresize 600 1000\nwait 0.2\nquit\n"), 0) << Output();
+  std::ifstream placement(save_ / "Window.txt");
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(placement >> x >> y >> w >> h);
+  EXPECT_EQ(w, 600);
+  EXPECT_EQ(h, 1000);
+  ASSERT_EQ(Play("wait 0.2\nscreenshot again.png\nquit\n", false), 0) << Output();
+  Picture again = Shot("again.png");
+  ASSERT_TRUE(again) << Output();
+  EXPECT_EQ(again->h, 1000);  // the picture inside a 600 x 1000 window
+  EXPECT_NEAR(again->w, 1000 * 1080 / 2340, 1);
+}
+
+TEST_F(WindowPlayTest, TheFrameBenchmarkReportsBothScenes) {
+  folder_ = test::FreshTestFolder("bench");
+  const std::string command = std::string(ANVIL_XVFB_RUN) + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH + " --tables '" +
+                              ANVIL_SOURCE_DATA_DIR + "' --data '" + (folder_ / "save").string() + "' --bench-frames 5 > '" +
+                              (folder_ / "out.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+  const std::string out = Output();
+  EXPECT_NE(out.find("empty window (clear, present)"), std::string::npos) << out;
+  EXPECT_NE(out.find("Play scene, 96 pieces on the board"), std::string::npos) << out;
+  EXPECT_NE(out.find("whole frame p99"), std::string::npos) << out;
+}
+
+TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
+  EXPECT_EQ(Play("wait 0.2\ntap NoSuchButton\n"), 3);
+  EXPECT_NE(Output().find("NoSuchButton"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace anvil
