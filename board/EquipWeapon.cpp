@@ -89,6 +89,10 @@ PrefabRef EquipWeapon::TierPrefab(int tier) const {
 
 double EquipWeapon::TierPower(int tier) { return std::pow(2.0, tier - 1); }
 
+std::string EquipWeapon::WornSprite(const std::string& pieceSprite) {
+  return pieceSprite.empty() ? pieceSprite : pieceSprite + "_worn";
+}
+
 void EquipWeapon::SaveTag(const std::string& tag, SaveValue value) {
   if (auto* store = GetEngine().Service<SaveFileStore>()) {
     if (const IoStatus s = store->Write(_saveFilename + tag, std::move(value)); !s.ok()) Log::Warning(s.message);
@@ -145,7 +149,12 @@ void EquipWeapon::StartWaitCheckCoroutine(int kind, const PrefabRef& prefab, flo
 }
 
 Routine EquipWeapon::WaitCheckCoroutine(int kind, PrefabRef prefab, float x, float y, int pocketNum) {
+  // (x, y) belongs to the view of the moment of the merge: a home place when the pocket was shown then, a
+  // parked place otherwise. A pocket switch during the wait must not shift the result's home.
+  const bool shownAtMerge = !_gameManager || pocketNum == _gameManager->_curPocket;
   co_await Wait(waitCoroutineTime);
+  const bool shownNow = !_gameManager || pocketNum == _gameManager->_curPocket;
+  if (shownAtMerge != shownNow) x += shownAtMerge ? -MouseEventEquip::PARK_OFFSET : MouseEventEquip::PARK_OFFSET;
   if (_soundManager) _soundManager->PlaySound("boom");
   GameObject* piece = prefab && EquipObjectPool::current ? EquipObjectPool::current->GetObject(*prefab) : nullptr;
   if (!piece) {
@@ -278,7 +287,7 @@ Routine EquipWeapon::ChangePlayerEquip(std::string sprite) {
   co_await Wait(changeTime02);
   const int warrior = _playerState ? _playerState->_warriorId : 0;
   if (warrior >= 0 && warrior < static_cast<int>(_objectSprite.size()) && _objectSprite[static_cast<size_t>(warrior)]) {
-    _objectSprite[static_cast<size_t>(warrior)]->SetSprite(sprite);
+    _objectSprite[static_cast<size_t>(warrior)]->SetSprite(WornSprite(sprite));
   }
 }
 
@@ -290,7 +299,7 @@ void EquipWeapon::ShowWarriorSprite(int tier) {
     return;
   }
   // The template's sprite name is its own name, as the scene builds it.
-  _objectSprite[static_cast<size_t>(warrior)]->SetSprite(prefab->name);
+  _objectSprite[static_cast<size_t>(warrior)]->SetSprite(WornSprite(prefab->name));
 }
 
 void EquipWeapon::RaiseHighest(int tier) {

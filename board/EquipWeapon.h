@@ -58,6 +58,8 @@ class EquipWeapon : public Component {
 
   // The piece of tier `tier` (1-based), or nullptr outside the templates.
   PrefabRef TierPrefab(int tier) const;
+  // The sprite the warrior wears for a piece's sprite (drawn without the board's badge and glow).
+  static std::string WornSprite(const std::string& pieceSprite);
   // Power of a tier: 2^(tier - 1).
   static double TierPower(int tier);
   // Places a piece taken from a pool at (x, y) under the tab folder of this kind, in pocket `pocket`.

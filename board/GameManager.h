@@ -227,7 +227,7 @@ class GameManager : public Component {
   void MakeHammer(const PrefabRef& hammer, GameObject* parent, bool doubleMake);
   Routine MakeBtnTimerCoroutine();
   Routine AnvilSkillCoroutine(float delayTime);
-  Routine ClearReservation(Handle<GameObject> first, Handle<GameObject> second);
+  Routine ClearReservation(Handle<GameObject> first, int firstEnables, Handle<GameObject> second, int secondEnables);
   void AnvilEffect();
   void ShowMakeCount();
   void ShowSkillTime(float seconds);

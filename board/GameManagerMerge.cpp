@@ -45,14 +45,20 @@ void GameManager::Combine(int kind) {
   } else {
     t2->NoAniMove(&t1->gameObject(), t1->_mouseButtonDown);
   }
-  StartRoutine(ClearReservation(Handle<GameObject>(&t1->gameObject()), Handle<GameObject>(&t2->gameObject())));
+  StartRoutine(ClearReservation(Handle<GameObject>(&t1->gameObject()), t1->EnableCount(),
+                                Handle<GameObject>(&t2->gameObject()), t2->EnableCount()));
 }
 
-Routine GameManager::ClearReservation(Handle<GameObject> first, Handle<GameObject> second) {
+Routine GameManager::ClearReservation(Handle<GameObject> first, int firstEnables, Handle<GameObject> second,
+                                      int secondEnables) {
   co_await Wait(autoTime);
-  for (GameObject* o : {first.Get(), second.Get()}) {
+  // A piece merged meanwhile went back to its pool and may be on the board again as a new piece, perhaps
+  // reserved by a newer combine: only the same life of the piece has its reservation cleared.
+  const std::pair<GameObject*, int> reserved[] = {{first.Get(), firstEnables}, {second.Get(), secondEnables}};
+  for (const auto& [o, enables] : reserved) {
     if (!o) continue;
-    if (auto* piece = o->GetComponent<MouseEventEquip>()) piece->_autoMoving = false;
+    auto* piece = o->GetComponent<MouseEventEquip>();
+    if (piece && piece->EnableCount() == enables) piece->_autoMoving = false;
   }
 }
 

@@ -56,6 +56,7 @@ void MouseEventEquip::OnStart() {
 }
 
 void MouseEventEquip::OnEnable() {
+  ++enableCount_;
   _mouseButtonDown = false;
   _autoMoving = false;
   _col2D = nullptr;

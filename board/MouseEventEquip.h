@@ -35,6 +35,8 @@ class MouseEventEquip : public Component {
   void SetHome(Vec2 home);
   // The drag bounds: left x, right x, top y, bottom y.
   float ClampY(float y) const;
+  // How many times the piece was enabled; a pooled object taken again as a new piece counts up.
+  int EnableCount() const { return enableCount_; }
 
   int typeNum = 0;
   int pocketNum = 1;
@@ -74,6 +76,7 @@ class MouseEventEquip : public Component {
   Routine JumpOnto(Handle<GameObject> other, bool otherHeld);
   bool MoveAborted(MouseEventEquip* other, bool otherHeld);
   RoutineId moveRoutine_{};
+  int enableCount_ = 0;
 };
 
 // A star: a piece of tier 0 that merges with another star into a random piece through the gift cards.

@@ -62,7 +62,7 @@ void AniEvent::ReturnToPool() {
   if (CObjectPool::current) CObjectPool::current->PoolObject(gameObject());
 }
 
-void AniEvent::HammerAniEvent() {
+void AniEvent::Strike(bool autoMake) {
   if (_hammerType < 0 || _hammerType > 3 || !_equips[_hammerType]) {
     Log::Warning("hammer of kind " + std::to_string(_hammerType) + " has no category manager");
     return;
@@ -70,19 +70,12 @@ void AniEvent::HammerAniEvent() {
   if (_struck) return;
   _struck = true;
   const Vec2 at = gameObject().Position();
-  _equips[_hammerType]->CreateDefultEquip(_hammerType, at.x, at.y, false);
+  _equips[_hammerType]->CreateDefultEquip(_hammerType, at.x, at.y, autoMake);
 }
 
-void AniEvent::AutoHammerAniEvent() {
-  if (_hammerType < 0 || _hammerType > 3 || !_equips[_hammerType]) {
-    Log::Warning("hammer of kind " + std::to_string(_hammerType) + " has no category manager");
-    return;
-  }
-  if (_struck) return;
-  _struck = true;
-  const Vec2 at = gameObject().Position();
-  _equips[_hammerType]->CreateDefultEquip(_hammerType, at.x, at.y, true);
-}
+void AniEvent::HammerAniEvent() { Strike(false); }
+
+void AniEvent::AutoHammerAniEvent() { Strike(true); }
 
 void AniEvent::HammerSoundEvent() {
   if (_soundManager) _soundManager->PlaySound("hammer");

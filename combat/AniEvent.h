@@ -75,6 +75,8 @@ class AniEvent : public Component {
 
  private:
   void ReturnToPool();
+  // The hammer's strike: the kind's manager forges a piece here, once per use of the hammer.
+  void Strike(bool autoMake);
 };
 
 }  // namespace anvil

@@ -354,7 +354,7 @@ void PlayerState::SelectWarriorBtn() {
     if (_warriorId >= static_cast<int>(equip->_objectSprite.size()) || !equip->_objectSprite[_warriorId]) continue;
     const PrefabRef best = equip->TierPrefab(equip->_maxMakeTearLevel);
     // A piece's picture is named after its template.
-    if (best) equip->_objectSprite[_warriorId]->SetSprite(best->name);
+    if (best) equip->_objectSprite[_warriorId]->SetSprite(EquipWeapon::WornSprite(best->name));
   }
   if (auto* store = GetEngine().Service<SaveFileStore>()) (void)store->Write(_saveFileName + "ID", _warriorId);
 }

@@ -105,27 +105,6 @@ AnimatorControllerRef ChangeBoxController() {
   return controller;
 }
 
-AnimatorControllerRef BigPulseController() {
-  static const AnimatorControllerRef controller = [] {
-    auto c = std::make_shared<AnimatorController>();
-    AnimationClip big = Clip("BtnBig", 0.15f);
-    big.scale = {{0.0f, {1.0f, 1.0f}}, {0.5f, {1.12f, 1.12f}}, {1.0f, {1.0f, 1.0f}}};
-    AnimationClip btn = Clip("Btn", 0.2f);
-    btn.scale = {{0.0f, {1.0f, 1.0f}}, {0.5f, {1.06f, 1.06f}}, {1.0f, {1.0f, 1.0f}}};
-    c->states = {{"Idle", Clip("Idle", 1.0f, true), 1.0f}, {"BtnBig", big, 1.0f}, {"Btn", btn, 1.0f}};
-    c->defaultState = "Idle";
-    for (const char* t : {"BtnBig", "Btn"}) {
-      AnimatorTransition again = AnimatorTransition::OnTrigger(std::string(kAnyState), t, t);
-      again.canTransitionToSelf = true;
-      c->transitions.push_back(again);
-    }
-    c->transitions.push_back(AnimatorTransition::OnClipEnd("BtnBig", "Idle"));
-    c->transitions.push_back(AnimatorTransition::OnClipEnd("Btn", "Idle"));
-    return AnimatorControllerRef(c);
-  }();
-  return controller;
-}
-
 PrefabRef Effect(const std::string& name, SoundManager* sound) {
   return MakePrefab(name, [sound, name](GameObject& o) {
     o.SetTag("ObjPool");
@@ -358,7 +337,7 @@ void BuildBoard(Scene& scene, PlayRefs& refs) {
   GameManager* gmPtr = &gm;
   Button& anvil = MakeButton(canvas, "MakeBtn", "anvil", {0.5f, 0.0f}, {0.0f, 300.0f}, {300.0f, 220.0f}, "", &gm,
                              [gmPtr] { gmPtr->ClickMakeButton(); });
-  anvil.gameObject().AddComponent<Animator>(BigPulseController());
+  anvil.gameObject().AddComponent<Animator>(PulseController());
   gm._mainTapBtn = anvil.gameObject().GetComponent<Animator>();
   Image& timer = MakeImage(anvil.gameObject(), "MakeTimer", "timer_ring", Color{1.0f, 0.8f, 0.3f, 0.9f}, {0.5f, 1.0f},
                            {0.0f, 10.0f}, {90.0f, 90.0f});

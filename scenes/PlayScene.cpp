@@ -182,7 +182,8 @@ void BuildHud(GameObject& canvas, GameManager& gm) {
     icon.SetActive(k == 0);
     gm._tapIcon[static_cast<size_t>(k)] = &icon;
     gm._curPutNumText[static_cast<size_t>(k)] =
-        &MakeLabel(tab.gameObject(), "CurPut", "0", {1.0f, 1.0f}, {-62, -16}, {50, 30}, 24.0f, TextAlignment::MiddleRight);
+        &MakeLabel(tab.gameObject(), "CurPut", "0", {1.0f, 1.0f}, {-70, -16}, {46, 30}, 24.0f, TextAlignment::MiddleRight);
+    MakeLabel(tab.gameObject(), "Of", "/", {1.0f, 1.0f}, {-40, -16}, {14, 30}, 24.0f);
     gm._maxPutNumText[static_cast<size_t>(k)] =
         &MakeLabel(tab.gameObject(), "MaxPut", "0", {1.0f, 1.0f}, {-22, -16}, {44, 30}, 24.0f, TextAlignment::MiddleLeft);
   }
@@ -325,6 +326,8 @@ void BuildPlayScene(Scene& scene) {
   refs.monsterPool = &monPool;
   BuildBoard(scene, refs);
   BuildCombat(scene, refs);
+  // Panels cover everything else on the main canvas, in drawing and in touch.
+  if (GameObject* panels = canvas.Find("Panels")) panels->SetAsLastSibling();
 
   // Option sub-panels restored when the option screen is left.
   GameObject& optionPanel = *gm._panel[8];

@@ -102,11 +102,16 @@ AnimatorControllerRef PulseController() {
     auto c = std::make_shared<AnimatorController>();
     AnimationClip pulse = Clip("Btn", 0.2f);
     pulse.scale = {{0.0f, {1.0f, 1.0f}}, {0.5f, {1.15f, 1.15f}}, {1.0f, {1.0f, 1.0f}}};
-    c->states = {{"Idle", Clip("Idle", 1.0f, true), 1.0f}, {"Btn", pulse, 1.0f}};
+    AnimationClip big = Clip("BtnBig", 0.15f);
+    big.scale = {{0.0f, {1.0f, 1.0f}}, {0.5f, {1.12f, 1.12f}}, {1.0f, {1.0f, 1.0f}}};
+    c->states = {{"Idle", Clip("Idle", 1.0f, true), 1.0f}, {"Btn", pulse, 1.0f}, {"BtnBig", big, 1.0f}};
     c->defaultState = "Idle";
-    AnimatorTransition again = AnimatorTransition::OnTrigger(std::string(kAnyState), "Btn", "Btn");
-    again.canTransitionToSelf = true;
-    c->transitions = {again, AnimatorTransition::OnClipEnd("Btn", "Idle")};
+    for (const char* trigger : {"Btn", "BtnBig"}) {
+      AnimatorTransition again = AnimatorTransition::OnTrigger(std::string(kAnyState), trigger, trigger);
+      again.canTransitionToSelf = true;
+      c->transitions.push_back(again);
+      c->transitions.push_back(AnimatorTransition::OnClipEnd(trigger, "Idle"));
+    }
     return AnimatorControllerRef(c);
   }();
   return controller;

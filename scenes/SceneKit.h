@@ -33,7 +33,7 @@ Button& MakeButton(GameObject& parent, std::string name, std::string sprite, Vec
 GameObject& MakeCanvas(Scene& scene, std::string name, int sortingOrder);
 
 // Controllers shared by the scenes: a popup that opens and closes, a caution that shows and fades, a
-// counter pulse, and a flying reward that moves by `travel` and calls `arrive` at the end.
+// pulse of a counter or button ("Btn", "BtnBig"), and a flying reward that moves by `travel` and calls `arrive` at the end.
 AnimatorControllerRef PopupController();
 AnimatorControllerRef CautionController();
 AnimatorControllerRef PulseController();

@@ -89,7 +89,7 @@ Material TierMaterial(int tier) {
 // The glow, rays and sparkles that grow behind a piece as its material gets rarer.
 void TierAura(Paint& p, const Material& m) {
   // A soft light behind every piece lifts it off whatever board it lies on.
-  p.Fill(Circle(50, 50, 46), Radial(50, 50, 46, Hex(0xfff6e0, 0.28f), Hex(0xfff6e0, 0.0f)));
+  p.Fill(Circle(50, 50, 40), Radial(50, 50, 40, Hex(0xfff6e0, 0.3f), Hex(0xfff6e0, 0.0f)));
   p.Fill(Ellipse(50, 91, 30, 6), Solid(Hex(0x000000, 0.22f)));
   if (m.band >= 4) {
     const float strength = std::min(0.3f + 0.04f * static_cast<float>(m.band - 4), 0.75f);
@@ -387,11 +387,11 @@ void DrawPet(Paint& p, int tier, const Material& m, bool attacking = false) {
   }
 }
 
-void DrawItem(Paint& p, SpriteKind kind, int tier, std::vector<Label>& labels, uint32_t seed) {
+void DrawItem(Paint& p, SpriteKind kind, int tier, std::vector<Label>& labels, uint32_t seed, bool worn = false) {
   tier = std::max(tier, 1);
   const Material m = TierMaterial(tier);
   const int variant = (tier - 1) % 4;
-  TierAura(p, m);
+  if (!worn) TierAura(p, m);
   switch (kind) {
     case SpriteKind::Weapon:
       if (variant == 0) DrawBlade(p, m, 20, 60, 7.0f, 13);       // dagger
@@ -403,6 +403,7 @@ void DrawItem(Paint& p, SpriteKind kind, int tier, std::vector<Label>& labels, u
     case SpriteKind::Helm: DrawHelm(p, tier, m); break;
     default: DrawPet(p, tier, m); break;
   }
+  if (worn) return;
   Sparkles(p, m, seed);
   TierBadge(p, tier, labels);
 }
@@ -1098,6 +1099,10 @@ SpriteName ParseSpriteName(const std::string& name) {
   }
   if (head == "warrior" && parts.size() == 3 && number(1) >= 0 && parts[2] == "rage") return Named(SpriteKind::Warrior, number(1), 1);
   if (head == "pet" && parts.size() == 3 && number(1) >= 0 && parts[2] == "attack") return Named(SpriteKind::Pet, number(1), 1);
+  // Worn on the warrior: the piece without its board badge and glow.
+  for (const auto& [text, kind] : kTiered) {
+    if (head == text && kind != SpriteKind::Warrior && parts.size() == 3 && number(1) >= 0 && parts[2] == "worn") return Named(kind, number(1), 2);
+  }
   if (head == "chapter" && parts.size() == 2 && number(1) >= 0) return Named(SpriteKind::Chapter, number(1));
   if (head == "monster" && parts.size() == 3 && number(1) >= 0 && number(2) >= 0) {
     return Named(SpriteKind::Monster, number(1), number(2));
@@ -1143,7 +1148,7 @@ std::vector<Label> DrawSprite(const std::string& name, Paint& p) {
         const int tier = std::max(s.a, 1);
         DrawPet(p, tier, TierMaterial(tier), true);
       } else {
-        DrawItem(p, s.kind, s.a, labels, seed);
+        DrawItem(p, s.kind, s.a, labels, seed, s.b == 2);
       }
       break;
     case SpriteKind::Star: DrawStar(p); break;

@@ -29,7 +29,8 @@ enum class SpriteKind {
 
 // A sprite name read into its kind and numbers: "weapon_12" is Weapon with a = 12, "monster_3_2" is
 // Monster with a = 3 (chapter) and b = 2, "background_2_dusk" is Background with a = 2 and phase 1
-// ("background_dungeon_dusk" has a = 0), "warrior_3_rage" and "pet_5_attack" have b = 1.
+// ("background_dungeon_dusk" has a = 0), "warrior_3_rage" and "pet_5_attack" have b = 1, and
+// "weapon_7_worn" (a piece as the warrior wears it, without badge or glow) has b = 2.
 struct SpriteName {
   SpriteKind kind = SpriteKind::Unknown;
   int a = 0;

@@ -281,7 +281,12 @@ TEST_F(ForgeBoardMore, PocketSwitchWaitsAFrameThenSendsPiecesHomeOrParksThem) {
   PutInPocket(b, 2);
   ExpectNear(b->gameObject().Position(), {2.0f - 15.0f, -3.0f}, "parked in hidden pocket 2");
 
-  gm().CheckPocket(2);
+  // The finger on the pocket button: the switch comes one frame after the click.
+  const Vec2 button = gm()._pocketCol[1]->Position();
+  engine().Touch().Down(button);
+  Frames(1);
+  engine().Touch().Up(button);
+  Frames(1);
   EXPECT_EQ(gm()._curPocket, 1) << "the switch waits one frame";
   EXPECT_EQ(a->gameObject().Position(), a->oriPos);
   Frames(1);
@@ -391,6 +396,71 @@ INSTANTIATE_TEST_SUITE_P(Table, PocketMerge,
                                            PocketMergeCase{"hidden_then_shown", 2, 2, 2, 0, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+enum class Source { Merge, Stars, Bag };
+
+struct LateSwitchCase {
+  const char* name;
+  Source source;
+};
+
+class SwitchBeforeTheResultLands : public ForgeBoardMore, public ::testing::WithParamInterface<LateSwitchCase> {};
+
+// The player switches pockets in the quarter second between a merge (or an opened bag) and its result:
+// the result still belongs where it was made and shows there when that pocket comes back.
+TEST_P(SwitchBeforeTheResultLands, TheResultKeepsTheHomeWhereItWasMade) {
+  const LateSwitchCase c = GetParam();
+  SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 20}});
+  StartPlay();
+  gm()._pocketCol[1]->SetActive(true);
+  equip(0)._combineStarRate = 0;
+  equip(0)._makeSaveRate = 0;
+  const Vec2 at{1.0f, -3.0f};
+  std::set<MouseEventEquip*> before;
+  if (c.source == Source::Merge) {
+    MouseEventEquip* a = Spawn(0, 4, {-2.0f, -1.0f});
+    Spawn(0, 4, at);
+    Frames(1);
+    Drag(a->gameObject(), at);
+  } else if (c.source == Source::Stars) {
+    stars().CreateDefultEquip(0, 0);
+    stars().CreateDefultEquip(0, 0);
+    Settle();
+    auto both = Pieces(0);
+    ASSERT_EQ(both.size(), 2u);
+    both[1]->gameObject().SetPosition(at);
+    both[1]->SetHome(at);
+    Frames(1);
+    Drag(both[0]->gameObject(), at);
+  } else {
+    PlaceBag(0, 7, at);
+    Frames(1);
+    engine().Touch().Down(at);
+    Frames(1);
+    engine().Touch().Up(at);
+    Frames(1);
+  }
+  gm().CheckPocket(2);
+  Settle();
+  ASSERT_EQ(gm()._curPocket, 2) << c.name;
+  ASSERT_EQ(PieceCount(0), 1) << c.name;
+  MouseEventEquip* result = nullptr;
+  for (auto* p : Pieces(0)) {
+    if (p->tearLevel > 0) result = p;
+  }
+  EXPECT_EQ(result->pocketNum, 1) << c.name;
+  ExpectNear(result->oriPos, at, std::string(c.name) + ": home where it was made");
+  ExpectNear(result->gameObject().Position(), at - Vec2{15.0f, 0.0f}, std::string(c.name) + ": parked");
+  gm().CheckPocket(1);
+  Frames(1);
+  ExpectNear(result->gameObject().Position(), at, std::string(c.name) + ": shown at home");
+  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SwitchBeforeTheResultLands,
+                         ::testing::Values(LateSwitchCase{"merge", Source::Merge}, LateSwitchCase{"stars", Source::Stars},
+                                           LateSwitchCase{"goblin_bag", Source::Bag}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct GlideCase {
   const char* name;
   bool partnerShown;  // false: the partner is in a hidden pocket and glides onto the first piece
@@ -459,6 +529,108 @@ INSTANTIATE_TEST_SUITE_P(Table, FingerDuringGlide,
                                            GlideCase{"hold_partner_of_middle", true, false},
                                            GlideCase{"hold_glider_from_pocket", false, false},
                                            GlideCase{"hold_target_of_pocket_glide", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ForgeBoardMore, AManualDropOnAReservedPieceIsRefusedAndFreesBoth) {
+  SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 20}});
+  StartPlay();
+  equip(0)._combineStarRate = 0;
+  equip(0)._makeSaveRate = 0;
+  MouseEventEquip* b = Spawn(0, 5, {-3.0f, -1.0f});
+  MouseEventEquip* c = Spawn(0, 5, {3.0f, -1.0f});
+  MouseEventEquip* a = Spawn(0, 5, {0.0f, -5.0f});
+  Frames(1);
+  gm().Combine(0);  // reserves b and c, the first pair in board order
+  ASSERT_TRUE(b->_autoMoving && c->_autoMoving);
+  ASSERT_FALSE(a->_autoMoving);
+  Drag(a->gameObject(), b->_collider2D->WorldCenter());
+  EXPECT_FALSE(a->_autoMoving);
+  EXPECT_FALSE(b->_autoMoving);
+  Settle();
+  EXPECT_EQ(TierCount(0, 5), 3) << "neither the drop nor the glide merged";
+  EXPECT_EQ(TierCount(0, 6), 0);
+  EXPECT_EQ(gm()._curPutNum[0], 3);
+  EXPECT_FALSE(c->_autoMoving);
+  gm().Combine(0);
+  Settle();
+  EXPECT_EQ(TierCount(0, 6), 1);
+  EXPECT_EQ(TierCount(0, 5), 1);
+  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+}
+
+// Pieces go back to their pool when merged and come out again as new pieces; the end of an old
+// reservation must not cancel a new one on the same objects.
+TEST_F(ForgeBoardMore, AnOldReservationDoesNotCancelANewMergeOfReusedPieces) {
+  SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 20}});
+  StartPlay();
+  equip(0)._combineStarRate = 0;
+  equip(0)._makeSaveRate = 0;
+  MouseEventEquip* a = Spawn(0, 1, {-2.0f, -1.0f});
+  MouseEventEquip* b = Spawn(0, 1, {2.0f, -1.0f});
+  Frames(1);
+  gm().Combine(0);
+  Frames(30);
+  ASSERT_EQ(TierCount(0, 2), 1);
+  ASSERT_FALSE(a->gameObject().ActiveSelf());
+  // Take tier-1 pieces from the pool until the two merged objects come back, and put those two on the board.
+  const PrefabRef tier1 = equip(0).TierPrefab(1);
+  std::vector<GameObject*> others;
+  int back = 0;
+  while (back < 2 && others.size() < 50) {
+    GameObject* o = EquipObjectPool::current->GetObject(*tier1);
+    if (o == &a->gameObject() || o == &b->gameObject()) {
+      const float x = back == 0 ? -3.0f : 3.0f;
+      equip(0).PlacePiece(*o, x, -4.0f, gm()._curPocket);
+      gm()._curPutNum[0] += 1;
+      ++back;
+    } else {
+      others.push_back(o);
+    }
+  }
+  ASSERT_EQ(back, 2);
+  for (GameObject* o : others) EquipObjectPool::current->PoolObject(*o);
+  Frames(25);  // the first reservation ends in a few frames, while the next glide runs
+  gm().Combine(0);
+  ASSERT_TRUE(a->_autoMoving && b->_autoMoving);
+  Settle();
+  EXPECT_EQ(TierCount(0, 1), 0) << "the second pair was merged";
+  EXPECT_EQ(TierCount(0, 2), 2);
+  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+}
+
+struct LooseDropCase {
+  const char* name;
+  Vec2 release;
+  Vec2 expect;
+};
+
+class DropOnNothing : public ForgeBoardMore, public ::testing::WithParamInterface<LooseDropCase> {};
+
+TEST_P(DropOnNothing, ThePieceStaysInsideTheBoardAndGoesHomeAtTheNextSwitch) {
+  const LooseDropCase c = GetParam();
+  SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 20}});
+  StartPlay();
+  gm()._pocketCol[1]->SetActive(true);
+  MouseEventEquip* a = Spawn(0, 5, {-2.0f, -1.0f});
+  Spawn(0, 6, {2.5f, -1.0f});
+  const Vec2 home = a->oriPos;
+  Drag(a->gameObject(), c.release);
+  ExpectNear(a->gameObject().Position(), c.expect, c.name);
+  EXPECT_EQ(a->oriPos, home) << c.name;
+  EXPECT_EQ(PieceCount(0), 2) << c.name;
+  EXPECT_EQ(gm()._curPutNum[0], 2) << c.name;
+  gm().CheckPocket(2);
+  Frames(1);
+  gm().CheckPocket(1);
+  Frames(1);
+  EXPECT_EQ(a->gameObject().Position(), home) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DropOnNothing,
+                         ::testing::Values(LooseDropCase{"empty_spot", {1.0f, -4.0f}, {1.0f, -4.0f}},
+                                           LooseDropCase{"other_tier", {2.5f, -1.0f}, {2.5f, -1.0f}},
+                                           LooseDropCase{"past_the_top_right", {9.0f, 5.0f}, {4.0f, 1.0f}},
+                                           LooseDropCase{"past_the_bottom_left", {-9.0f, -9.0f}, {-4.0f, -6.5f}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ForgeBoardMore, ASecondFingerIsIgnoredWhileOneIsHeld) {
@@ -735,7 +907,7 @@ TEST_F(ForgeBoardMore, ASavedTierAboveTheHighestRaisesItAtLoad) {
   EXPECT_EQ(OnDisk().GetInt("MMTLv0"), 9);
   SpriteRenderer* worn = equip(0)._objectSprite[static_cast<size_t>(player()._warriorId)];
   ASSERT_NE(worn, nullptr);
-  EXPECT_EQ(worn->Sprite(), equip(0).TierPrefab(9)->name);
+  EXPECT_EQ(worn->Sprite(), EquipWeapon::WornSprite(equip(0).TierPrefab(9)->name));
 }
 
 TEST_F(ForgeBoardMore, TheWarriorKeepsTheHighestTierAfterThePiecesAreGone) {
@@ -750,7 +922,7 @@ TEST_F(ForgeBoardMore, TheWarriorKeepsTheHighestTierAfterThePiecesAreGone) {
   ASSERT_EQ(TierCount(0, 4), 1);
   SpriteRenderer* worn = equip(0)._objectSprite[static_cast<size_t>(player()._warriorId)];
   ASSERT_NE(worn, nullptr);
-  const std::string best = equip(0).TierPrefab(4)->name;
+  const std::string best = EquipWeapon::WornSprite(equip(0).TierPrefab(4)->name);
   EXPECT_EQ(worn->Sprite(), best);
   // The tier-4 piece goes (as when the lowest tier is raised past it); the warrior still wears tier 4.
   for (auto* p : Pieces(0)) {

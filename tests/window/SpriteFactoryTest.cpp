@@ -187,6 +187,7 @@ TEST(SpriteNameTest, NamesReadIntoKindsAndNumbers) {
       {"background_2_dusk", art::SpriteKind::Background, 2, 0, 1},
       {"background_4_night_front", art::SpriteKind::BackgroundFront, 4, 0, 2},
       {"background_dungeon_day", art::SpriteKind::Background, 0, 0, 0}, {"warrior_6_rage", art::SpriteKind::Warrior, 6, 1, 0},
+      {"helm_9_worn", art::SpriteKind::Helm, 9, 2, 0},          {"warrior_2_worn", art::SpriteKind::Unknown, 0, 0, 0},
       {"weapon_", art::SpriteKind::Unknown, 0, 0, 0},          {"weapon_x", art::SpriteKind::Unknown, 0, 0, 0},
       {"background_2_noon", art::SpriteKind::Unknown, 0, 0, 0}, {"", art::SpriteKind::Unknown, 0, 0, 0},
   };
