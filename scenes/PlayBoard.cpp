@@ -32,7 +32,7 @@ namespace {
 constexpr Vec2 kMid{0.5f, 0.5f};
 constexpr std::array<const char*, 4> kKindSprites = {"weapon", "shield", "helm", "pet"};
 constexpr float kPieceRadius = 0.45f;
-constexpr Vec2 kPieceSize{0.95f, 0.95f};
+constexpr Vec2 kPieceSize{1.2f, 1.2f};
 
 // Forge figures the upgrade rows will own; until they do, the board starts with these.
 constexpr float kDefaultMakeTime = 7.0f;
@@ -149,7 +149,7 @@ PrefabRef Piece(int kind, int tier, EquipWeapon* equip, GameManager* gm, PopUpMa
 void BuildBook(PlayRefs& refs, const EquipmentTable& table, std::array<WeaponBook*, 4>& books) {
   GameManager& gm = *refs.gameManager;
   GameObject& panel = *gm._panel[6];
-  GameObject& pages = MakeRect(panel, "BookPages", kMid, {0.0f, -60.0f}, {1040.0f, 1100.0f});
+  GameObject& pages = MakeRect(panel, "BookPages", kMid, {0.0f, -110.0f}, {1040.0f, 1100.0f});
   for (int k = 0; k < 4; ++k) {
     GameObject& page = MakeStretch(pages, std::string("BookPage") + kKindSprites[static_cast<size_t>(k)]);
     page.SetActive(k == 0);
@@ -162,7 +162,7 @@ void BuildBook(PlayRefs& refs, const EquipmentTable& table, std::array<WeaponBoo
     book._rewardState.assign(static_cast<size_t>(entries), WeaponBook::NO_REWARD);
     for (int t = 1; t <= entries; ++t) {
       const int col = (t - 1) % 8, row = (t - 1) / 8;
-      const Vec2 at{-455.0f + 130.0f * static_cast<float>(col), 490.0f - 110.0f * static_cast<float>(row)};
+      const Vec2 at{-455.0f + 130.0f * static_cast<float>(col), 450.0f - 100.0f * static_cast<float>(row)};
       const std::string sprite = std::string(kKindSprites[static_cast<size_t>(k)]) + "_" + std::to_string(t);
       GameObject& cell = MakeRect(page, "Entry" + std::to_string(t), kMid, at, {120.0f, 100.0f});
       WeaponBook* bookPtr = &book;

@@ -32,6 +32,10 @@ constexpr Vec2 kCenter{0.5f, 0.5f};
 constexpr std::array<const char*, 10> kPanelNames = {
     "WarriorUpgradePanel", "ForgeUpgradePanel", "SkillPanel",   "ArtifactPanel", "ShopPanel",
     "MapPanel",            "BookPanel",         "RankingPanel", "OptionPanel",   "WarriorPanel"};
+// What each panel's title says.
+constexpr std::array<const char*, 10> kPanelTitles = {
+    "Warrior upgrades", "Forge upgrades", "Skills", "Artifacts", "Shop",
+    "Map",              "Equipment book", "Ranking", "Options", "Warriors"};
 constexpr std::array<const char*, 4> kTabNames = {"Weapon", "Shield", "Helm", "Pet"};
 constexpr int kPockets = 3;
 
@@ -127,7 +131,7 @@ void BuildPanels(GameObject& canvas, GameManager& gm, PlayerState& player) {
   for (size_t i = 0; i < kPanelNames.size(); ++i) {
     GameObject& panel = MakeRect(layer, kPanelNames[i], kBottom, {0.0f, 720.0f}, {1080.0f, 1300.0f});
     panel.AddComponent<Image>("panel", Color{});
-    MakeLabel(panel, "Title", kPanelNames[i], kTop, {0, -70}, {1000, 100}, 56.0f);
+    MakeLabel(panel, "Title", kPanelTitles[i], kTop, {0, -70}, {1000, 100}, 56.0f);
     GameManager* gmPtr = &gm;
     MakeButton(panel, "BackBtn", "button_close", {1.0f, 1.0f}, {-80, -70}, {110, 110}, "X", &gm,
                [gmPtr] { gmPtr->ClickBackBtn(); });
