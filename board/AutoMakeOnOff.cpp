@@ -5,16 +5,11 @@
 
 #include "board/GameManager.h"
 #include "platform/UiText.h"
+#include "ui/TimerText.h"
 
 namespace anvil {
 
-std::string AutoMakeOnOff::TimeText(float seconds) {
-  const int total = seconds > 0.0f ? static_cast<int>(seconds) : 0;
-  const int minutes = static_cast<int>(std::floor(seconds / 60.0f));
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d", minutes < 0 ? 0 : minutes, total % 60);
-  return buffer;
-}
+std::string AutoMakeOnOff::TimeText(float seconds) { return MinutesSecondsText(seconds); }
 
 void AutoMakeOnOff::OnEnable() { StartRoutine(AutoTimerCountCoroutine()); }
 

@@ -27,9 +27,6 @@ void Trigger(Animator* animator, const char* name) {
   if (animator) animator->SetTrigger(name);
 }
 
-void Show(GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
 
 bool Shown(const GameObject* object) { return object && object->ActiveSelf(); }
 
@@ -151,7 +148,7 @@ void GameManager::Destroyer(GameObject* object) {
   if (object && CObjectPool::current) CObjectPool::current->PoolObject(*object);
 }
 
-void GameManager::SetActiveFalse(GameObject* object) { Show(object, false); }
+void GameManager::SetActiveFalse(GameObject* object) { SetActiveIf(object, false); }
 
 void GameManager::MonsterDieEvent(bool boss) {
   const PrefabRef coin = _PrefabNum < static_cast<int>(_coinPrefab.size()) ? _coinPrefab[_PrefabNum] : nullptr;
@@ -207,8 +204,8 @@ void GameManager::ClickEquipBtn(int num) {
     StartRoutine(SwitchPocket(1, -1.0f));
   }
   for (int i = 0; i < 4; ++i) {
-    Show(_tapForder[i], i == num);
-    Show(_tapIcon[i], i == num);
+    SetActiveIf(_tapForder[i], i == num);
+    SetActiveIf(_tapIcon[i], i == num);
   }
   if (_curPutNumText[num]) _curPutNumText[num]->SetText(std::to_string(_curPutNum[num]));
   if (_maxPutNumText[num]) _maxPutNumText[num]->SetText(std::to_string(_maxPutNum));
@@ -242,16 +239,16 @@ void GameManager::ClickMainBtn(int num) {
     return;
   }
   if (Shown(_panel[num])) return;
-  for (GameObject* p : _panel) Show(p, false);
-  Show(_panel[num], true);
-  for (GameObject* back : _panelBacks) Show(back, true);
-  Show(_upBtnPanel, false);
-  Show(_moreBtn[0], true);
-  Show(_moreBtn[1], false);
-  Show(_moreBtn[2], false);
+  for (GameObject* p : _panel) SetActiveIf(p, false);
+  SetActiveIf(_panel[num], true);
+  for (GameObject* back : _panelBacks) SetActiveIf(back, true);
+  SetActiveIf(_upBtnPanel, false);
+  SetActiveIf(_moreBtn[0], true);
+  SetActiveIf(_moreBtn[1], false);
+  SetActiveIf(_moreBtn[2], false);
   _moreOn = false;
   if (Shown(_optionBackBtn)) {
-    Show(_optionBackBtn, false);
+    SetActiveIf(_optionBackBtn, false);
     if (_optionManager) _optionManager->SetOption();
   }
   if (_popUpManager) {
@@ -269,25 +266,25 @@ void GameManager::ClickMainBtn(int num) {
 }
 
 void GameManager::ClickBackBtn() {
-  for (GameObject* p : _panel) Show(p, false);
-  for (GameObject* back : _panelBacks) Show(back, false);
-  Show(_upBtnPanel, true);
+  for (GameObject* p : _panel) SetActiveIf(p, false);
+  for (GameObject* back : _panelBacks) SetActiveIf(back, false);
+  SetActiveIf(_upBtnPanel, true);
   if (Shown(_optionBackBtn)) {
-    Show(_optionBackBtn, false);
+    SetActiveIf(_optionBackBtn, false);
     if (_optionManager) _optionManager->SetOption();
   }
 }
 
 void GameManager::ClickMoreBtn() {
   if (_moreOn) {
-    Show(_moreBtn[0], true);
-    Show(_moreBtn[1], false);
+    SetActiveIf(_moreBtn[0], true);
+    SetActiveIf(_moreBtn[1], false);
     Trigger(_moreBtnClose, "Close");
     _moreOn = false;
   } else {
-    Show(_moreBtn[0], false);
-    Show(_moreBtn[1], true);
-    Show(_moreBtn[2], true);
+    SetActiveIf(_moreBtn[0], false);
+    SetActiveIf(_moreBtn[1], true);
+    SetActiveIf(_moreBtn[2], true);
     Trigger(_moreBtnClose, "Open");
     _moreOn = true;
   }
@@ -297,10 +294,10 @@ void GameManager::CheckMark() {
   bool any = false;
   for (size_t j = 0; j < _marks.size(); ++j) {
     const bool on = j < _markOn.size() && _markOn[j];
-    Show(_marks[j], on);
+    SetActiveIf(_marks[j], on);
     any = any || on;
   }
-  Show(_moreMark, any);
+  SetActiveIf(_moreMark, any);
 }
 
 void GameManager::PutNumCalcul(int kind) {

@@ -7,13 +7,11 @@
 #include "platform/GameObject.h"
 #include "platform/UiText.h"
 
+#include "ui/TimerText.h"
+
 namespace anvil {
 namespace {
 
-std::string TwoDigits(int value) {
-  std::string text = std::to_string(value < 0 ? 0 : value);
-  return text.size() < 2 ? "0" + text : text;
-}
 
 }  // namespace
 
@@ -27,7 +25,7 @@ Routine DungenTimer::Countdown() {
   for (;;) {
     const int t = static_cast<int>(_remainTime);
     if (_stageManager->_stageText) {
-      _stageManager->_stageText->SetText(TwoDigits(static_cast<int>(std::floor(t / 60.0))) + ":" + TwoDigits(t % 60));
+      _stageManager->_stageText->SetText(MinutesSecondsText(t));
     }
     co_await Wait(timerTime);
     _remainTime -= 1.0f;

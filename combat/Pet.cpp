@@ -10,9 +10,6 @@
 namespace anvil {
 namespace {
 
-void Show(GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
 
 }  // namespace
 
@@ -48,8 +45,8 @@ void Pet::PetPowerEvent(double artifactPower, double bonus) {
 
 void Pet::AttackEvent() {
   _attacking = true;
-  Show(_petAniObject[0], false);
-  Show(_petAniObject[1], true);
+  SetActiveIf(_petAniObject[0], false);
+  SetActiveIf(_petAniObject[1], true);
   const float speed = _playerState && _playerState->_attackSpeedTotal > 0.0f ? _playerState->_attackSpeedTotal : 1.0f;
   _speedTime = _delayTime / speed;
   wait_ = _speedTime;
@@ -57,8 +54,8 @@ void Pet::AttackEvent() {
 
 void Pet::MoveEvent(float) {
   _attacking = false;
-  Show(_petAniObject[1], false);
-  Show(_petAniObject[0], true);
+  SetActiveIf(_petAniObject[1], false);
+  SetActiveIf(_petAniObject[0], true);
 }
 
 void Pet::AttackStartEvent(MonsterDamage* monster) { _monsterDamage = monster; }
@@ -79,7 +76,7 @@ Routine Pet::AttackLoop() {
 }
 
 void Pet::PetAttack() {
-  Show(_petAttack, false);
+  SetActiveIf(_petAttack, false);
   ++attacks_;
   if (_monsterDamage) _monsterDamage->Damaged(false, _petDmg, _posNum + 1, nullptr);
 }

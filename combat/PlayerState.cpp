@@ -22,19 +22,13 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
+#include "ui/TimerText.h"
 #include "ui/SoundManager.h"
 
 namespace anvil {
 namespace {
 
-void Show(GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
 
-std::string TwoDigits(int value) {
-  std::string text = std::to_string(value < 0 ? 0 : value);
-  return text.size() < 2 ? "0" + text : text;
-}
 
 }  // namespace
 
@@ -239,11 +233,11 @@ void PlayerState::MonsterReset(GameObject* obj) {
 void PlayerState::CrazyMode(bool normal, Vec2 scale, bool change) {
   if (!change) {
     Spawn(_boomPrefab, _boomPrefabPos, "");
-    Show(_blackFire, !normal);
+    SetActiveIf(_blackFire, !normal);
     _crazyMode = !normal;
   }
-  Show(_normalBody[_warriorId], normal);
-  Show(_crazyBody[_warriorId], !normal);
+  SetActiveIf(_normalBody[_warriorId], normal);
+  SetActiveIf(_crazyBody[_warriorId], !normal);
   if (_playerScale) _playerScale->SetLocalScale(scale);
 }
 
@@ -283,13 +277,13 @@ Routine PlayerState::CrazyEndRoutine(bool artifact) {
     if (skill && skill->ChildCount() > 0 && skill->Child(0).ChildCount() > 1) {
       if (auto* text = skill->Child(0).Child(1).GetComponent<Text>()) {
         const int whole = static_cast<int>(t);
-        text->SetText(TwoDigits(static_cast<int>(std::floor(t / 60.0f))) + ":" + TwoDigits(whole % 60));
+        text->SetText(MinutesSecondsText(whole));
       }
     }
     t -= 1.0f;
     co_await Wait(1.0f);
     if (t < 1.0f) {
-      Show(skill, false);
+      SetActiveIf(skill, false);
       EndRage();
       co_return;
     }
@@ -305,26 +299,26 @@ void PlayerState::EndRage() {
 }
 
 void PlayerState::LightningCriStart() {
-  Show(_skillOnOff[1], false);
+  SetActiveIf(_skillOnOff[1], false);
   Play("lightning");
   if (_criLightningPrefab) Spawn(_criLightningPrefab, _criLightningPrefab->position, "");
   MonsterDamage* target = _monsterDamage ? _monsterDamage : _appearMonsterDamage;
   if (target) target->Damaged(false, _criLightningDmg, 0, nullptr);
 }
 
-void PlayerState::LightningCriEnd() { Show(_skillOnOff[1], true); }
+void PlayerState::LightningCriEnd() { SetActiveIf(_skillOnOff[1], true); }
 
 void PlayerState::OpenCharacterPannel() {
-  for (GameObject* box : _warriorBox) Show(box, false);
-  Show(_warriorBox[ClampWarrior(_warriorId)], true);
+  for (GameObject* box : _warriorBox) SetActiveIf(box, false);
+  SetActiveIf(_warriorBox[ClampWarrior(_warriorId)], true);
   _selectWarrior = _warriorId;
   CheckPriceBox();
 }
 
 void PlayerState::SelectArrowBtn(bool left) {
   const int next = left ? (_selectWarrior + WARRIOR_COUNT - 1) % WARRIOR_COUNT : (_selectWarrior + 1) % WARRIOR_COUNT;
-  Show(_warriorBox[ClampWarrior(_selectWarrior)], false);
-  Show(_warriorBox[next], true);
+  SetActiveIf(_warriorBox[ClampWarrior(_selectWarrior)], false);
+  SetActiveIf(_warriorBox[next], true);
   _selectWarrior = next;
   CheckPriceBox();
 }
@@ -360,16 +354,16 @@ void PlayerState::SelectWarriorBtn() {
 }
 
 void PlayerState::CheckPriceBox() {
-  for (GameObject* box : _priceBox) Show(box, false);
+  for (GameObject* box : _priceBox) SetActiveIf(box, false);
   if (_starBuffBox && _gameManager && _gameManager->_warriorPack) _starBuffBox->SetActive(true);
   const int selected = ClampWarrior(_selectWarrior);
   if (_warriorBuy[selected]) {
-    Show(_priceBox[0], true);
+    SetActiveIf(_priceBox[0], true);
   } else if (selected != 7) {
-    Show(_priceBox[1], true);
+    SetActiveIf(_priceBox[1], true);
   } else {
-    Show(_priceBox[2], true);
-    Show(_starBuffBox, false);
+    SetActiveIf(_priceBox[2], true);
+    SetActiveIf(_starBuffBox, false);
   }
 }
 
@@ -377,12 +371,12 @@ void PlayerState::SetDefaultWarrior(bool buy, bool first) {
   if (!buy) {
     _oriId = ClampWarrior(_oriId);
     _warriorBuy[_oriId] = true;
-    Show(_warriorUpgradeBox[_oriId], false);
+    SetActiveIf(_warriorUpgradeBox[_oriId], false);
     return;
   }
   _warriorBuy[0] = true;
   _warriorBuy[1] = true;
-  Show(_warriorUpgradeBoxTotal, false);
+  SetActiveIf(_warriorUpgradeBoxTotal, false);
   CheckPriceBox();
   if (!first && _rect) _rect->SetOffsetMin({0.0f, -1200.0f});
 }

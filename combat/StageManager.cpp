@@ -22,19 +22,13 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
+#include "ui/TimerText.h"
 #include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
 namespace {
 
-void Show(GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
 
-std::string TwoDigits(int value) {
-  std::string text = std::to_string(value < 0 ? 0 : value);
-  return text.size() < 2 ? "0" + text : text;
-}
 
 std::string FloatText(float value) {
   char buffer[32];
@@ -137,25 +131,25 @@ void StageManager::ChangeStageBackground() {
   if (_generator && _stageText) {
     _stageText->SetText(std::to_string(_generator->_curStage) + "-" + std::to_string(_generator->_curMonKillCount + 1));
   }
-  for (GameObject* fire : _fires) Show(fire, false);
+  for (GameObject* fire : _fires) SetActiveIf(fire, false);
   const int day = std::clamp(_dayTime, 0, 2);
   if (_generator && _generator->_special) {
     for (SpriteRenderer* tile : _bgFront) {
       if (tile) tile->SetSprite(_specialBgFrontImages);
     }
     if (_bgBack) _bgBack->SetSprite(_specialBgBackImages[day]);
-    Show(_specialBgUp, true);
-    Show(_fires[0], true);
+    SetActiveIf(_specialBgUp, true);
+    SetActiveIf(_fires[0], true);
     ShowDungeonClock(true);
   } else {
-    Show(_specialBgUp, false);
+    SetActiveIf(_specialBgUp, false);
     const int chapter = _generator ? std::clamp(_generator->_curChapter, 1, CHAPTERS) : 1;
     for (SpriteRenderer* tile : _bgFront) {
       if (tile) tile->SetSprite(_chapBgFrontImages[chapter - 1][day]);
     }
     if (_bgBack) _bgBack->SetSprite(_chapBgBackImages[chapter - 1][day]);
-    if (chapter == 1 && day != 0) Show(_fires[0], true);
-    if (chapter == 6) Show(_fires[1], true);
+    if (chapter == 1 && day != 0) SetActiveIf(_fires[0], true);
+    if (chapter == 6) SetActiveIf(_fires[1], true);
   }
   _dayTime = day + 1 > 2 ? 0 : day + 1;
 }
@@ -177,7 +171,7 @@ void StageManager::CheckMapLevel() {
     _gameManager->_markOn[0] = true;
     _gameManager->CheckMark();
   }
-  Show(_chapMark[_chapNum - 1], true);
+  SetActiveIf(_chapMark[_chapNum - 1], true);
   SaveTag("ChapNum", _chapNum);
 }
 
@@ -187,7 +181,7 @@ void StageManager::CheckPetMapLevel() {
     _gameManager->_markOn[0] = true;
     _gameManager->CheckMark();
   }
-  Show(_specialMark, true);
+  SetActiveIf(_specialMark, true);
 }
 
 void StageManager::CheckMark() {
@@ -272,7 +266,7 @@ void StageManager::ClickDungenBtn() {
 void StageManager::NoEnterDungen() {
   const float minutes = std::nearbyint(static_cast<float>(SecondsSince(_specialEnterTime) / 60.0));
   const int r = 420 - static_cast<int>(minutes);
-  _reEnterTime = TwoDigits(static_cast<int>(std::floor(r / 60.0))) + ":" + TwoDigits(r % 60) + " (Min)";
+  _reEnterTime = MinutesSecondsText(r) + " (Min)";
   if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 2);
 }
 

@@ -142,6 +142,11 @@ class GameObject {
   std::shared_ptr<void> life_ = std::make_shared<char>(0);
 };
 
+// Activates or deactivates an object that may be missing from the scene (an optional scene reference).
+inline void SetActiveIf(GameObject* object, bool active) {
+  if (object) object->SetActive(active);
+}
+
 // A checked reference to a scene object or one of its components: Get() returns nullptr once the object
 // was destroyed.
 template <typename T = GameObject>
