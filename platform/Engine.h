@@ -66,6 +66,11 @@ class Engine {
   void Quit();
   bool QuitCalled() const { return quitCalled_; }
 
+  // The game asks the program to end (the player confirmed leaving); the program then quits as if its
+  // window were closed.
+  void RequestExit() { exitRequested_ = true; }
+  bool ExitRequested() const { return exitRequested_; }
+
   // Asks for an object to be destroyed at the end of the frame.
   void Destroy(GameObject& object);
 
@@ -123,6 +128,7 @@ class Engine {
   bool paused_ = false;
   bool quitCalled_ = false;
   bool inFrame_ = false;
+  bool exitRequested_ = false;
 
   bool dirty_ = true;
   std::vector<Component*> live_;

@@ -117,7 +117,22 @@ void BuildPopups(GameObject& canvas, GameManager& gm, PopUpManager& popups) {
   });
   first.SetActive(false);
   popups._firstRewardPopUp = &first;
-  popups._popUpTotal = {&first, &fail};
+
+  GameObject& exit = MakeRect(layer, "ExitPopUp", kCenter, {}, {860.0f, 520.0f});
+  exit.AddComponent<Image>("panel", Color{});
+  exit.AddComponent<Animator>(PopupController());
+  exit.AddComponent<AniEvent>();
+  MakeLabel(exit, "Question", "Leave the forge?", kTop, {0, -130}, {800, 120}, 60.0f);
+  GameObject* exitPtr = &exit;
+  PopUpManager* popupsPtr = &popups;
+  MakeButton(exit, "ExitQuitBtn", "button", kBottom, {-190, 110}, {320, 130}, "Quit", &popups,
+             [popupsPtr] { popupsPtr->GetEngine().RequestExit(); });
+  MakeButton(exit, "ExitStayBtn", "button", kBottom, {190, 110}, {320, 130}, "Stay", &popups, [exitPtr] {
+    if (auto* a = exitPtr->GetComponent<Animator>()) a->SetTrigger("Close");
+  });
+  exit.SetActive(false);
+  popups._exitPopUp = &exit;
+  popups._popUpTotal = {&first, &fail, &exit};
 }
 
 void BuildPanels(GameObject& canvas, GameManager& gm, PlayerState& player) {
@@ -340,6 +355,7 @@ void BuildPlayScene(Scene& scene) {
     sub.SetActive(i == 2);
     options._optionPanel.push_back(&sub);
   }
+  popups._options = {options._optionPanel[0], options._optionPanel[1]};
   GameObject& optionBack = MakeRect(optionPanel, "OptionBackBtn", {0, 1}, {80, -70}, {110, 110});
   optionBack.SetActive(false);
   gm._optionBackBtn = &optionBack;

@@ -2,6 +2,8 @@
 
 #include "board/BigNumberText.h"
 #include "board/EquipWeapon.h"
+#include "board/GameManager.h"
+#include "ui/OptionManager.h"
 #include "board/ParentComponent.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
@@ -23,6 +25,43 @@ void ShowOnly(std::vector<GameObject*>& items, int index) {
 
 void PopUpManager::OnCreate() {
   if (auto* relay = Relay(GetEngine())) relay->SetTarget(this);
+}
+
+void PopUpManager::OnStart() { StartRoutine(WatchBackKey()); }
+
+Routine PopUpManager::WatchBackKey() {
+  for (;;) {
+    co_await NextFrame();
+    if (GetEngine().Touch().BackPressed()) BackKey();
+  }
+}
+
+void PopUpManager::BackKey() {
+  CheckPopUp();
+  if (_popUpOpen) {
+    _popUpOpen = false;
+    return;
+  }
+  GameManager* gm = nullptr;
+  OptionManager* options = nullptr;
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>()) {
+      gm = hub->_gameManager;
+      options = hub->_optionManager;
+    }
+  }
+  for (GameObject* panel : _options) {
+    if (panel && panel->ActiveInHierarchy()) {
+      if (options) options->SetOption();
+      return;
+    }
+  }
+  if (gm && gm->_panelBacks[0] && gm->_panelBacks[0]->ActiveSelf()) {
+    gm->ClickBackBtn();
+    return;
+  }
+  Record("ExitPopUp");
+  Open(_exitPopUp, "Open", true);
 }
 
 void PopUpManager::OnDestroy() {

@@ -52,6 +52,9 @@ class PopUpManager : public Component, public ICautionPopups {
   // ICautionPopups.
   void ShowCaution(int number) override { CautionPopUp(number); }
 
+  // One press of the back key: closes the first open popup, else restores the option screen, else
+  // closes the open panel, else asks whether to leave the game.
+  void BackKey();
   // Names of the popups of `_popUpTotal` that are open.
   std::vector<std::string> OpenPopups() const;
   // The requests since the last call, oldest first.
@@ -66,6 +69,8 @@ class PopUpManager : public Component, public ICautionPopups {
   std::vector<GameObject*> _failKind;
   GameObject* _firstRewardPopUp = nullptr;
   GameObject* _saveLoadPopUp = nullptr;
+  GameObject* _exitPopUp = nullptr;
+  std::array<GameObject*, 2> _options{};
   GameObject* _equipPopUp = nullptr;
   Text* _equipTitleText = nullptr;
   Text* _equipPowerText = nullptr;
@@ -77,10 +82,12 @@ class PopUpManager : public Component, public ICautionPopups {
 
  protected:
   void OnCreate() override;
+  void OnStart() override;
   void OnDestroy() override;
 
  private:
   void Open(GameObject* popup, const char* trigger, bool sound);
+  Routine WatchBackKey();
   std::vector<PopupRequest> requests_;
 };
 

@@ -153,6 +153,18 @@ GameObject* CliSession::FindObject(const std::string& nameOrPath) {
 }
 
 json CliSession::Execute(const std::string& rawLine) {
+  json answer = Run(rawLine);
+  // The player confirmed leaving the game: the session quits as after `quit`.
+  if (!finished_ && Game().GetEngine().ExitRequested()) {
+    Game().GetEngine().Quit();
+    if (auto* store = Game().GetEngine().Service<SaveFileStore>()) (void)store->Flush();
+    finished_ = true;
+    answer["exited"] = true;
+  }
+  return answer;
+}
+
+json CliSession::Run(const std::string& rawLine) {
   if (rawLine.size() > MAX_LINE) {
     return Fail("line too long (" + std::to_string(rawLine.size()) + " characters, at most " +
                 std::to_string(MAX_LINE) + ")");

@@ -25,6 +25,7 @@ class CliSession {
   static constexpr size_t MAX_LINE = 4096;
 
  private:
+  nlohmann::json Run(const std::string& line);
   nlohmann::json State();
   nlohmann::json Objects(const std::string& path);
   nlohmann::json TakeLog();

@@ -356,6 +356,7 @@ int GameWindow::RunRealTime() {
       ++steps;
     } while (pending > 1e-9 && steps < 5);
     pending = 0.0;
+    if (GetEngine().ExitRequested()) break;
     Present();
     // At most 60 frames a second, whether or not the present waits for the display (virtual displays
     // and some drivers claim to and do not).
@@ -371,6 +372,7 @@ int GameWindow::RunScript() {
   while (!quit_) {
     if (!script.Advance()) break;
     if (!Frame(GameSession::STEP)) break;
+    if (GetEngine().ExitRequested()) break;
   }
   return script.Failed() ? 3 : 0;
 }

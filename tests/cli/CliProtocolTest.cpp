@@ -452,3 +452,27 @@ TEST_F(CliProtocolTest, ANewGameForgesAndMergesItsFirstWeaponThroughTheDriver) {
 
 }  // namespace
 }  // namespace anvil
+
+namespace anvil {
+namespace {
+
+TEST_F(CliProtocolTest, TheBackKeyAsksToLeaveAndQuitEndsTheSession) {
+  CliProcess& cli = Start();
+  FinishGuide(cli);
+  // The first merge opened the new-equipment popup: the back key closes it first.
+  ASSERT_TRUE(Shown("EquipPopUp"));
+  ASSERT_EQ(cli.Send("key back")["ok"], true);
+  ASSERT_EQ(cli.Send("advance 0.5")["ok"], true);
+  EXPECT_FALSE(Shown("EquipPopUp"));
+  EXPECT_FALSE(Shown("ExitPopUp"));
+  ASSERT_EQ(cli.Send("key back")["ok"], true);
+  ASSERT_EQ(cli.Send("advance 0.5")["ok"], true);
+  EXPECT_TRUE(Shown("ExitPopUp"));
+  const json quit = cli.Send("tap ExitQuitBtn");
+  EXPECT_EQ(quit["ok"], true) << quit.dump();
+  EXPECT_EQ(quit["exited"], true) << quit.dump();
+  EXPECT_EQ(cli.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace anvil
