@@ -402,13 +402,16 @@ void BuildBoard(Scene& scene, PlayRefs& refs) {
 
   // The new-equipment and book reward popups.
   GameObject& layer = *refs.overlay->Find("PopUps");
-  GameObject& equipPopup = MakeRect(layer, "EquipPopUp", {0.5f, 0.5f}, {0.0f, 100.0f}, {860.0f, 620.0f});
+  GameObject& equipPopup = MakeRect(layer, "EquipPopUp", {0.5f, 0.5f}, {0.0f, 100.0f}, {860.0f, 820.0f});
   equipPopup.AddComponent<Image>("panel", Color{});
   equipPopup.AddComponent<Animator>(PopupController());
   equipPopup.AddComponent<AniEvent>();
   MakeLabel(equipPopup, "Header", "New equipment!", {0.5f, 1.0f}, {0.0f, -80.0f}, {800.0f, 100.0f}, 56.0f);
-  popups._equipTitleText = &MakeLabel(equipPopup, "Name", "", {0.5f, 0.5f}, {0.0f, 40.0f}, {800.0f, 90.0f}, 50.0f);
-  popups._equipPowerText = &MakeLabel(equipPopup, "Power", "", {0.5f, 0.5f}, {0.0f, -50.0f}, {800.0f, 80.0f}, 44.0f);
+  Image& picture = MakeImage(equipPopup, "Picture", "", Color{}, {0.5f, 0.5f}, {0.0f, 150.0f}, {240.0f, 240.0f});
+  picture.SetRaycastTarget(false);
+  popups._equipImage = &picture;
+  popups._equipTitleText = &MakeLabel(equipPopup, "Name", "", {0.5f, 0.5f}, {0.0f, -20.0f}, {800.0f, 90.0f}, 50.0f);
+  popups._equipPowerText = &MakeLabel(equipPopup, "Power", "", {0.5f, 0.5f}, {0.0f, -110.0f}, {800.0f, 80.0f}, 44.0f);
   GameObject* equipPtr = &equipPopup;
   MakeButton(equipPopup, "EquipPopUpBtn", "button", {0.5f, 0.0f}, {0.0f, 90.0f}, {340.0f, 120.0f}, "OK", &popups,
              [equipPtr] {

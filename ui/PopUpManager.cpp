@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "ui/SoundManager.h"
 
@@ -118,9 +119,10 @@ void PopUpManager::SaveLoadSuccess(bool save) {
 
 void PopUpManager::AdsUpLevel(int num) { Record("AdsUpLevel", num); }
 
-void PopUpManager::EquipPopUp(const std::string&, const std::string& name, int kind, double power, EquipWeapon* ew,
-                              int level) {
+void PopUpManager::EquipPopUp(const std::string& sprite, const std::string& name, int kind, double power,
+                              EquipWeapon* ew, int level) {
   Record("EquipPopUp", level);
+  if (_equipImage) _equipImage->SetSprite(sprite);
   if (_equipTitleText) _equipTitleText->SetText(name);
   if (_equipPowerText) _equipPowerText->SetText(FormatBigNumber(power));
   Open(_equipPopUp, "Open", true);

@@ -73,6 +73,7 @@ class PopUpManager : public Component, public ICautionPopups {
   std::array<GameObject*, 2> _options{};
   GameObject* _equipPopUp = nullptr;
   Text* _equipTitleText = nullptr;
+  class Image* _equipImage = nullptr;
   Text* _equipPowerText = nullptr;
   GameObject* _bookRewardPop = nullptr;
   int _bookRewardKind = 0;
