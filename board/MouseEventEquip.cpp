@@ -161,12 +161,12 @@ bool MouseEventEquip::MoveAborted(MouseEventEquip* other, bool otherHeld) {
 
 void MouseEventEquip::CurMove(GameObject* delObj, bool delObjMouseDown) {
   if (!delObj) return;
-  moveRoutine_ = StartRoutine(GlideTogether(Handle<GameObject>(delObj), delObjMouseDown));
+  moveRoutine_ = StartRoutine(Glide(Handle<GameObject>(delObj), delObjMouseDown, true));
 }
 
 void MouseEventEquip::PocketMove(GameObject* delObj, bool delObjMouseDown) {
   if (!delObj) return;
-  moveRoutine_ = StartRoutine(GlideOnto(Handle<GameObject>(delObj), delObjMouseDown));
+  moveRoutine_ = StartRoutine(Glide(Handle<GameObject>(delObj), delObjMouseDown, false));
 }
 
 void MouseEventEquip::NoAniMove(GameObject* delObj, bool delObjMouseDown) {
@@ -174,45 +174,28 @@ void MouseEventEquip::NoAniMove(GameObject* delObj, bool delObjMouseDown) {
   moveRoutine_ = StartRoutine(JumpOnto(Handle<GameObject>(delObj), delObjMouseDown));
 }
 
-Routine MouseEventEquip::GlideTogether(Handle<GameObject> other, bool otherHeld) {
+Routine MouseEventEquip::Glide(Handle<GameObject> other, bool otherHeld, bool together) {
   GameObject* start = other.Get();
   if (!start) co_return;
   auto* partner = start->GetComponent<MouseEventEquip>();
   if (MoveAborted(partner, otherHeld)) co_return;
-  // The meeting point is fixed in home places; a pocket switch during the glide parks both pieces, and
-  // the meeting point moves with them, so the result still lands in their pocket at the midpoint.
+  // Together, the meeting point is fixed in home places; a pocket switch during the glide parks both
+  // pieces, and the meeting point moves with them, so the result still lands in their pocket at the
+  // midpoint. Onto a partner, the target is wherever the partner is.
   auto parkShift = [this] {
     return _gameManager && pocketNum != _gameManager->_curPocket ? Vec2{PARK_OFFSET, 0.0f} : Vec2{};
   };
   const Vec2 midHome = (gameObject().Position() + start->Position()) * 0.5f + parkShift();
+  const float speed = together ? kGlideSpeed : kPocketSpeed;
   for (;;) {
     GameObject* o = other.Get();
     if (!o || !o->ActiveInHierarchy()) co_return;
     if (MoveAborted(partner, otherHeld)) co_return;
-    const Vec2 mid = midHome - parkShift();
-    const float step = kGlideSpeed * GetEngine().DeltaTime();
-    gameObject().SetPosition(StepToward(gameObject().Position(), mid, step));
-    o->SetPosition(StepToward(o->Position(), mid, step));
-    if (gameObject().Position() == mid && o->Position() == mid) {
-      if (_equip) _equip->DeleteObject(typeNum, tearLevel, &gameObject(), o, mid.x, mid.y, true);
-      co_return;
-    }
-    co_await NextFrame();
-  }
-}
-
-Routine MouseEventEquip::GlideOnto(Handle<GameObject> other, bool otherHeld) {
-  GameObject* start = other.Get();
-  if (!start) co_return;
-  auto* partner = start->GetComponent<MouseEventEquip>();
-  if (MoveAborted(partner, otherHeld)) co_return;
-  for (;;) {
-    GameObject* o = other.Get();
-    if (!o || !o->ActiveInHierarchy()) co_return;
-    if (MoveAborted(partner, otherHeld)) co_return;
-    const Vec2 target = o->Position();
-    gameObject().SetPosition(StepToward(gameObject().Position(), target, kPocketSpeed * GetEngine().DeltaTime()));
-    if (gameObject().Position() == target) {
+    const Vec2 target = together ? midHome - parkShift() : o->Position();
+    const float step = speed * GetEngine().DeltaTime();
+    gameObject().SetPosition(StepToward(gameObject().Position(), target, step));
+    if (together) o->SetPosition(StepToward(o->Position(), target, step));
+    if (gameObject().Position() == target && o->Position() == target) {
       if (_equip) _equip->DeleteObject(typeNum, tearLevel, &gameObject(), o, target.x, target.y, true);
       co_return;
     }

@@ -71,8 +71,8 @@ class MouseEventEquip : public Component {
   void ReleaseLook();
 
  private:
-  Routine GlideTogether(Handle<GameObject> other, bool otherHeld);
-  Routine GlideOnto(Handle<GameObject> other, bool otherHeld);
+  // Glides to the midpoint with `other` (together) or onto it, then merges.
+  Routine Glide(Handle<GameObject> other, bool otherHeld, bool together);
   Routine JumpOnto(Handle<GameObject> other, bool otherHeld);
   bool MoveAborted(MouseEventEquip* other, bool otherHeld);
   RoutineId moveRoutine_{};
