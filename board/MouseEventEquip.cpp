@@ -118,11 +118,23 @@ int CountInPocket(GameManager& gm, int pocket) {
 }
 }  // namespace
 
-void MouseEventEquip::OnTouchUp(Vec2 world) {
-  if (_gameManager && _gameManager->UIIsOpen) return;
+bool MouseEventEquip::Release(std::vector<CircleCollider*>& hits) {
+  if (_gameManager && _gameManager->UIIsOpen) return false;
   ReleaseLook();
-  if (!_collider2D || !_gameManager) return;
-  const auto hits = TouchInput::OverlapCircle(GetEngine(), DropCenter(), _collider2D->WorldRadius());
+  if (!_collider2D || !_gameManager) return false;
+  hits = TouchInput::OverlapCircle(GetEngine(), DropCenter(), _collider2D->WorldRadius());
+  return true;
+}
+
+void MouseEventEquip::EnterPocket(Bag& bag) {
+  pocketNum = bag._bagNum;
+  bag.InPocket();
+  MoveEvent();
+}
+
+void MouseEventEquip::OnTouchUp(Vec2 world) {
+  std::vector<CircleCollider*> hits;
+  if (!Release(hits)) return;
   for (CircleCollider* hit : hits) {
     GameObject& other = hit->gameObject();
     if (&other == &gameObject()) continue;
@@ -130,9 +142,7 @@ void MouseEventEquip::OnTouchUp(Vec2 world) {
       auto* bag = other.GetComponent<Bag>();
       if (!bag) continue;
       if (CountInPocket(*_gameManager, bag->_bagNum) < kPocketCapacity) {
-        pocketNum = bag->_bagNum;
-        bag->InPocket();
-        MoveEvent();
+        EnterPocket(*bag);
         return;
       }
       if (_popUpManager) _popUpManager->CautionPopUp(5);
@@ -220,19 +230,15 @@ Routine MouseEventEquip::JumpOnto(Handle<GameObject> other, bool otherHeld) {
 Vec2 MouseEventStar::DropCenter() const { return gameObject().Position(); }
 
 void MouseEventStar::OnTouchUp(Vec2 world) {
-  if (_gameManager && _gameManager->UIIsOpen) return;
-  ReleaseLook();
-  if (!_collider2D || !_gameManager) return;
-  const auto hits = TouchInput::OverlapCircle(GetEngine(), DropCenter(), _collider2D->WorldRadius());
+  std::vector<CircleCollider*> hits;
+  if (!Release(hits)) return;
   for (CircleCollider* hit : hits) {
     GameObject& other = hit->gameObject();
     if (&other == &gameObject()) continue;
     if (other.CompareTag("Pocket")) {
       auto* bag = other.GetComponent<Bag>();
       if (!bag) continue;
-      pocketNum = bag->_bagNum;
-      bag->InPocket();
-      MoveEvent();
+      EnterPocket(*bag);
       return;
     }
     if (other.Tag() == gameObject().Tag()) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
@@ -69,6 +71,11 @@ class MouseEventEquip : public Component {
   // Where the drop is looked for: the piece's position plus its touch offset.
   virtual Vec2 DropCenter() const;
   void ReleaseLook();
+  // The finger let go: unless the board ignores touches, the piece looks released and `hits` holds the
+  // colliders at its drop point, nearest first; false when the touch is ignored.
+  bool Release(std::vector<CircleCollider*>& hits);
+  // Moves the piece into the pocket of a pocket button.
+  void EnterPocket(class Bag& bag);
 
  private:
   // Glides to the midpoint with `other` (together) or onto it, then merges.
