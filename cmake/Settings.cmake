@@ -1,6 +1,7 @@
 # Makes the settings file on first configure with fresh development values, then turns it into a header.
 # The file is kept in build/ (never committed) and shared by every preset; a packager passes ANVIL_SETTINGS_FILE to use
-# its own values.
+# its own values. A key added to the game later is appended to an existing file with a fresh value, so an older
+# development file keeps working.
 set(ANVIL_SETTINGS_FILE "${CMAKE_SOURCE_DIR}/build/anvil-settings.ini" CACHE FILEPATH "Settings file with keys and identifiers")
 
 function(anvil_random_text out length)
@@ -8,19 +9,77 @@ function(anvil_random_text out length)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
+# A fresh Ed25519 key pair as 64 hexadecimal digits each (the raw 32-byte seed and public key), made with the
+# openssl tool: the social login stand-in signs identity tokens with the private half, anvil-server checks them
+# with the public half.
+function(anvil_ed25519_pair out_private out_public)
+  find_program(ANVIL_OPENSSL_TOOL openssl REQUIRED)
+  set(dir "${CMAKE_BINARY_DIR}/generated/keygen")
+  file(MAKE_DIRECTORY "${dir}")
+  execute_process(COMMAND "${ANVIL_OPENSSL_TOOL}" genpkey -algorithm ed25519 -outform DER -out "${dir}/private.der"
+                  RESULT_VARIABLE rc_private OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND "${ANVIL_OPENSSL_TOOL}" pkey -inform DER -in "${dir}/private.der" -pubout -outform DER
+                          -out "${dir}/public.der"
+                  RESULT_VARIABLE rc_public OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc_private EQUAL 0 OR NOT rc_public EQUAL 0)
+    message(FATAL_ERROR "could not make the development Ed25519 key pair with ${ANVIL_OPENSSL_TOOL}")
+  endif()
+  file(READ "${dir}/private.der" private_hex HEX)
+  file(READ "${dir}/public.der" public_hex HEX)
+  file(REMOVE_RECURSE "${dir}")
+  # The raw keys are the last 32 bytes of each DER structure.
+  string(LENGTH "${private_hex}" private_length)
+  string(LENGTH "${public_hex}" public_length)
+  math(EXPR private_start "${private_length} - 64")
+  math(EXPR public_start "${public_length} - 64")
+  string(SUBSTRING "${private_hex}" ${private_start} 64 private_key)
+  string(SUBSTRING "${public_hex}" ${public_start} 64 public_key)
+  set(${out_private} "${private_key}" PARENT_SCOPE)
+  set(${out_public} "${public_key}" PARENT_SCOPE)
+endfunction()
+
 if(NOT EXISTS "${ANVIL_SETTINGS_FILE}")
-  anvil_random_text(backup_password 16)
-  anvil_random_text(token_key 32)
-  anvil_random_text(game_key 24)
-  anvil_random_text(secret_key 32)
-  file(WRITE "${ANVIL_SETTINGS_FILE}"
-"# Development settings made on first configure. Replace for a release build.
-BACKUP_PASSWORD=${backup_password}
-TOKEN_KEY=${token_key}
-GAME_KEY=${game_key}
-SECRET_KEY=${secret_key}
-CHANNEL_ENTRY_CLASS=desktop.ChannelBridge
-")
+  file(WRITE "${ANVIL_SETTINGS_FILE}" "# Development settings made on first configure. Replace for a release build.\n")
+endif()
+
+file(STRINGS "${ANVIL_SETTINGS_FILE}" existing_lines REGEX "^[A-Z_]+=")
+set(existing_keys "")
+foreach(line ${existing_lines})
+  string(REGEX MATCH "^([A-Z_]+)=" _ "${line}")
+  list(APPEND existing_keys "${CMAKE_MATCH_1}")
+endforeach()
+
+set(appended "")
+macro(anvil_setting_default key value)
+  if(NOT "${key}" IN_LIST existing_keys)
+    string(APPEND appended "${key}=${value}\n")
+    list(APPEND existing_keys "${key}")
+  endif()
+endmacro()
+
+anvil_random_text(backup_password 16)
+anvil_random_text(token_key 32)
+anvil_random_text(game_key 24)
+anvil_random_text(secret_key 32)
+anvil_random_text(service_key 15)
+anvil_setting_default(BACKUP_PASSWORD "${backup_password}")
+anvil_setting_default(TOKEN_KEY "${token_key}")
+anvil_setting_default(GAME_KEY "${game_key}")
+anvil_setting_default(SECRET_KEY "${secret_key}")
+anvil_setting_default(CHANNEL_ENTRY_CLASS "desktop.ChannelBridge")
+# The backend client: the product's channel id and service key (sent in headers) beside the secret key above.
+anvil_setting_default(CHANNEL_ID "quillon")
+anvil_setting_default(SERVICE_KEY "${service_key}")
+# Base addresses of the backend's API and storage services; empty: the game plays offline unless told otherwise.
+anvil_setting_default(BACKEND_API_URL "")
+anvil_setting_default(BACKEND_STORAGE_URL "")
+if(NOT "SOCIAL_LOGIN_PRIVATE_KEY" IN_LIST existing_keys OR NOT "SOCIAL_LOGIN_PUBLIC_KEY" IN_LIST existing_keys)
+  anvil_ed25519_pair(social_private social_public)
+  anvil_setting_default(SOCIAL_LOGIN_PRIVATE_KEY "${social_private}")
+  anvil_setting_default(SOCIAL_LOGIN_PUBLIC_KEY "${social_public}")
+endif()
+if(NOT appended STREQUAL "")
+  file(APPEND "${ANVIL_SETTINGS_FILE}" "${appended}")
 endif()
 
 file(STRINGS "${ANVIL_SETTINGS_FILE}" settings_lines REGEX "^[A-Z_]+=")

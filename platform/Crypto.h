@@ -87,6 +87,25 @@ class Crypto {
 
   // Lower-case hexadecimal text of `data`.
   static std::string Hex(std::span<const std::uint8_t> data);
+  // The bytes of hexadecimal text (either case, an even number of digits); nullopt otherwise.
+  static std::optional<Bytes> HexDecode(std::string_view text);
+  // Base64 with the URL alphabet ("-" and "_") and no padding, as identity tokens use it.
+  static std::string Base64UrlEncode(std::span<const std::uint8_t> data);
+  // Base64 text of the bytes of `data`, URL alphabet, no padding.
+  static std::string Base64UrlEncode(std::string_view data);
+  // Decodes strict unpadded URL-alphabet Base64; nullopt otherwise.
+  static std::optional<Bytes> Base64UrlDecode(std::string_view text);
+  // True when both texts are equal, in a time that depends only on their lengths (signature checks).
+  static bool ConstantTimeEquals(std::string_view a, std::string_view b);
+
+  // The Ed25519 public key of a 32-byte private key seed; nullopt for a seed of another length.
+  static std::optional<std::array<std::uint8_t, 32>> Ed25519PublicKey(std::span<const std::uint8_t> seed);
+  // The Ed25519 signature of `message` under a 32-byte private key seed; nullopt for a seed of another length.
+  static std::optional<std::array<std::uint8_t, 64>> Ed25519Sign(std::span<const std::uint8_t> seed,
+                                                                 std::string_view message);
+  // True when `signature` is a valid Ed25519 signature of `message` under the 32-byte `publicKey`.
+  static bool Ed25519Verify(std::span<const std::uint8_t> publicKey, std::string_view message,
+                            std::span<const std::uint8_t> signature);
 
   // `count` random bytes; nullopt when the source fails.
   static std::optional<Bytes> RandomBytes(std::size_t count, ByteSource& random = SystemByteSource());

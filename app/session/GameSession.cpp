@@ -14,6 +14,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/SaveFileStore.h"
 #include "platform/ScriptedChannelSdk.h"
+#include "platform/SocialLogin.h"
 #include "platform/TextResources.h"
 #include "scenes/Scenes.h"
 #include "ui/CautionPopups.h"
@@ -66,6 +67,12 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     if (!mode) throw std::runtime_error("unknown channel mode \"" + options_.channel + "\"");
     engine.SetService<IChannelSdk>(std::make_unique<ScriptedChannelSdk>(engine, *mode));
   }
+  auto loginMode = DesktopSocialLogin::ParseMode(options_.login);
+  if (!loginMode) throw std::runtime_error("unknown login mode \"" + options_.login + "\"");
+  const std::filesystem::path profile =
+      options_.socialProfile.empty() ? options_.saveDir / "SocialProfile.json" : options_.socialProfile;
+  engine.SetService<ISocialLogin>(std::make_unique<DesktopSocialLogin>(
+      engine, profile, *loginMode, settings::SOCIAL_LOGIN_PRIVATE_KEY, settings::CHANNEL_ID, "Player"));
   engine.SetService<ICautionPopups>(std::make_unique<CautionPopupsRelay>());
   engine.SetService<IClipboard>(std::make_unique<MemoryClipboard>());
   Camera::Of(engine);

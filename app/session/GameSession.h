@@ -23,6 +23,8 @@ struct SessionOptions {
   std::string scene = "Play";
   std::string channel = "approve";  // approve | decline | none | desktop
   bool fixedClock = true;           // the clock moves with frame time only (headless runs)
+  std::string login = "ok";         // how the social login stand-in answers sign-ins: ok | fail
+  std::filesystem::path socialProfile;  // the stand-in's account file; empty: SocialProfile.json in saveDir
 };
 
 // One running game: the engine context with its services and scenes. The programs (window, headless
