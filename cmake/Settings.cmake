@@ -78,6 +78,10 @@ if(NOT "SOCIAL_LOGIN_PRIVATE_KEY" IN_LIST existing_keys OR NOT "SOCIAL_LOGIN_PUB
   anvil_setting_default(SOCIAL_LOGIN_PRIVATE_KEY "${social_private}")
   anvil_setting_default(SOCIAL_LOGIN_PUBLIC_KEY "${social_public}")
 endif()
+# Pages the game opens in the browser: the privacy policy, the game's store page and the maker's store page.
+anvil_setting_default(PRIVACY_PAGE_URL "https://anvil.invalid/privacy")
+anvil_setting_default(GAME_STORE_URL "https://anvil.invalid/store/anvil")
+anvil_setting_default(MAKER_STORE_URL "https://anvil.invalid/store")
 if(NOT appended STREQUAL "")
   file(APPEND "${ANVIL_SETTINGS_FILE}" "${appended}")
 endif()

@@ -361,6 +361,5 @@ void BuildPlayScene(Scene& scene) {
   gm._optionBackBtn = &optionBack;
 }
 
-void RegisterScenes(Engine& engine) { engine.RegisterScene(PLAY, BuildPlayScene); }
 
 }  // namespace anvil::scenes

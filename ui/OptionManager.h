@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "platform/Component.h"
@@ -16,6 +17,8 @@ class OptionManager : public Component {
   void SetOption();
 
   std::vector<GameObject*> _optionPanel;
+  std::array<GameObject*, 2> _music{};  // [0] the music, [1] the sound effects: active while switched on
+  std::array<bool, 3> _xBtnOn{};        // switched off: [0] music, [1] sound effects, [2] notifications
 };
 
 }  // namespace anvil

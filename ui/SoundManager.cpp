@@ -1,7 +1,6 @@
 #include "ui/SoundManager.h"
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "ui/PlayOneShot.h"
 
 namespace anvil {
 
@@ -9,7 +8,7 @@ void SoundManager::PlaySound(const std::string& name) {
   if (!_soundOn) return;
   played_.push_back(name);
   if (played_.size() > 256) played_.erase(played_.begin());
-  if (auto* audio = GetEngine().Service<IAudio>()) audio->Play(name);
+  PlayEffect(GetEngine(), name);
 }
 
 }  // namespace anvil

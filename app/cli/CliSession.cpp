@@ -18,6 +18,12 @@
 #include "platform/ChannelSdk.h"
 #include "platform/CircleCollider.h"
 #include "platform/UiButton.h"
+#include "platform/AddressOpener.h"
+#include "platform/Audio.h"
+#include "platform/LocalNotifier.h"
+#include "platform/Localization.h"
+#include "ui/IntroManager.h"
+#include "ui/Load.h"
 #include "ui/PopUpManager.h"
 
 namespace anvil {
@@ -366,6 +372,23 @@ json CliSession::State() {
   }
   out["popups"] = json::array();
   if (auto* popups = FindComponent<PopUpManager>(engine)) out["popups"] = popups->OpenPopups();
+  if (auto* texts = engine.Service<Localization>()) out["language"] = texts->CurrentLanguage();
+  if (auto* intro = FindComponent<IntroManager>(engine)) {
+    auto shown = [](GameObject* o) { return o && o->ActiveInHierarchy(); };
+    out["intro"] = {{"ready", intro->Ready()},
+                    {"firstVisit", intro->_firstVisit},
+                    {"sceneProccess", intro->_sceneProccess},
+                    {"nextScene", intro->NextScene()},
+                    {"nickName", intro->_nickName},
+                    {"langNum", intro->_langNum},
+                    {"consentPopup", shown(intro->_gDRPPopUp)},
+                    {"consentOk", intro->_gDRPOk},
+                    {"permissionPopup", shown(intro->_permissionPopUp)},
+                    {"caution", shown(intro->_caution)}};
+  }
+  if (auto* load = FindComponent<Load>(engine)) {
+    out["loading"] = load->Started() ? json{{"time", load->_fTime}} : json(nullptr);
+  }
   return out;
 }
 
@@ -417,6 +440,20 @@ json CliSession::TakeLog() {
       if (r.name == "FailPopUp") failures.push_back(r.number);
     }
   }
+  json notifications = json::array(), addresses = json::array(), sounds = json::array();
+  if (auto* notifier = engine.Service<LocalNotifier>()) {
+    for (const auto& e : notifier->TakeLog()) {
+      notifications.push_back({{"kind", e.kind},
+                               {"title", e.notification.title},
+                               {"message", e.notification.message},
+                               {"due", FormatIso8601(e.notification.due)}});
+    }
+  }
+  if (auto* opener = engine.Service<IAddressOpener>()) addresses = opener->TakeOpened();
+  if (auto* played = engine.Service<PlayedSounds>()) sounds = played->Take();
+  out["notifications"] = notifications;
+  out["addresses"] = addresses;
+  out["sounds"] = sounds;
   out["channel"] = channel;
   out["popups"] = popups;
   out["cautions"] = cautions;

@@ -7,13 +7,15 @@
 #include "app/cli/CliSession.h"
 #include "platform/DateTimeText.h"
 #include "platform/Log.h"
+#include "platform/StoragePermission.h"
 
 namespace {
 
 int Usage(const std::string& error) {
   std::cerr << "anvil-cli: " << error << "\n"
             << "usage: anvil-cli [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
-            << "                 [--backend URL|off] [--channel approve|decline|none]\n";
+            << "                 [--backend URL|off] [--channel approve|decline|none] [--login ok|fail]\n"
+            << "                 [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n";
   return 2;
 }
 
@@ -45,6 +47,17 @@ int main(int argc, char** argv) {
       options.scene = v;
     } else if (arg == "--channel" && (v = value())) {
       options.channel = v;
+    } else if (arg == "--login" && (v = value())) {
+      if (std::string(v) != "ok" && std::string(v) != "fail") return Usage("--login takes ok or fail");
+      options.login = v;
+    } else if (arg == "--permission" && (v = value())) {
+      if (!anvil::StandInStoragePermission::ParseMode(v)) return Usage("--permission takes grant, deny or ask");
+      options.permission = v;
+    } else if (arg == "--device-lang" && (v = value())) {
+      options.deviceLanguage = v;
+    } else if (arg == "--network" && (v = value())) {
+      if (std::string(v) != "on" && std::string(v) != "off") return Usage("--network takes on or off");
+      options.network = v;
     } else if (arg == "--backend" && (v = value())) {
       // No backend client in this build yet; the option is accepted so scripts keep working.
     } else {

@@ -8,7 +8,14 @@
 #include "persistence/StarTable.h"
 #include "platform/Camera.h"
 #include "platform/ChannelSdk.h"
+#include "platform/AddressOpener.h"
+#include "platform/Audio.h"
 #include "platform/Clipboard.h"
+#include "platform/DeviceLanguage.h"
+#include "platform/LocalNotifier.h"
+#include "platform/Localization.h"
+#include "platform/NetworkReachability.h"
+#include "platform/StoragePermission.h"
 #include "platform/DesktopChannelSdk.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -18,6 +25,7 @@
 #include "platform/TextResources.h"
 #include "scenes/Scenes.h"
 #include "ui/CautionPopups.h"
+#include "ui/LanguageTable.h"
 
 namespace anvil {
 
@@ -33,7 +41,9 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   auto tables = std::make_unique<TextResources>(options_.tablesDir.string());
   auto starTable = std::make_unique<StarTable>(StarTable::Load(*tables));
   auto equipment = std::make_unique<EquipmentTable>(EquipmentTable::Load(*tables));
+  auto texts = LanguageTable::Load(*tables);
   engine.SetService<EquipmentTable>(std::move(equipment));
+  engine.SetService<Localization>(std::move(texts));
   engine.SetService<TextResources>(std::move(tables));
   engine.SetService<StarTable>(std::move(starTable));
 
@@ -75,6 +85,22 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
       engine, profile, *loginMode, settings::SOCIAL_LOGIN_PRIVATE_KEY, settings::CHANNEL_ID, "Player"));
   engine.SetService<ICautionPopups>(std::make_unique<CautionPopupsRelay>());
   engine.SetService<IClipboard>(std::make_unique<MemoryClipboard>());
+  engine.SetService<IAddressOpener>(std::make_unique<LoggingAddressOpener>());
+  engine.SetService<PlayedSounds>(std::make_unique<PlayedSounds>());
+  engine.SetService<DeviceLanguage>(std::make_unique<DeviceLanguage>(options_.deviceLanguage));
+  auto permission = StandInStoragePermission::ParseMode(options_.permission);
+  if (!permission) throw std::runtime_error("unknown permission mode \"" + options_.permission + "\"");
+  engine.SetService<IStoragePermission>(std::make_unique<StandInStoragePermission>(*permission));
+  if (options_.network == "desktop") {
+    engine.SetService<INetworkReachability>(std::make_unique<DesktopReachability>());
+  } else if (options_.network == "on" || options_.network == "off") {
+    engine.SetService<INetworkReachability>(std::make_unique<FixedReachability>(options_.network == "on"));
+  } else {
+    throw std::runtime_error("unknown network mode \"" + options_.network + "\"");
+  }
+  auto notifier = std::make_unique<LocalNotifier>(options_.saveDir / "Notifications.txt", *engine.Service<IClock>());
+  notifier->Open();
+  engine.SetService<LocalNotifier>(std::move(notifier));
   Camera::Of(engine);
   scenes::RegisterScenes(engine);
 }
@@ -88,6 +114,13 @@ GameSession::~GameSession() {
 void GameSession::Start() {
   if (!engine_->LoadSceneNow(options_.scene)) {
     throw std::runtime_error("no scene named \"" + options_.scene + "\"");
+  }
+  // Notifications that fell due while the game was closed are shown now.
+  if (auto* notifier = engine_->Service<LocalNotifier>()) {
+    for (const auto& n : notifier->TakeDue()) {
+      Log::Info("notification: " + n.title + ": " + n.message);
+      shownAtStart_.push_back(n);
+    }
   }
 }
 

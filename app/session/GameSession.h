@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Engine.h"
+#include "platform/LocalNotifier.h"
 
 namespace anvil {
 
@@ -25,6 +27,9 @@ struct SessionOptions {
   bool fixedClock = true;           // the clock moves with frame time only (headless runs)
   std::string login = "ok";         // how the social login stand-in answers sign-ins: ok | fail
   std::filesystem::path socialProfile;  // the stand-in's account file; empty: SocialProfile.json in saveDir
+  std::string deviceLanguage = "en";  // the device's locale code
+  std::string permission = "grant";   // the storage permission stand-in: grant | deny | ask
+  std::string network = "on";         // network reachability: on | off | desktop (the system's routes)
 };
 
 // One running game: the engine context with its services and scenes. The programs (window, headless
@@ -50,12 +55,16 @@ class GameSession {
   // The clock when it is a fake one (headless), else nullptr.
   FakeClock* Clock() { return fakeClock_; }
 
+  // The notifications that were due at start and shown then.
+  const std::vector<LocalNotification>& ShownAtStart() const { return shownAtStart_; }
+
   static constexpr float STEP = 1.0f / 60.0f;
 
  private:
   SessionOptions options_;
   std::unique_ptr<Engine> engine_;
   FakeClock* fakeClock_ = nullptr;
+  std::vector<LocalNotification> shownAtStart_;
 };
 
 }  // namespace anvil

@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "scenes/SceneKit.h"
+
+namespace anvil {
+class Load;
+class PlayOneShot;
+}  // namespace anvil
+
+namespace anvil::scenes {
+
+// Builders shared by the intro and the first-run scenes.
+
+// A text showing entry `key` of the language table in the current language.
+Text& MakeLocalLabel(GameObject& parent, std::string name, const std::string& key, Vec2 anchor, Vec2 position,
+                     Vec2 size, float fontSize, Color color = {1, 1, 1, 1});
+// A button whose caption shows entry `key` of the language table.
+Button& MakeLocalButton(GameObject& parent, std::string name, const std::string& key, Vec2 anchor, Vec2 position,
+                        Vec2 size, EventOwner* owner, std::function<void()> onClick);
+// The loading screen: a full-screen plate with a text and a bar, hidden, driven by a Load component on
+// `parent`.
+Load& BuildLoadingScreen(GameObject& parent);
+// The sound-effects object of a first-run scene and a one-shot player of `sound` under it.
+PlayOneShot& MakeOneShot(GameObject& fx, const std::string& sound);
+
+}  // namespace anvil::scenes
+
+namespace anvil::scenes {
+
+// The story picture's clip: "Story" fades the picture in and calls "ShowClickNextBtn" at its end.
+AnimatorControllerRef StoryController();
+// The selection's smoke: "Smoke" puffs and calls "HideSmoke" at its end.
+AnimatorControllerRef SmokeController();
+
+}  // namespace anvil::scenes

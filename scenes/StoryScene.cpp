@@ -1,0 +1,36 @@
+#include "platform/AnimationEventRelay.h"
+#include "scenes/FirstRunKit.h"
+#include "scenes/Scenes.h"
+#include "ui/Story.h"
+
+namespace anvil::scenes {
+
+void BuildStoryPictures(GameObject& parent, Story& story) {
+  GameObject& cut = MakeStretch(parent, "CutScene");
+  cut.AddComponent<Image>("shade", Color{0.04f, 0.03f, 0.05f, 1});
+  story._storyAni = &cut.AddComponent<Animator>(StoryController());
+  cut.AddComponent<AnimationEventRelay>(&story);
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i + 1);
+    GameObject& picture = MakeStretch(cut, "StoryImage" + n);
+    MakeImage(picture, "Picture", "story_" + n, Color{}, {0.5f, 0.5f}, {0, 260}, {1000, 1300});
+    MakeLocalLabel(picture, "Text", "story." + n, {0.5f, 0.5f}, {0, -620}, {960, 300}, 50.0f);
+    picture.SetActive(i == 0);
+    story._storyImages.push_back(&picture);
+  }
+  Story* storyPtr = &story;
+  Button& next = MakeLocalButton(cut, "StoryNextBtn", "story.next", {0.5f, 0}, {0, 180}, {420, 150}, &story,
+                                 [storyPtr] { storyPtr->ClickNextBtn(); });
+  next.gameObject().SetActive(false);
+  story._nextBtn = &next.gameObject();
+  story._cutScene = &cut;
+}
+
+void BuildStoryScene(Scene& scene) {
+  GameObject& canvas = MakeCanvas(scene, "Canvas", 10);
+  auto& story = canvas.CreateChild("Story").AddComponent<Story>();
+  BuildStoryPictures(canvas, story);
+  story._load = &BuildLoadingScreen(MakeStretch(canvas, "Load"));
+}
+
+}  // namespace anvil::scenes
