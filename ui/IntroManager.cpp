@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SaveFileStore.h"
+#include "platform/SocialLogin.h"
 #include "platform/StoragePermission.h"
 #include "ui/Languages.h"
 #include "ui/Load.h"
@@ -122,10 +123,13 @@ void IntroManager::ApplyLanguage(int number) {
 
 void IntroManager::Login() {
   auto* store = GetEngine().Service<SaveFileStore>();
+  auto* login = GetEngine().Service<ISocialLogin>();
   if (_firstVisit) {
-    Log::Info("no social login on this device: the player plays as " + std::string(kGuest));
-    _nickName = kGuest;
-    SaveTag("NickName", _nickName);
+    if (!login) {
+      SignedIn(false);
+      return;
+    }
+    login->SignIn(this, [this](bool ok) { SignedIn(ok); });
     return;
   }
   ApplyLanguage(_langNum);
@@ -134,6 +138,34 @@ void IntroManager::Login() {
   if (store) {
     if (auto name = store->ReadString(_saveFileName + "NickName")) _nickName = *name;
   }
+  if (!login) return;
+  if (login->IsSignedIn()) {
+    UpgradeGuest();
+  } else {
+    // The desktop signs in again at each start, where a phone would still be signed in.
+    login->SignIn(this, [this](bool ok) {
+      if (ok) UpgradeGuest();
+    });
+  }
+}
+
+void IntroManager::SignedIn(bool ok) {
+  auto* login = GetEngine().Service<ISocialLogin>();
+  if (ok && login) {
+    const SocialProfile profile = login->Profile();
+    _nickName = profile.userName;
+    SaveTag("StID", profile.userId);
+  } else {
+    Log::Info("the social login failed: the player plays as " + std::string(kGuest));
+    _nickName = kGuest;
+  }
+  SaveTag("NickName", _nickName);
+}
+
+void IntroManager::UpgradeGuest() {
+  auto* login = GetEngine().Service<ISocialLogin>();
+  if (!login || !login->IsSignedIn() || _nickName != kGuest) return;
+  SignedIn(true);
 }
 
 Routine IntroManager::ConsentLater() {

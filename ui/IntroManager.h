@@ -67,6 +67,8 @@ class IntroManager : public Component {
  private:
   void StartCheck();
   void Login();
+  void SignedIn(bool ok);
+  void UpgradeGuest();
   void ConsentAndPermission();
   void ShowTitle();
   void MapDeviceLanguage();
