@@ -82,7 +82,9 @@ TEST_F(IntroFlowTest, StartCheckByWhatTheSaveHolds) {
     const bool badTag = std::string(c.label).find("wrong type") != std::string::npos ||
                         std::string(c.label).find("range") != std::string::npos ||
                         std::string(c.label).find("negative") != std::string::npos;
-    if (badTag) EXPECT_TRUE(log.Contains("taken as absent", LogLevel::Warning));
+    if (badTag) {
+      EXPECT_TRUE(log.Contains("taken as absent", LogLevel::Warning));
+    }
     Advance(2.5);
     // The start button always leads somewhere.
     EXPECT_TRUE(intro().Ready());
