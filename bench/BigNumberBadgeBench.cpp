@@ -27,8 +27,8 @@ void BM_ChangeBigNumberWith30UpgradeRows(benchmark::State& state) {
     GameObject& main = s.CreateObject("Main");
     formatter = &main.AddComponent<BigNumber>();
     auto& gm = main.CreateChild("GameManager").AddComponent<GameManager>();
-    gm._coin = 5e6;
-    gm._diamond = 2000;
+    gm.SetCoin(5e6);
+    gm.SetDiamond(2000);
     gm._specailMark = &main.CreateChild("SpecialMark");
     gm._fatherMark_1 = &main.CreateChild("Mark1");
     gm._fatherMark_2 = &main.CreateChild("Mark2");

@@ -42,7 +42,7 @@ Board MakeBoard(bool full) {
     for (GameObject* o : existing) {
       if (o->GetComponent<MouseEventEquip>()) EquipObjectPool::current->PoolObject(*o);
     }
-    gm._curPutNum[static_cast<size_t>(k)] = 0;
+    gm.SetPieceCount(k, 0);
     if (!full) continue;
     const char* names[] = {"EquipWeapon0", "EquipWeapon1", "EquipWeapon2", "EquipPet"};
     auto* equip = engine.ActiveScene()->FindAnywhere(names[k])->GetComponent<EquipWeapon>();
@@ -52,7 +52,7 @@ Board MakeBoard(bool full) {
       GameObject* piece = EquipObjectPool::current->GetObject(*equip->TierPrefab(tier));
       equip->PlacePiece(*piece, 0.0f, 0.0f, 1 + i / 32);
     }
-    gm._curPutNum[static_cast<size_t>(k)] = 96;
+    gm.SetPieceCount(k, 96);
     gm.FirstArray(k);
   }
   board.session->Frames(2);

@@ -36,7 +36,7 @@ void BM_PlayFrameWithPeriodicSave(benchmark::State& state) {
   auto* gm = session->GetEngine().ActiveScene()->FindAnywhere("GameManager")->GetComponent<GameManager>();
   for (auto _ : state) {
     // A changed value, so that the save really rewrites the file, as it does after play.
-    gm->_coin += 1.0;
+    gm->AddCoin(1.0);
     SaveLoadData::CoroutineSaveEvent.Raise();
     session->Frames(1);
   }

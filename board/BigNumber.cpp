@@ -24,7 +24,7 @@ void BigNumber::RefreshBadges() {
     }
   }
   if (_warriorUpgrade.empty() || !_gameManager) return;
-  if (GameObject* special = _gameManager->_specailMark) special->SetActive(_gameManager->_diamond > 1000);
+  if (GameObject* special = _gameManager->_specailMark) special->SetActive(_gameManager->Diamond() > 1000);
   if (GameObject* mark = _gameManager->_fatherMark_1) mark->SetActive(_mark_1);
   if (GameObject* mark = _gameManager->_fatherMark_2) mark->SetActive(_mark_2);
 }

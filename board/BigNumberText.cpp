@@ -1,4 +1,5 @@
 #include "board/BigNumberText.h"
+#include "platform/ParseNumber.h"
 
 #include <array>
 #include <charconv>
@@ -129,10 +130,9 @@ bool ParseDecimal(std::string_view text, double* value) {
     if (begin == end) return false;
     const char* first = text.data() + begin;
     const char* last = text.data() + end;
-    double parsed = 0.0;
-    const auto res = std::from_chars(first, last, parsed, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(parsed)) return false;
-    *value = parsed;
+    const std::optional<double> parsed = ParseNumber<double>(std::string_view(first, static_cast<size_t>(last - first)));
+    if (!parsed || !std::isfinite(*parsed)) return false;
+    *value = *parsed;
     return true;
 }
 

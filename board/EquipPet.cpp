@@ -64,7 +64,7 @@ void EquipPet::CheckFieldLevel(bool maxTear) {
   }
   std::stable_sort(field.begin(), field.end(), [](Pet* a, Pet* b) { return a->_tearLevel > b->_tearLevel; });
   std::vector<MouseEventEquip*> board;
-  if (GameObject* folder = _gameManager->_tapForder[3]) {
+  if (GameObject* folder = _gameManager->_tapForder[KIND_PET]) {
     for (size_t i = 0; i < folder->ChildCount(); ++i) {
       GameObject& child = folder->Child(i);
       if (!child.CompareTag("Equip") || !child.ActiveSelf()) continue;

@@ -18,14 +18,14 @@ void EquipStar::OnCreate() {
   EquipWeapon::OnCreate();
   if (GameObject* parent = gameObject().Parent()) {
     if (auto* hub = parent->GetComponent<ParentComponent>()) {
-      for (size_t k = 0; k < 4; ++k) _equipWeapon[k] = hub->_equips[k];
+      _equipWeapon = hub->_equips;
     }
   }
   if (!_starTable) _starTable = GetEngine().Service<StarTable>();
 }
 
 void EquipStar::CreateDefultEquip(int kind, int skill) {
-  if (!_gameManager || kind < 0 || kind > 3) return;
+  if (!_gameManager || !IsKind(kind)) return;
   const Vec2 at = _gameManager->RandomLandingPoint();
   GameObject* folder = _gameManager->_tapForder[static_cast<size_t>(kind)];
   if (skill == 2) _gameManager->StartObjPool(_gameManager->_combineStarPrefab, at.x, at.y, folder, "");
@@ -55,7 +55,7 @@ Routine EquipStar::SoundYeah() {
 }
 
 void EquipStar::DeleteObject(int kind, int, GameObject* obj, GameObject* colObj, float x, float y, bool) {
-  if (!_gameManager || kind < 0 || kind > 3 || !obj || !colObj) return;
+  if (!_gameManager || !IsKind(kind) || !obj || !colObj) return;
   EquipWeapon* equip = _equipWeapon[static_cast<size_t>(kind)];
   if (!equip) return;
   GameObject* folder = _gameManager->_tapForder[static_cast<size_t>(kind)];
@@ -74,8 +74,7 @@ void EquipStar::DeleteObject(int kind, int, GameObject* obj, GameObject* colObj,
                std::to_string(roll) + "; the stars are refunded as nothing");
     return;
   }
-  _gameManager->_curPutNum[static_cast<size_t>(kind)] += 1;
-  _gameManager->PutNumCalcul(kind);
+  _gameManager->AddPieces(kind);
   StartRoutine(SoundYeah());
   int tier = top - *row;
   if (GetEngine().Rand().Range(0, 200) < _bonusStar[0] + _bonusStar[1] && tier < top - 5) {
@@ -86,14 +85,13 @@ void EquipStar::DeleteObject(int kind, int, GameObject* obj, GameObject* colObj,
 }
 
 void EquipStar::ClickGoblineBag(int kind, int tier, GameObject* bag, float x, float y) {
-  if (!_gameManager || kind < 0 || kind > 3 || !bag) return;
+  if (!_gameManager || !IsKind(kind) || !bag) return;
   EquipWeapon* equip = _equipWeapon[static_cast<size_t>(kind)];
   if (!equip) return;
   GameObject* folder = _gameManager->_tapForder[static_cast<size_t>(kind)];
   _gameManager->StartObjPool(_gameManager->_boomPrefab, x, y, folder, "");
   if (CObjectPool::current) CObjectPool::current->PoolObject(*bag);
-  _gameManager->_curPutNum[static_cast<size_t>(kind)] += 1;
-  _gameManager->PutNumCalcul(kind);
+  _gameManager->AddPieces(kind);
   StartRoutine(SoundYeah());
   const int bagTier = std::clamp(tier, 1, equip->_maxTearLevel);
   const int highest = equip->_maxMakeTearLevel;

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "board/EquipKind.h"
 #include "board/EquipWeapon.h"
 
 namespace anvil {
@@ -20,8 +21,8 @@ class EquipStar : public EquipWeapon {
   void ClickGoblineBag(int kind, int tier, GameObject* bag, float x, float y);
 
   const StarTable* _starTable = nullptr;
-  std::array<WeaponBook*, 4> _wBook{};
-  std::array<EquipWeapon*, 4> _equipWeapon{};
+  std::array<WeaponBook*, KIND_COUNT> _wBook{};
+  std::array<EquipWeapon*, KIND_COUNT> _equipWeapon{};
   std::array<int, 2> _bonusStar{};
   SaveLoadData* _saveLoadData = nullptr;
 

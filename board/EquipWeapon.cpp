@@ -1,7 +1,6 @@
 #include "board/EquipWeapon.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -19,6 +18,7 @@
 #include "platform/ChannelSdk.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/SpriteRenderer.h"
 #include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
@@ -30,18 +30,10 @@ namespace {
 // that a damaged count cannot stall the start.
 constexpr int kMaxSavedObjects = 1000;
 
-std::optional<int> ParseInt(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
-
 constexpr const char* kLevelEvents[] = {"Weapon_lv_", "Shield_lv_", "hat_lv_", "pet_lv_"};
 
 GameObject* TabFolder(GameManager* gm, int kind) {
-  if (!gm || kind < 0 || kind > 3) return nullptr;
+  if (!gm || !IsKind(kind)) return nullptr;
   return gm->_tapForder[static_cast<size_t>(kind)];
 }
 
@@ -131,10 +123,7 @@ Routine EquipWeapon::WaitCoroutine(int kind, float x, float y, bool) {
   if (!piece) {
     // The count was raised at the make: take it back so the board stays consistent.
     Log::Error("no piece of tier " + std::to_string(_defaultTearLevel) + " to forge");
-    if (_gameManager) {
-      _gameManager->_curPutNum[static_cast<size_t>(std::clamp(kind, 0, 3))] -= 1;
-      _gameManager->PutNumCalcul(kind);
-    }
+    if (_gameManager) _gameManager->RemovePieces(ClampKind(kind));
     co_return;
   }
   PlacePiece(*piece, x, y, _gameManager ? _gameManager->_curPocket : 1);
@@ -159,10 +148,7 @@ Routine EquipWeapon::WaitCheckCoroutine(int kind, PrefabRef prefab, float x, flo
   GameObject* piece = prefab && EquipObjectPool::current ? EquipObjectPool::current->GetObject(*prefab) : nullptr;
   if (!piece) {
     Log::Error("no piece to create for a merge result of kind " + std::to_string(kind));
-    if (_gameManager) {
-      _gameManager->_curPutNum[static_cast<size_t>(std::clamp(kind, 0, 3))] -= 1;
-      _gameManager->PutNumCalcul(kind);
-    }
+    if (_gameManager) _gameManager->RemovePieces(ClampKind(kind));
     co_return;
   }
   MouseEventEquip* mouse = PlacePiece(*piece, x, y, pocketNum);
@@ -208,8 +194,7 @@ void EquipWeapon::DeleteObject(int kind, int tier, GameObject* obj, GameObject* 
     EquipObjectPool::current->PoolObject(*colObj);
   } else {
     EquipObjectPool::current->PoolObject(*obj);
-    _gameManager->_curPutNum[static_cast<size_t>(std::clamp(kind, 0, 3))] -= 1;
-    _gameManager->PutNumCalcul(kind);
+    _gameManager->RemovePieces(ClampKind(kind));
     EquipObjectPool::current->PoolObject(*colObj);
     const int e = random.Range(0, 2000);
     if (!near && e < _gameManager->_makeFastRateArt[1]) {
@@ -228,7 +213,7 @@ void EquipWeapon::DeleteObject(int kind, int tier, GameObject* obj, GameObject* 
 }
 
 void EquipWeapon::CheckPopUp(int lv, double power, GameObject* newObj, const std::string& name) {
-  if (type == 0) HideCheckBtn(lv);
+  if (type == KIND_WEAPON) HideCheckBtn(lv);
   _maxMakeTearLevel = lv;
   _maxMakeTearPower = power;
   if (_weaponBook) _weaponBook->BookNewItem(lv - 1, _maxTearLevel);
@@ -239,7 +224,7 @@ void EquipWeapon::CheckPopUp(int lv, double power, GameObject* newObj, const std
   }
   if (_popUpManager) _popUpManager->EquipPopUp(sprite, name, type, power, this, lv);
   if (_stageManager) {
-    if (type == 3) {
+    if (type == KIND_PET) {
       _stageManager->CheckPetMapLevel();
     } else {
       const int checks = lv == 33 ? 3 : 1;
@@ -247,7 +232,7 @@ void EquipWeapon::CheckPopUp(int lv, double power, GameObject* newObj, const std
     }
   }
   if (auto* sdk = GetEngine().Service<IChannelSdk>()) {
-    sdk->LogEvent(kLevelEvents[std::clamp(type, 0, 3)] + std::to_string(lv), "");
+    sdk->LogEvent(kLevelEvents[ClampKind(type)] + std::to_string(lv), "");
   }
 }
 
@@ -306,7 +291,7 @@ void EquipWeapon::RaiseHighest(int tier) {
   _maxMakeTearLevel = tier;
   _maxMakeTearPower = TierPower(tier);
   SaveTag("MMTLv" + std::to_string(type), _maxMakeTearLevel);
-  if (type != 3) ShowWarriorSprite(tier);
+  if (type != KIND_PET) ShowWarriorSprite(tier);
 }
 
 void EquipWeapon::TimeSave() {
@@ -340,10 +325,7 @@ void EquipWeapon::FirstLoad() {
   if (piece) {
     PlacePiece(*piece, 0.0f, -2.5f, _gameManager ? _gameManager->_curPocket : 1);
     // The first piece counts like every other piece on the board.
-    if (_gameManager) {
-      _gameManager->_curPutNum[static_cast<size_t>(std::clamp(type, 0, 3))] += 1;
-      _gameManager->PutNumCalcul(type);
-    }
+    if (_gameManager) _gameManager->AddPieces(ClampKind(type));
   }
   SaveTag("MMTLv" + std::to_string(type), _maxMakeTearLevel);
 }
@@ -361,8 +343,8 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
     }
     _maxMakeTearLevel = level;
     _maxMakeTearPower = TierPower(level);
-    if (type != 3) ShowWarriorSprite(level);
-    if (type == 0) {
+    if (type != KIND_PET) ShowWarriorSprite(level);
+    if (type == KIND_WEAPON) {
       if (level > 3) _firstOpenSkill[3] = false;
       if (level > 6) _firstOpenSkill[0] = false;
       if (level > 9) _firstOpenSkill[1] = false;
@@ -415,8 +397,7 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
       Log::Warning("saved piece count " + std::to_string(saved) + " of kind " + k + " does not match the " +
                    std::to_string(restoredPieces) + " pieces restored; using the pieces");
     }
-    _gameManager->_curPutNum[static_cast<size_t>(std::clamp(type, 0, 3))] = restoredPieces;
-    _gameManager->PutNumCalcul(type);
+    _gameManager->SetPieceCount(ClampKind(type), restoredPieces);
   }
   if (_playerWpState) _playerWpState->RootValue();
 
@@ -438,7 +419,7 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
 
 void EquipWeapon::OrvikSave(const SaveData& data, CloudDictionary& dic) {
   const std::string k = std::to_string(type);
-  if (type == 0 && data.Exists("ID") && _playerState) dic["ID"] = std::to_string(_playerState->_warriorId);
+  if (type == KIND_WEAPON && data.Exists("ID") && _playerState) dic["ID"] = std::to_string(_playerState->_warriorId);
   if (data.Exists("MMTLv" + k)) dic["MMTLv" + k] = std::to_string(_maxMakeTearLevel);
   auto copy = [&](const std::string& tag) {
     if (auto v = data.GetInt(tag)) dic[tag] = std::to_string(*v);
@@ -459,7 +440,7 @@ void EquipWeapon::OrvikLoad(const CloudDictionary& dic) {
   auto restore = [&](const std::string& key) -> std::optional<int> {
     auto it = dic.find(key);
     if (it == dic.end()) return std::nullopt;
-    auto value = ParseInt(it->second);
+    auto value = ParseNumber<int>(it->second);
     if (!value) {
       Log::Warning("cloud key " + key + " is not a whole number; skipped");
       return std::nullopt;
@@ -467,7 +448,7 @@ void EquipWeapon::OrvikLoad(const CloudDictionary& dic) {
     SaveTag(key, *value);
     return value;
   };
-  if (type == 0) restore("ID");
+  if (type == KIND_WEAPON) restore("ID");
   restore("MMTLv" + k);
   restore("CurPN" + k);
   if (auto count = restore("LC" + k)) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/EquipKind.h"
 #include "online/OrvikManager.h"
 #include "platform/Component.h"
 #include "platform/Prefab.h"

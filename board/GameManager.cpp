@@ -1,6 +1,5 @@
+#include "board/MainPanels.h"
 #include "board/GameManager.h"
-
-#include <charconv>
 
 #include "board/BigNumber.h"
 #include "board/BigNumberText.h"
@@ -11,6 +10,7 @@
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/UiText.h"
 #include "persistence/SaveLoadData.h"
 #include "shop/ChannelBoot.h"
@@ -29,14 +29,6 @@ void Trigger(Animator* animator, const char* name) {
 
 
 bool Shown(const GameObject* object) { return object && object->ActiveSelf(); }
-
-std::optional<int> ParseWholeNumber(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
 
 // The warrior flags kept both as save tags and as cloud keys, with the warrior each one owns.
 constexpr const char* kWarriorTags[] = {"Mk", "Orc", "Elf", "Monk", "Robot", "Cat"};
@@ -91,6 +83,52 @@ void GameManager::ShowPowertext(bool coinSound, Text* text, double data, Animato
   Trigger(animator, "Btn");
 }
 
+void GameManager::GrantDiamond(double amount) {
+  _diamond += amount;
+  ShowPowertext(true, _diamondText, _diamond, _diamondScaleAni);
+  SaveDiamond();
+}
+
+bool GameManager::SpendCoin(double price) {
+  if (_coin < price) return false;
+  _coin -= price;
+  ShowCount(_coinText, _coin);
+  return true;
+}
+
+bool GameManager::SpendDiamond(double price) {
+  if (_diamond < price) return false;
+  _diamond -= price;
+  ShowCount(_diamondText, _diamond);
+  return true;
+}
+
+void GameManager::SaveCoin() { SaveTag("Coin", _coin); }
+void GameManager::SaveDiamond() { SaveTag("Dia", _diamond); }
+
+int GameManager::PutNum(int kind) const { return IsKind(kind) ? _curPutNum[static_cast<size_t>(kind)] : 0; }
+
+bool GameManager::HasRoom(int kind, int pieces) const { return PutNum(kind) + pieces <= _maxPutNum; }
+
+void GameManager::AddPieces(int kind, int pieces) {
+  if (!IsKind(kind)) return;
+  _curPutNum[static_cast<size_t>(kind)] += pieces;
+  PutNumCalcul(kind);
+}
+
+void GameManager::RemovePieces(int kind, int pieces) { AddPieces(kind, -pieces); }
+
+void GameManager::SetPieceCount(int kind, int pieces) {
+  if (!IsKind(kind)) return;
+  _curPutNum[static_cast<size_t>(kind)] = pieces;
+  PutNumCalcul(kind);
+}
+
+void GameManager::SetMakeCount(int makes) {
+  _curMakeNum = makes;
+  ShowMakeCount();
+}
+
 bool GameManager::PanelOpen(int from, int to) const {
   for (int i = from; i <= to && i < static_cast<int>(_panel.size()); ++i) {
     if (Shown(_panel[i])) return true;
@@ -105,9 +143,9 @@ void GameManager::GetItem(int typeNum) {
   } else {
     if (_diamond > _diaMax) _diamond = _diaMax;
     ShowPowertext(true, _diamondText, _diamond, _diamondScaleAni);
-    SaveTag("Dia", _diamond);
+    SaveDiamond();
   }
-  if (PanelOpen(1, 4) && _checkPriceColor) {
+  if (PanelOpen(PANEL_FORGE_UPGRADE, PANEL_SHOP) && _checkPriceColor) {
     _checkPriceColor->CheckColor(_checkPriceColor->_buyColor, _checkPriceColor->_notBuyColor);
   }
 }
@@ -194,7 +232,7 @@ void GameManager::CheatGem() {
 }
 
 void GameManager::ClickEquipBtn(int num) {
-  if (num < 0 || num > 3) {
+  if (!IsKind(num)) {
     Log::Warning("tab " + std::to_string(num) + " does not exist");
     return;
   }
@@ -203,7 +241,7 @@ void GameManager::ClickEquipBtn(int num) {
     _curPocket = 1;
     StartRoutine(SwitchPocket(1, -1.0f));
   }
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < KIND_COUNT; ++i) {
     SetActiveIf(_tapForder[i], i == num);
     SetActiveIf(_tapIcon[i], i == num);
   }
@@ -259,10 +297,7 @@ void GameManager::ClickMainBtn(int num) {
       }
     }
   }
-  if (num == 9 && _markOn.size() > 2 && _markOn[2]) {
-    _markOn[2] = false;
-    CheckMark();
-  }
+  if (num == PANEL_WARRIOR && _markOn.size() > BADGE_WARRIOR && _markOn[BADGE_WARRIOR]) SetBadge(BADGE_WARRIOR, false);
 }
 
 void GameManager::ClickBackBtn() {
@@ -300,19 +335,23 @@ void GameManager::CheckMark() {
   SetActiveIf(_moreMark, any);
 }
 
+void GameManager::SetBadge(int badge, bool on) {
+  if (badge < 0 || badge >= static_cast<int>(_markOn.size())) return;
+  _markOn[static_cast<size_t>(badge)] = on;
+  CheckMark();
+}
+
 void GameManager::PutNumCalcul(int kind) {
-  if (kind < 0 || kind > 3) return;
+  if (!IsKind(kind)) return;
   if (_curPutNumText[kind]) _curPutNumText[kind]->SetText(std::to_string(_curPutNum[kind]));
 }
 
 void GameManager::BuyWarriorBtn(bool warriorPannel) {
-  if (_diamond < WARRIOR_PRICE) {
-    if (_popUpManager) _popUpManager->CautionPopUp(1);
+  if (!SpendDiamond(WARRIOR_PRICE)) {
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_NOT_ENOUGH_DIAMONDS);
     return;
   }
-  _diamond -= WARRIOR_PRICE;
-  ShowCount(_diamondText, _diamond);
-  SaveTag("Dia", _diamond);
+  SaveDiamond();
   if (!_playerState) return;
   const int selected = _playerState->_selectWarrior;
   if (selected >= 2 && selected <= 7) {
@@ -321,10 +360,7 @@ void GameManager::BuyWarriorBtn(bool warriorPannel) {
     SaveTag(kWarriorTags[selected - 2], true);
   } else {
     _playerState->SetDefaultWarrior(true, true);
-    if (warriorPannel && _markOn.size() > 2) {
-      _markOn[2] = true;
-      CheckMark();
-    }
+    if (warriorPannel) SetBadge(BADGE_WARRIOR, true);
     SaveTag("MG", true);
   }
   SetLimitedWarrior(false);
@@ -341,7 +377,7 @@ void GameManager::SetLimitedWarrior(bool first) {
 
 void GameManager::Save() {
   SaveTag("CurMN", _curMakeNum);
-  SaveTag("Coin", _coin);
+  SaveCoin();
 }
 
 void GameManager::Load(const SaveData& data) {
@@ -357,7 +393,7 @@ void GameManager::Load(const SaveData& data) {
   MakeSpeedCalculate();
   StartMakeRefill();
   // The pieces were created by the equipment load, which runs before this one.
-  for (int kind = 0; kind < 4; ++kind) {
+  for (int kind = 0; kind < KIND_COUNT; ++kind) {
     FirstArray(kind);
     PutNumCalcul(kind);
     if (_maxPutNumText[static_cast<size_t>(kind)]) _maxPutNumText[static_cast<size_t>(kind)]->SetText(std::to_string(_maxPutNum));
@@ -407,7 +443,7 @@ void GameManager::OrvikLoad(const CloudDictionary& dic) {
   for (const char* key : {"CurMN", "OID"}) {
     auto it = dic.find(key);
     if (it == dic.end()) continue;
-    if (auto value = ParseWholeNumber(it->second)) {
+    if (auto value = ParseNumber<int>(it->second)) {
       SaveTag(key, *value);
     } else {
       Log::Warning(std::string("cloud key ") + key + " is not a whole number; kept the local value");

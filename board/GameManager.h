@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/EquipKind.h"
 #include "online/OrvikManager.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
@@ -73,6 +74,8 @@ class GameManager : public Component {
   void PutNumCalcul(int kind);
   // Shows exactly the badges that are on, and the "more" badge when any is.
   void CheckMark();
+  // Switches panel badge `badge` (a PanelBadge) on or off and shows the badges.
+  void SetBadge(int badge, bool on);
   // Recounts the extra warriors owned.
   void SetLimitedWarrior(bool first);
 
@@ -105,6 +108,47 @@ class GameManager : public Component {
   // Turns a cloud currency text back into a number with the unit list chosen by `_newSaved`.
   double OrvikLoadCoin(const std::string& savedCoin) const;
 
+  // Currencies. Amounts may rise above their caps; the caps apply when a flying reward arrives (GetItem).
+  double Coin() const { return _coin; }
+  double Diamond() const { return _diamond; }
+  // Adds coins whose flying reward is on its way; the counter shows them when it arrives.
+  void AddCoin(double amount) { _coin += amount; }
+  // Adds diamonds whose flying reward is on its way; the counter shows them when it arrives.
+  void AddDiamond(double amount) { _diamond += amount; }
+  // Adds diamonds paid without a flight (a book reward): shown at once with the coin sound, and saved.
+  void GrantDiamond(double amount);
+  // Pays `price` coins when there are enough: true, and the counter shows the rest; else false, no change.
+  bool SpendCoin(double price);
+  // Pays `price` diamonds when there are enough: true, and the counter shows the rest; else false, no change.
+  bool SpendDiamond(double price);
+  // Replaces an amount as it stands, uncapped and unsaved (a test or a command-line helper sets it).
+  void SetCoin(double amount) { _coin = amount; }
+  void SetDiamond(double amount) { _diamond = amount; }
+  // Writes the balance tag "Coin" or "Dia" now.
+  void SaveCoin();
+  void SaveDiamond();
+
+  // Piece counts. A tab's count is its pieces on the board plus those in flight (hammers not yet struck,
+  // results not yet landed); stars and goblin bags are not counted. Every change refreshes the tab's text.
+  int PutNum(int kind) const;
+  const std::array<int, KIND_COUNT>& PutNums() const { return _curPutNum; }
+  // True when tab `kind` can take `pieces` more pieces.
+  bool HasRoom(int kind, int pieces = 1) const;
+  // A make started, a star pair or a bag was opened, a piece was given: `pieces` more on tab `kind`.
+  void AddPieces(int kind, int pieces = 1);
+  // A merge took a source away, or a piece in flight could not be made.
+  void RemovePieces(int kind, int pieces = 1);
+  // The equipment load counted the pieces it restored.
+  void SetPieceCount(int kind, int pieces);
+
+  // The make stock: makes left to forge with.
+  int CurMakeNum() const { return _curMakeNum; }
+  // Sets the makes left and shows them.
+  void SetMakeCount(int makes);
+
+  // The number of slots in one pocket: the arranging slots the scene gave.
+  int SlotsPerPocket() const { return static_cast<int>(_arryPos.size()); }
+
   // The coin and diamond caps.
   static constexpr double COIN_MAX = 9.999900000000007e302;
   static constexpr double DIAMOND_MAX = 999990000.0;
@@ -119,43 +163,9 @@ class GameManager : public Component {
   PopUpManager* _popUpManager = nullptr;
   OptionManager* _optionManager = nullptr;
   CheckPriceColor* _checkPriceColor = nullptr;
+
+  // Scene values: set by the scene builder, never changed by code.
   Upgrade_MaxPut* _maxPut = nullptr;
-
-  // Scene objects.
-  std::vector<GameObject*> _panel;
-  std::array<GameObject*, 2> _panelBacks{};
-  GameObject* _upBtnPanel = nullptr;
-  std::array<GameObject*, 3> _moreBtn{};
-  Animator* _moreBtnClose = nullptr;
-  GameObject* _optionBackBtn = nullptr;
-  bool _moreOn = false;
-  std::array<Text*, 4> _maxPutNumText{};
-  std::array<Text*, 4> _curPutNumText{};
-  Text* _makeNumText = nullptr;
-  Text* _curMakeNumText = nullptr;
-  std::array<Text*, 4> _powerText{};
-  Text* _coinText = nullptr;
-  Text* _diamondText = nullptr;
-  std::array<GameObject*, 4> _tapForder{};
-  std::array<GameObject*, 4> _tapIcon{};
-  GameObject* _pocketBack = nullptr;
-  std::vector<GameObject*> _backPos;
-  std::vector<GameObject*> _pocketCol;
-  Animator* _coinScaleAni = nullptr;
-  Animator* _diamondScaleAni = nullptr;
-  std::array<Animator*, 4> _powerScaleAni{};
-  std::vector<PrefabRef> _coinPrefab;
-  std::vector<PrefabRef> _diamondPrefab;
-  std::vector<PrefabRef> _boxCoinPrefab;
-  int _PrefabNum = 0;
-  GameObject* _moreMark = nullptr;
-  std::vector<GameObject*> _marks;
-  std::vector<bool> _markOn;
-  GameObject* _fatherMark_1 = nullptr;
-  GameObject* _fatherMark_2 = nullptr;
-  GameObject* _specailMark = nullptr;
-
-  // Forge references (scene).
   EquipStar* _equipStar = nullptr;
   WarriorUpgrade* _upgradeMakeTime = nullptr;
   std::array<AutoMakeOnOff*, 2> _skillOnOff{};
@@ -163,8 +173,33 @@ class GameManager : public Component {
   Image* _timerImage = nullptr;
   Animator* _mainTapBtn = nullptr;
   GameObject* _makeFull = nullptr;
-  std::array<PrefabRef, 4> _hammerPrefab{};
-  std::array<PrefabRef, 4> _autoHammerPrefab{};
+  std::vector<GameObject*> _panel;
+  std::array<GameObject*, 2> _panelBacks{};
+  GameObject* _upBtnPanel = nullptr;
+  std::array<GameObject*, 3> _moreBtn{};
+  Animator* _moreBtnClose = nullptr;
+  GameObject* _optionBackBtn = nullptr;
+  std::array<Text*, KIND_COUNT> _maxPutNumText{};
+  std::array<Text*, KIND_COUNT> _curPutNumText{};
+  Text* _makeNumText = nullptr;
+  Text* _curMakeNumText = nullptr;
+  std::array<Text*, KIND_COUNT> _powerText{};
+  Text* _coinText = nullptr;
+  Text* _diamondText = nullptr;
+  std::array<GameObject*, KIND_COUNT> _tapForder{};
+  std::array<GameObject*, KIND_COUNT> _tapIcon{};
+  GameObject* _pocketBack = nullptr;
+  std::vector<GameObject*> _backPos;
+  std::vector<GameObject*> _pocketCol;
+  Animator* _coinScaleAni = nullptr;
+  Animator* _diamondScaleAni = nullptr;
+  std::array<Animator*, KIND_COUNT> _powerScaleAni{};
+  std::vector<PrefabRef> _coinPrefab;
+  std::vector<PrefabRef> _diamondPrefab;
+  std::vector<PrefabRef> _boxCoinPrefab;
+  int _PrefabNum = 0;
+  std::array<PrefabRef, KIND_COUNT> _hammerPrefab{};
+  std::array<PrefabRef, KIND_COUNT> _autoHammerPrefab{};
   PrefabRef _boomPrefab, _lvUpPrefab, _doubleRatePrefab, _bonusMakePrefab, _makeSavePrefab;
   std::array<PrefabRef, 2> _makeFastPrefab{};
   PrefabRef _makeStarPrefab, _combineStarPrefab, _bonusStarPrefab, _goblineBagPrefab;
@@ -172,57 +207,63 @@ class GameManager : public Component {
   std::array<float, 2> _makeHammerXpos{-3.0f, 3.0f};
   std::array<float, 2> _makeHammerYpos{-5.5f, 0.5f};
   bool _iphoneX = false;
-  bool _s8Plus = false;
+  GameObject* _moreMark = nullptr;
+  std::vector<GameObject*> _marks;
+  GameObject* _fatherMark_1 = nullptr;
+  GameObject* _fatherMark_2 = nullptr;
+  GameObject* _specailMark = nullptr;
+  Vec2 bonusMakeTr{0.0f, -6.0f};
+  float anvilTime = 0.5f;
+  float autoTime = 1.0f;
+  float itemMoveTime = 0.1f;
+  std::string _saveFileName = "Save.txt?tag=";
 
-  // Board and forge figures.
+  // Figures that upgrades, artifacts, boosts and the screen helpers write into the manager.
   int _maxPutNum = 0;
-  std::array<int, 4> _curPutNum{};
-  float _defaultTime = 0.0f;
-  float _makeTime = 0.0f;
   float _defaultMakeTime = 0.0f;
   float _artifactSpeed = 0.0f;
   int _rewardSpeed = 0;
   int _makeNum = 0;
-  int _curMakeNum = 0;
   int _makeFastRateUp = 0;
   std::array<int, 2> _makeFastRateArt{};
   int doubleRate = 0;
   int _starRate = 0;
   int _makeBonus = 0;
-  bool _anvilSkill = false;
   float _anvilSkillTime = 180.0f;
   double _totalCoin = 0.0;
   std::vector<int> _getCoinRate;
   int _rewardCoin = 0;
-  Vec2 bonusMakeTr{0.0f, -6.0f};
-  std::vector<MouseEventEquip*> CombineList;
-  std::vector<GameObject*> Arraylist;
-
-  // Currencies.
-  double _coin = 0.0;
-  double _diamond = 0.0;
-  double _coinMax = 0.0;
-  double _diaMax = 0.0;
-
-  int _curTap = 0;
-  int _curPocket = 1;
-
+  bool _s8Plus = false;
   bool _vip = false;
   bool _warriorPack = false;
+
+  // State of the board and the forge that the manager keeps and others read.
+  float _defaultTime = 0.0f;
+  float _makeTime = 0.0f;
+  bool _anvilSkill = false;
+  int _curTap = 0;
+  int _curPocket = 1;
+  bool _moreOn = false;
+  std::vector<bool> _markOn;
   bool UIIsOpen = false;
   bool _firstBossKill = false;
   bool _newSaved = false;
-
-  std::string _saveFileName = "Save.txt?tag=";
-  float anvilTime = 0.5f;
-  float autoTime = 1.0f;
-  float itemMoveTime = 0.1f;
+  double _coinMax = 0.0;
+  double _diaMax = 0.0;
+  std::vector<MouseEventEquip*> CombineList;
+  std::vector<GameObject*> Arraylist;
 
  protected:
   void OnCreate() override;
   void OnEnable() override;
 
  private:
+  // Currencies, piece counts and makes: changed only through the operations above.
+  double _coin = 0.0;
+  double _diamond = 0.0;
+  std::array<int, KIND_COUNT> _curPutNum{};
+  int _curMakeNum = 0;
+
   void Make(bool skill, int kind, const PrefabRef& hammer);
   void MakeHammer(const PrefabRef& hammer, GameObject* parent, bool doubleMake);
   Routine MakeBtnTimerCoroutine();

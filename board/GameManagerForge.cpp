@@ -31,32 +31,28 @@ void GameManager::ClickMakeButton() {
     ClickBackBtn();
     return;
   }
-  const int tab = std::clamp(_curTap, 0, 3);
-  if (_curPutNum[static_cast<size_t>(tab)] < _maxPutNum && _curMakeNum > 0) {
+  const int tab = ClampKind(_curTap);
+  if (HasRoom(tab) && _curMakeNum > 0) {
     if (GetEngine().Rand().Range(0, 1000) < _starRate && _equipStar) _equipStar->CreateDefultEquip(tab, 1);
     Make(false, tab, _hammerPrefab[static_cast<size_t>(tab)]);
-  } else if (_curPutNum[static_cast<size_t>(tab)] < _maxPutNum) {
+  } else if (HasRoom(tab)) {
     if (_popUpManager) _popUpManager->AdsUpLevel(90);
   } else {
     if (_mainTapBtn) _mainTapBtn->SetTrigger("BtnBig");
-    if (_popUpManager) _popUpManager->CautionPopUp(2);
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_TAB_FULL);
   }
 }
 
 void GameManager::Make(bool skill, int kind, const PrefabRef& hammer) {
-  const size_t k = static_cast<size_t>(std::clamp(kind, 0, 3));
+  const int k = ClampKind(kind);
   if (_mainTapBtn) _mainTapBtn->SetTrigger("BtnBig");
   bool second = false;
-  if (_curPutNum[k] < _maxPutNum - 1) second = GetEngine().Rand().Range(0, 1000) < doubleRate;
-  if (second) MakeHammer(hammer, _tapForder[k], true);
+  if (HasRoom(k, 2)) second = GetEngine().Rand().Range(0, 1000) < doubleRate;
+  if (second) MakeHammer(hammer, _tapForder[static_cast<size_t>(k)], true);
+  if (!skill) SetMakeCount(_curMakeNum - 1);
   // The count rises now, before the pieces land, so that it always includes pieces in flight.
-  _curPutNum[k] += second ? 2 : 1;
-  if (!skill) {
-    _curMakeNum -= 1;
-    ShowMakeCount();
-  }
-  PutNumCalcul(static_cast<int>(k));
-  MakeHammer(hammer, _tapForder[k], false);
+  AddPieces(k, second ? 2 : 1);
+  MakeHammer(hammer, _tapForder[static_cast<size_t>(k)], false);
 }
 
 void GameManager::MakeHammer(const PrefabRef& hammer, GameObject* parent, bool doubleMake) {
@@ -65,7 +61,7 @@ void GameManager::MakeHammer(const PrefabRef& hammer, GameObject* parent, bool d
   if (!StartObjPool(hammer, at.x, at.y, parent, "")) {
     Log::Warning("no hammer to strike: a forged piece is lost from the count");
   }
-  if (doubleMake) StartObjPool(_doubleRatePrefab, at.x, at.y, _tapForder[static_cast<size_t>(std::clamp(_curTap, 0, 3))], "");
+  if (doubleMake) StartObjPool(_doubleRatePrefab, at.x, at.y, _tapForder[static_cast<size_t>(ClampKind(_curTap))], "");
 }
 
 void GameManager::AutoMakeButton(int num) {
@@ -73,8 +69,8 @@ void GameManager::AutoMakeButton(int num) {
     _autoIcon[0]->SetActive(false);
     _autoIcon[0]->SetActive(true);
   }
-  if (num < 0 || num > 3) return;
-  if (_curPutNum[static_cast<size_t>(num)] < _maxPutNum && _curMakeNum > 0) {
+  if (!IsKind(num)) return;
+  if (HasRoom(num) && _curMakeNum > 0) {
     Make(false, num, _autoHammerPrefab[static_cast<size_t>(num)]);
   }
 }
@@ -104,7 +100,7 @@ Routine GameManager::MakeBtnTimerCoroutine() {
     if (_curMakeNum < _makeNum - 1 && GetEngine().Rand().Range(0, 100) < _makeBonus) {
       _curMakeNum += 2;
       StartObjPool(_bonusMakePrefab, bonusMakeTr.x, bonusMakeTr.y,
-                   _tapForder[static_cast<size_t>(std::clamp(_curTap, 0, 3))], "");
+                   _tapForder[static_cast<size_t>(ClampKind(_curTap))], "");
       if (_mainTapBtn) _mainTapBtn->SetTrigger("Btn");
       if (_soundManager) _soundManager->PlaySound("hammer");
     } else {
@@ -164,15 +160,15 @@ Routine GameManager::AnvilSkillCoroutine(float delayTime) {
   ShowSkillTime(d);
   co_await Wait(anvilTime);
   for (;;) {
-    const int tab = std::clamp(_curTap, 0, 3);
-    if (_curPutNum[static_cast<size_t>(tab)] < _maxPutNum) {
+    const int tab = ClampKind(_curTap);
+    if (HasRoom(tab)) {
       Make(true, tab, _autoHammerPrefab[static_cast<size_t>(tab)]);
       if (_anvilSkill && GetEngine().Rand().Range(0, 1000) < _starRate && _equipStar) {
         _equipStar->CreateDefultEquip(tab, 1);
       }
     }
     co_await Wait(anvilTime);
-    Combine(std::clamp(_curTap, 0, 3));
+    Combine(ClampKind(_curTap));
     d -= 1.0f;
     if (d < 1.0f) {
       if (_skillOnOff[1]) _skillOnOff[1]->gameObject().SetActive(false);

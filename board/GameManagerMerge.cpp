@@ -10,12 +10,9 @@
 #include "ui/PopUpManager.h"
 
 namespace anvil {
-namespace {
-constexpr size_t kSlotsPerPocket = 32;
-}  // namespace
 
 void GameManager::Combine(int kind) {
-  if (kind < 0 || kind > 3 || !_tapForder[static_cast<size_t>(kind)]) return;
+  if (!IsKind(kind) || !_tapForder[static_cast<size_t>(kind)]) return;
   GameObject& folder = *_tapForder[static_cast<size_t>(kind)];
   CombineList.clear();
   for (size_t i = 0; i < folder.ChildCount(); ++i) {
@@ -73,9 +70,12 @@ void GameManager::AutoCombineButton(int num) {
 void GameManager::ClickArrayBtn() { FirstArray(_curTap); }
 
 void GameManager::FirstArray(int kind) {
-  if (kind < 0 || kind > 3 || !_tapForder[static_cast<size_t>(kind)]) return;
-  if (_arryPos.size() < kSlotsPerPocket) {
-    Log::Warning("the board has fewer than 32 slots; arranging skipped");
+  if (!IsKind(kind) || !_tapForder[static_cast<size_t>(kind)]) return;
+  // A pocket holds as many pieces as the scene gave it slots; the pockets are the scene's pocket buttons.
+  const size_t slots = _arryPos.size();
+  const size_t pockets = _pocketCol.size();
+  if (slots == 0 || pockets == 0) {
+    Log::Warning("the board has no pocket slots; arranging skipped");
     return;
   }
   GameObject& folder = *_tapForder[static_cast<size_t>(kind)];
@@ -90,19 +90,17 @@ void GameManager::FirstArray(int kind) {
   auto pocketShown = [this](size_t index) {
     return index < _pocketCol.size() && _pocketCol[index] && _pocketCol[index]->ActiveSelf();
   };
-  if (n > kSlotsPerPocket && n <= 2 * kSlotsPerPocket && !pocketShown(1)) {
-    if (_popUpManager) _popUpManager->CautionPopUp(7);
-    return;
-  }
-  if (n > 2 * kSlotsPerPocket && !pocketShown(2)) {
-    if (_popUpManager) _popUpManager->CautionPopUp(7);
+  // The last pocket the pieces reach must be open; pieces beyond the last pocket stay where they are.
+  const size_t lastPocket = n == 0 ? 0 : std::min((n - 1) / slots, pockets - 1);
+  if (lastPocket >= 1 && !pocketShown(lastPocket)) {
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_POCKET_CLOSED);
     return;
   }
   Arraylist.clear();
-  const size_t placed = std::min(n, 3 * kSlotsPerPocket);
+  const size_t placed = std::min(n, pockets * slots);
   for (size_t i = 0; i < placed; ++i) {
-    const int pocket = static_cast<int>(i / kSlotsPerPocket) + 1;
-    ArraySetPos(&items[i]->gameObject(), _arryPos[i % kSlotsPerPocket], pocket);
+    const int pocket = static_cast<int>(i / slots) + 1;
+    ArraySetPos(&items[i]->gameObject(), _arryPos[i % slots], pocket);
     Arraylist.push_back(&items[i]->gameObject());
   }
 }

@@ -19,7 +19,6 @@ namespace {
 constexpr float kGlideSpeed = 20.0f;   // units per second of the glide to the midpoint
 constexpr float kPocketSpeed = 40.0f;  // units per second of the glide onto a partner
 constexpr float kJumpWait = 0.5f;
-constexpr int kPocketCapacity = 32;
 
 Vec2 StepToward(Vec2 from, Vec2 to, float maxStep) {
   const Vec2 d = to - from;
@@ -35,7 +34,7 @@ void MouseEventEquip::OnCreate() {
   _collider2D = gameObject().GetComponent<CircleCollider>();
   if (_collider2D) _pivot = _collider2D->Offset();
   _sr = gameObject().GetComponent<SpriteRenderer>();
-  if (typeNum == 3 && gameObject().ChildCount() > 0) _petBody = &gameObject().Child(0);
+  if (typeNum == KIND_PET && gameObject().ChildCount() > 0) _petBody = &gameObject().Child(0);
 }
 
 void MouseEventEquip::OnStart() {
@@ -43,7 +42,7 @@ void MouseEventEquip::OnStart() {
   if (_gameManager && _gameManager->_iphoneX) {
     static constexpr float kTop[] = {0.0f, 1.0f, 1.0f, 0.5f};
     static constexpr float kBottom[] = {-6.0f, -5.8f, -6.0f, -6.3f};
-    const int k = std::clamp(typeNum, 0, 3);
+    const int k = ClampKind(typeNum);
     _moveYPosUp = kTop[k];
     _moveYPosDown = kBottom[k];
     _moveXPosLeft = -3.3f;
@@ -106,7 +105,7 @@ Vec2 MouseEventEquip::DropCenter() const { return gameObject().Position() + _piv
 namespace {
 // Objects of the current tab's folder in pocket `pocket`, goblin bags and effects excluded.
 int CountInPocket(GameManager& gm, int pocket) {
-  GameObject* folder = gm._tapForder[static_cast<size_t>(std::clamp(gm._curTap, 0, 3))];
+  GameObject* folder = gm._tapForder[static_cast<size_t>(ClampKind(gm._curTap))];
   if (!folder) return 0;
   int count = 0;
   for (size_t i = 0; i < folder->ChildCount(); ++i) {
@@ -141,11 +140,11 @@ void MouseEventEquip::OnTouchUp(Vec2 world) {
     if (other.CompareTag("Pocket")) {
       auto* bag = other.GetComponent<Bag>();
       if (!bag) continue;
-      if (CountInPocket(*_gameManager, bag->_bagNum) < kPocketCapacity) {
+      if (CountInPocket(*_gameManager, bag->_bagNum) < _gameManager->SlotsPerPocket()) {
         EnterPocket(*bag);
         return;
       }
-      if (_popUpManager) _popUpManager->CautionPopUp(5);
+      if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_BAG_FULL);
       gameObject().SetPosition(oriPos);
       continue;
     }
@@ -242,15 +241,15 @@ void MouseEventStar::OnTouchUp(Vec2 world) {
       return;
     }
     if (other.Tag() == gameObject().Tag()) {
-      const int tab = std::clamp(_gameManager->_curTap, 0, 3);
-      if (_gameManager->_curPutNum[static_cast<size_t>(tab)] < _gameManager->_maxPutNum) {
+      const int tab = ClampKind(_gameManager->_curTap);
+      if (_gameManager->HasRoom(tab)) {
         // Two stars make one piece drawn from the star table.
         if (_gameManager->_equipStar) {
           _gameManager->_equipStar->DeleteObject(tab, tearLevel, &gameObject(), &other, world.x, world.y, false);
         }
         return;
       }
-      if (_popUpManager) _popUpManager->CautionPopUp(2);
+      if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_TAB_FULL);
     }
   }
 }
@@ -258,9 +257,9 @@ void MouseEventStar::OnTouchUp(Vec2 world) {
 void MouseEventGobline::OnTouchDown(Vec2 world) {
   if (!_gameManager) return;
   if (_gameManager->UIIsOpen) return;
-  const int tab = std::clamp(_gameManager->_curTap, 0, 3);
-  if (_gameManager->_curPutNum[static_cast<size_t>(tab)] >= _gameManager->_maxPutNum) {
-    if (_popUpManager) _popUpManager->CautionPopUp(2);
+  const int tab = ClampKind(_gameManager->_curTap);
+  if (!_gameManager->HasRoom(tab)) {
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_TAB_FULL);
     return;
   }
   if (_equipStar) _equipStar->ClickGoblineBag(tab, tearLevel, &gameObject(), world.x, world.y);

@@ -2,6 +2,7 @@
 #include <array>
 #include <vector>
 
+#include "board/EquipKind.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -40,8 +41,8 @@ class ParentComponent : public Component {
   std::vector<Color> _textColor;
   BossTimer* _bossTimer = nullptr;
   Vec2 _targetPos{};
-  std::array<EquipWeapon*, 4> _equips{};
-  std::array<WeaponBook*, 4> _weaponBook{};
+  std::array<EquipWeapon*, KIND_COUNT> _equips{};
+  std::array<WeaponBook*, KIND_COUNT> _weaponBook{};
   EquipStar* _equipStar = nullptr;
 };
 

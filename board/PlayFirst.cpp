@@ -36,9 +36,8 @@ void PlayFirst::FirstStart() {
   if (!_gameManager) return;
   _gameManager->ClickEquipBtn(0);
   if (_makeFirstBtn) _makeFirstBtn->SetActive(true);
-  if (_gameManager->_curMakeNum == 0) {
-    _gameManager->_curMakeNum = 1;
-    if (_gameManager->_curMakeNumText) _gameManager->_curMakeNumText->SetText("1");
+  if (_gameManager->CurMakeNum() == 0) {
+    _gameManager->SetMakeCount(1);
   }
 }
 

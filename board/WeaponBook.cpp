@@ -1,7 +1,5 @@
 #include "board/WeaponBook.h"
 
-#include <charconv>
-
 #include "board/EquipWeapon.h"
 #include "board/FxObjPool.h"
 #include "board/GameManager.h"
@@ -10,6 +8,7 @@
 #include "persistence/SaveLoadData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "ui/PopUpManager.h"
@@ -105,11 +104,7 @@ void WeaponBook::Collect(double diamond, bool effect) {
   }
   _rewardState[i] = REWARD_COLLECTED;
   ShowBadges(false);
-  if (_gameManager) {
-    _gameManager->_diamond += diamond;
-    _gameManager->ShowPowertext(true, _gameManager->_diamondText, _gameManager->_diamond, _gameManager->_diamondScaleAni);
-    SaveTag("Dia", _gameManager->_diamond);
-  }
+  if (_gameManager) _gameManager->GrantDiamond(diamond);
   const int reached = _equipWeapon ? _equipWeapon->_maxMakeTearLevel : EntryCount();
   for (int j = 0; j < reached && j < EntryCount(); ++j) {
     if (_rewardState[static_cast<size_t>(j)] == REWARD_WAITING) {
@@ -163,21 +158,15 @@ void WeaponBook::OrvikSave(const SaveData& data, CloudDictionary& dic) {
 }
 
 void WeaponBook::OrvikLoad(const CloudDictionary& dic) {
-  auto parse = [](const std::string& text) -> std::optional<int> {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-  };
   auto it = dic.find(_countSaveName);
   if (it == dic.end()) return;
-  auto count = parse(it->second);
+  auto count = ParseNumber<int>(it->second);
   if (!count) return;
   SaveTag(_countSaveName, *count);
   for (int j = 0; j < std::min(*count, kMaxWaiting); ++j) {
     auto entry = dic.find(_saveName + std::to_string(j));
     if (entry == dic.end()) continue;
-    if (auto index = parse(entry->second)) SaveTag(_saveName + std::to_string(j), *index);
+    if (auto index = ParseNumber<int>(entry->second)) SaveTag(_saveName + std::to_string(j), *index);
   }
 }
 

@@ -63,7 +63,7 @@ void AniEvent::ReturnToPool() {
 }
 
 void AniEvent::Strike(bool autoMake) {
-  if (_hammerType < 0 || _hammerType > 3 || !_equips[_hammerType]) {
+  if (!IsKind(_hammerType) || !_equips[_hammerType]) {
     Log::Warning("hammer of kind " + std::to_string(_hammerType) + " has no category manager");
     return;
   }

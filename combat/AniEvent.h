@@ -2,6 +2,7 @@
 #include <array>
 #include <string_view>
 
+#include "board/EquipKind.h"
 #include "platform/Component.h"
 
 namespace anvil {
@@ -61,7 +62,7 @@ class AniEvent : public Component {
   Animator* _animator = nullptr;
   GameManager* _gameManager = nullptr;
   SoundManager* _soundManager = nullptr;
-  std::array<EquipWeapon*, 4> _equips{};
+  std::array<EquipWeapon*, KIND_COUNT> _equips{};
   int _hammerType = 0;
   // The hammer already struck in this use: a hammer hidden with its tab after the strike replays its clip
   // when the tab comes back, and must not forge a second piece.

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "combat/CombatLimits.h"
 #include "persistence/CSVReader.h"
 #include "persistence/StarTable.h"
 
@@ -80,14 +81,17 @@ std::vector<WarriorRow> CombatTables::ParseWarriors(std::string_view text, const
   std::vector<WarriorRow> rows;
   for (size_t r = 0; r < t.table.rows.size(); ++r) {
     WarriorRow w;
-    w.id = t.Int(r, "Id", 0, 7);
+    w.id = t.Int(r, "Id", 0, WARRIOR_COUNT - 1);
     if (w.id != static_cast<int>(r)) t.Fail(r, "Id", "expected " + std::to_string(r) + ", warriors are listed in order");
     w.name = t.Text(r, "Name", true);
     w.saveName = t.Text(r, "SaveName", w.id >= 2);
     w.swingSeconds = t.Float(r, "SwingSeconds", 0.2f, 5.0f);
     rows.push_back(w);
   }
-  if (rows.size() != 8) t.Fail(rows.size() - 1, "Id", "the table lists " + std::to_string(rows.size()) + " warriors, not 8");
+  if (rows.size() != WARRIOR_COUNT) {
+    t.Fail(rows.size() - 1, "Id",
+           "the table lists " + std::to_string(rows.size()) + " warriors, not " + std::to_string(WARRIOR_COUNT));
+  }
   return rows;
 }
 
@@ -96,7 +100,7 @@ std::vector<ChapterRow> CombatTables::ParseChapters(std::string_view text, const
   std::vector<ChapterRow> rows;
   for (size_t r = 0; r < t.table.rows.size(); ++r) {
     ChapterRow c;
-    c.chapter = t.Int(r, "Chapter", 1, 8);
+    c.chapter = t.Int(r, "Chapter", 1, CHAPTER_COUNT);
     if (c.chapter != static_cast<int>(r) + 1) t.Fail(r, "Chapter", "expected " + std::to_string(r + 1));
     c.name = t.Text(r, "Name", true);
     c.unlockWpLv = t.Int(r, "UnlockWpLv", 1, 1000);
@@ -106,17 +110,20 @@ std::vector<ChapterRow> CombatTables::ParseChapters(std::string_view text, const
     }
     rows.push_back(c);
   }
-  if (rows.size() != 8) t.Fail(rows.size() - 1, "Chapter", "the table lists " + std::to_string(rows.size()) + " chapters, not 8");
+  if (rows.size() != CHAPTER_COUNT) {
+    t.Fail(rows.size() - 1, "Chapter",
+           "the table lists " + std::to_string(rows.size()) + " chapters, not " + std::to_string(CHAPTER_COUNT));
+  }
   return rows;
 }
 
 std::vector<MonsterRow> CombatTables::ParseMonsters(std::string_view text, const std::string& fileName) {
   const Checked t = Open(text, fileName, {"Chapter", "Kind", "Number", "MoveSpeed"});
   std::vector<MonsterRow> rows;
-  std::array<std::array<int, 3>, 8> counts{};
+  std::array<std::array<int, 3>, CHAPTER_COUNT> counts{};
   for (size_t r = 0; r < t.table.rows.size(); ++r) {
     MonsterRow m;
-    m.chapter = t.Int(r, "Chapter", 1, 8);
+    m.chapter = t.Int(r, "Chapter", 1, CHAPTER_COUNT);
     const std::string kind = t.Text(r, "Kind", true);
     if (kind == "monster") {
       m.kind = MonsterRow::Kind::Monster;

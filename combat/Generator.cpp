@@ -1,7 +1,7 @@
+#include "platform/ParseNumber.h"
 #include "combat/Generator.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "board/GameManager.h"
 #include "board/ObjectPool.h"
@@ -22,14 +22,6 @@
 
 namespace anvil {
 namespace {
-
-std::optional<int> ParseInt(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -53,9 +45,10 @@ void Generator::OnEnable() {
 }
 
 int Generator::ClampChapter(int chapter, const char* where) {
-  if (chapter >= 1 && chapter <= CHAPTERS) return chapter;
-  const int clamped = std::clamp(chapter, 1, CHAPTERS);
-  Log::Warning(std::string(where) + ": chapter " + std::to_string(chapter) + " is outside 1..8; using " +
+  if (chapter >= 1 && chapter <= CHAPTER_COUNT) return chapter;
+  const int clamped = std::clamp(chapter, 1, CHAPTER_COUNT);
+  Log::Warning(std::string(where) + ": chapter " + std::to_string(chapter) + " is outside 1.." +
+               std::to_string(CHAPTER_COUNT) + "; using " +
                std::to_string(clamped));
   return clamped;
 }
@@ -110,11 +103,11 @@ Routine Generator::RegenRoutine() {
     co_return;
   }
   int n = _curMonKillCount + 1;
-  if (n == 11) n = 1;
+  if (n == MONSTERS_PER_STAGE + 1) n = 1;
   if (_curStage == 0) _curStage = 1;
   ShowStageText(n);
-  if (n >= 10 && n % 10 == 0) {
-    if (_popUpManager) _popUpManager->CautionPopUp(3);
+  if (n >= MONSTERS_PER_STAGE && n % MONSTERS_PER_STAGE == 0) {
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_BOSS_STAGE);
     if (_curStage % 100 == 0) {
       const int chapter = ClampChapter(_curChapter, "great boss");
       CreateMonster({_maxBoss[chapter - 1]}, true, true);
@@ -152,8 +145,9 @@ void Generator::CheckMonsterCount() {
 }
 
 void Generator::ChapterCheck(int num) {
-  if (_curChapter < 1 || _curChapter > CHAPTERS) {
-    Log::Warning("chapter " + std::to_string(_curChapter) + " is outside 1..8; no monster spawned");
+  if (_curChapter < 1 || _curChapter > CHAPTER_COUNT) {
+    Log::Warning("chapter " + std::to_string(_curChapter) + " is outside 1.." + std::to_string(CHAPTER_COUNT) +
+                 "; no monster spawned");
     return;
   }
   const int c = _curChapter - 1;
@@ -211,7 +205,7 @@ void Generator::RegenCalcul() {
 void Generator::SetPosition(int chapter, int stage, int kills) {
   _curChapter = ClampChapter(chapter, "stage position");
   _curStage = std::max(1, stage);
-  _curMonKillCount = std::clamp(kills, 0, 10);
+  _curMonKillCount = std::clamp(kills, 0, MONSTERS_PER_STAGE);
   _chapterMaxStage[_curChapter - 1] = std::max(_chapterMaxStage[_curChapter - 1], _curStage);
   _chapterMonCount[_curChapter - 1] = _curMonKillCount;
   CalculTotal();
@@ -245,8 +239,8 @@ void Generator::Load(const SaveData& saveData) {
   }
   for (size_t i = 0; i < _chapterMonCount.size(); ++i) {
     if (auto v = saveData.GetInt("CMC" + std::to_string(i))) {
-      if (*v < 0 || *v > 10) Log::Warning("tag CMC" + std::to_string(i) + " is outside 0..10; clamped");
-      _chapterMonCount[i] = std::clamp(*v, 0, 10);
+      if (*v < 0 || *v > MONSTERS_PER_STAGE) Log::Warning("tag CMC" + std::to_string(i) + " is outside 0..10; clamped");
+      _chapterMonCount[i] = std::clamp(*v, 0, MONSTERS_PER_STAGE);
     }
   }
   if (auto v = saveData.GetInt("CurCp")) _curChapter = ClampChapter(*v, "tag CurCp");
@@ -255,8 +249,8 @@ void Generator::Load(const SaveData& saveData) {
     _curStage = std::max(1, *v);
   }
   if (auto v = saveData.GetInt("CurMon")) {
-    if (*v < 0 || *v > 10) Log::Warning("tag CurMon " + std::to_string(*v) + " is outside 0..10; clamped");
-    _curMonKillCount = std::clamp(*v, 0, 10);
+    if (*v < 0 || *v > MONSTERS_PER_STAGE) Log::Warning("tag CurMon " + std::to_string(*v) + " is outside 0..10; clamped");
+    _curMonKillCount = std::clamp(*v, 0, MONSTERS_PER_STAGE);
   }
   if (_stageManager) _stageManager->ChangeStageBackground();
   CalculTotal();
@@ -284,7 +278,7 @@ void Generator::OrvikLoad(const CloudDictionary& dic) {
   for (const std::string& key : keys) {
     auto it = dic.find(key);
     if (it == dic.end()) continue;
-    if (auto value = ParseInt(it->second)) {
+    if (auto value = ParseNumber<int>(it->second)) {
       SaveTag(key, *value);
     } else {
       Log::Warning("cloud key " + key + " is not a whole number; kept the local value");

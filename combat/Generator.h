@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/CombatLimits.h"
 #include "online/OrvikManager.h"
 #include "platform/Component.h"
 #include "platform/Prefab.h"
@@ -23,8 +24,6 @@ class StageManager;
 // that raises all equipment power.
 class Generator : public Component {
  public:
-  static constexpr int CHAPTERS = 8;
-
   Generator() { SetPhases(0); }
 
   // Stage bonus, monster hit points and coins per kill.
@@ -72,15 +71,15 @@ class Generator : public Component {
   bool _special = false;
   GameObject* _genPoint = nullptr;
   // Normal monsters and stage bosses of chapters 1..8 (index chapter − 1), and each chapter's great boss.
-  std::array<std::vector<PrefabRef>, CHAPTERS> _chapMonster{};
-  std::array<std::vector<PrefabRef>, CHAPTERS> _chapBoss{};
-  std::array<PrefabRef, CHAPTERS> _maxBoss{};
+  std::array<std::vector<PrefabRef>, CHAPTER_COUNT> _chapMonster{};
+  std::array<std::vector<PrefabRef>, CHAPTER_COUNT> _chapBoss{};
+  std::array<PrefabRef, CHAPTER_COUNT> _maxBoss{};
   double _stageBonus = 0.0;
   double _monsterHp = 0.0;
   double _bossDmg = 0.0;
   float _regenDelayTime = 1.6f;
-  std::vector<int> _chapterMaxStage = std::vector<int>(CHAPTERS, 0);
-  std::vector<int> _chapterMonCount = std::vector<int>(CHAPTERS, 0);
+  std::vector<int> _chapterMaxStage = std::vector<int>(CHAPTER_COUNT, 0);
+  std::vector<int> _chapterMonCount = std::vector<int>(CHAPTER_COUNT, 0);
   int _stageLevel = 1;
   int _curChapter = 1;
   int _curStage = 1;

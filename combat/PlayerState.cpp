@@ -198,7 +198,7 @@ void PlayerState::MonsterDieEvent(bool dieSuccess, GameObject* obj) {
       _generator->Regen();
     } else if (_generator) {
       ++_generator->_curMonKillCount;
-      if (_generator->_curMonKillCount > 10) _generator->_curMonKillCount = 0;
+      if (_generator->_curMonKillCount > MONSTERS_PER_STAGE) _generator->_curMonKillCount = 0;
       const int chapter = _generator->_curChapter;
       if (chapter >= 1 && chapter <= static_cast<int>(_generator->_chapterMonCount.size())) {
         _generator->_chapterMonCount[chapter - 1] = _generator->_curMonKillCount;
@@ -325,7 +325,7 @@ void PlayerState::SelectArrowBtn(bool left) {
 
 void PlayerState::SelectWarriorBtn() {
   if (_selectWarrior == _warriorId) {
-    if (_popUpManager) _popUpManager->CautionPopUp(8);
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_WARRIOR_IN_USE);
     return;
   }
   const int next = ClampWarrior(_selectWarrior);

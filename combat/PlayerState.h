@@ -2,6 +2,8 @@
 #include <array>
 #include <string>
 
+#include "combat/CombatLimits.h"
+#include "board/EquipKind.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
@@ -28,7 +30,6 @@ class StageManager;
 // arrival and death, and the warrior selection panel with the ownership of the eight warriors.
 class PlayerState : public Component {
  public:
-  static constexpr int WARRIOR_COUNT = 8;
 
   // The warrior starts fighting a monster (background strip, pets).
   static inline Event<> AttackEvent;
@@ -98,7 +99,7 @@ class PlayerState : public Component {
   RectTransform* _rect = nullptr;
   MonsterDamage* _monsterDamage = nullptr;
   MonsterDamage* _appearMonsterDamage = nullptr;
-  std::array<EquipWeapon*, 4> _equipWeapon{};
+  std::array<EquipWeapon*, KIND_COUNT> _equipWeapon{};
   // The objects carrying skill button 0 (rage) and 1 (critical lightning).
   std::array<GameObject*, 2> _skillOnOff{};
   std::array<Animator*, WARRIOR_COUNT> _playerAnimator{};

@@ -37,7 +37,7 @@ double PlayerWpState::BonusProduct() const {
 double PlayerWpState::BoardTerm(int k) {
   if (k < 0 || k > 2 || _artifactBonus[k] <= 0.0) return 0.0;
   double sum = 0.0;
-  GameObject* folder = _gameManager && _type >= 0 && _type < 4 ? _gameManager->_tapForder[_type] : nullptr;
+  GameObject* folder = _gameManager && IsKind(_type) ? _gameManager->_tapForder[_type] : nullptr;
   if (folder) {
     for (size_t i = 0; i < folder->ChildCount(); ++i) {
       GameObject& child = folder->Child(i);
@@ -52,7 +52,7 @@ double PlayerWpState::BoardTerm(int k) {
 void PlayerWpState::RootValue() { _totalRoot = std::pow(2.0, _wRoot[0] + _wRoot[1]); }
 
 void PlayerWpState::ShowFigure(double value) {
-  if (!_gameManager || _type < 0 || _type > 3) return;
+  if (!_gameManager || !IsKind(_type)) return;
   _gameManager->ShowPowertext(false, _gameManager->_powerText[_type], value, _gameManager->_powerScaleAni[_type]);
 }
 

@@ -1,7 +1,8 @@
+#include "board/MainPanels.h"
+#include "platform/ParseNumber.h"
 #include "combat/StageManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "board/BigNumber.h"
@@ -34,15 +35,6 @@ std::string FloatText(float value) {
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-template <typename T>
-std::optional<T> ParseNumber(const std::string& text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -88,7 +80,7 @@ double StageManager::SecondsSince(const std::string& text) const {
 }
 
 int StageManager::BestTier(int kind) const {
-  const EquipWeapon* equip = kind >= 0 && kind < 4 ? _equipWeapon[kind] : nullptr;
+  const EquipWeapon* equip = IsKind(kind) ? _equipWeapon[kind] : nullptr;
   return equip ? equip->_maxMakeTearLevel : 1;
 }
 
@@ -111,7 +103,7 @@ void StageManager::StageSuccess() {
 }
 
 void StageManager::StageBack() {
-  if (_popUpManager) _popUpManager->CautionPopUp(4);
+  if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_STAGE_LOST);
   if (_stageChangeAni) {
     _stageChangeAni->gameObject().SetActive(true);
     _stageChangeAni->SetTrigger("FailRegen");
@@ -143,7 +135,7 @@ void StageManager::ChangeStageBackground() {
     ShowDungeonClock(true);
   } else {
     SetActiveIf(_specialBgUp, false);
-    const int chapter = _generator ? std::clamp(_generator->_curChapter, 1, CHAPTERS) : 1;
+    const int chapter = _generator ? std::clamp(_generator->_curChapter, 1, CHAPTER_COUNT) : 1;
     for (SpriteRenderer* tile : _bgFront) {
       if (tile) tile->SetSprite(_chapBgFrontImages[chapter - 1][day]);
     }
@@ -155,47 +147,40 @@ void StageManager::ChangeStageBackground() {
 }
 
 bool StageManager::ChapterUnlocked(int k) const {
-  if (k < 1 || k > CHAPTERS) return false;
+  if (k < 1 || k > CHAPTER_COUNT) return false;
   const int level = _warriorUpgrade ? _warriorUpgrade->level : 0;
-  for (int kind = 0; kind < 3; ++kind) {
+  // The worn kinds: every kind before the pets.
+  for (int kind = 0; kind < KIND_PET; ++kind) {
     if (BestTier(kind) < _unlockWpLv[k - 1]) return false;
   }
   return level >= _unlockWarriorLv[k - 1];
 }
 
 void StageManager::CheckMapLevel() {
-  if (_chapNum > 7) return;
+  if (_chapNum >= CHAPTER_COUNT) return;
   if (!ChapterUnlocked(_chapNum + 1)) return;
   ++_chapNum;
-  if (_gameManager && !_gameManager->_markOn.empty()) {
-    _gameManager->_markOn[0] = true;
-    _gameManager->CheckMark();
-  }
+  if (_gameManager) _gameManager->SetBadge(BADGE_MAP, true);
   SetActiveIf(_chapMark[_chapNum - 1], true);
   SaveTag("ChapNum", _chapNum);
 }
 
 void StageManager::CheckPetMapLevel() {
-  if (BestTier(3) != _unlockPtLv) return;
-  if (_gameManager && !_gameManager->_markOn.empty()) {
-    _gameManager->_markOn[0] = true;
-    _gameManager->CheckMark();
-  }
+  if (BestTier(KIND_PET) != _unlockPtLv) return;
+  if (_gameManager) _gameManager->SetBadge(BADGE_MAP, true);
   SetActiveIf(_specialMark, true);
 }
 
 void StageManager::CheckMark() {
   bool any = _specialMark && _specialMark->ActiveSelf();
   for (GameObject* mark : _chapMark) any = any || (mark && mark->ActiveSelf());
-  if (!any && _gameManager && !_gameManager->_markOn.empty()) {
-    _gameManager->_markOn[0] = false;
-    _gameManager->CheckMark();
-  }
+  if (!any && _gameManager) _gameManager->SetBadge(BADGE_MAP, false);
 }
 
 void StageManager::ClickChapterBtn(int chapNum) {
-  if (chapNum < 1 || chapNum > CHAPTERS) {
-    Log::Warning("chapter button " + std::to_string(chapNum) + " is outside 1..8; ignored");
+  if (chapNum < 1 || chapNum > CHAPTER_COUNT) {
+    Log::Warning("chapter button " + std::to_string(chapNum) + " is outside 1.." + std::to_string(CHAPTER_COUNT) +
+                 "; ignored");
     return;
   }
   GameObject* mark = _chapMark[chapNum - 1];
@@ -221,7 +206,7 @@ void StageManager::LeaveDungeon() {
 }
 
 void StageManager::ClickStart() {
-  if (!_generator || _clickChapNum < 1 || _clickChapNum > CHAPTERS) return;
+  if (!_generator || _clickChapNum < 1 || _clickChapNum > CHAPTER_COUNT) return;
   if (_generator->_special) {
     LeaveDungeon();
   } else if (_clickChapNum == _generator->_curChapter) {
@@ -241,7 +226,7 @@ void StageManager::ClickDungenBtn() {
     _specialMark->SetActive(false);
     CheckMark();
   }
-  if (BestTier(3) < _unlockPtLv) {
+  if (BestTier(KIND_PET) < _unlockPtLv) {
     if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 0);
     return;
   }
@@ -285,17 +270,12 @@ void StageManager::ClickStartDungen() {
 
 void StageManager::PassCheck() {
   if (!_gameManager) return;
-  if (_gameManager->_diamond < PASS_PRICE) {
-    if (_popUpManager) _popUpManager->CautionPopUp(1);
-    _gameManager->ClickMainBtn(4);
+  if (!_gameManager->SpendDiamond(PASS_PRICE)) {
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_NOT_ENOUGH_DIAMONDS);
+    _gameManager->ClickMainBtn(PANEL_SHOP);
     return;
   }
-  _gameManager->_diamond -= PASS_PRICE;
-  if (_gameManager->_diamondText) {
-    _gameManager->_diamondText->SetText(_bigNumber ? _bigNumber->ChangeBigNumber(_gameManager->_diamond)
-                                                   : FormatBigNumber(_gameManager->_diamond));
-  }
-  SaveTag("Dia", _gameManager->_diamond);
+  _gameManager->SaveDiamond();
   _specialRemainTime = _specialTime;
   ClickStartDungen();
 }
@@ -303,7 +283,7 @@ void StageManager::PassCheck() {
 void StageManager::EndDungen() {
   ShowDungeonClock(false);
   _specialRemainTime = 0.0f;
-  if (_popUpManager) _popUpManager->CautionPopUp(6);
+  if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_DUNGEON_OVER);
   StartRoutine(EndDungenRoutine());
 }
 
@@ -320,8 +300,8 @@ Routine StageManager::EndDungenRoutine() {
 
 void StageManager::Load(const SaveData& saveData, float time) {
   if (auto chapters = saveData.GetInt("ChapNum")) {
-    if (*chapters < 0 || *chapters > CHAPTERS) Log::Warning("tag ChapNum is outside 0..8; clamped");
-    _chapNum = std::clamp(*chapters, 0, CHAPTERS);
+    if (*chapters < 0 || *chapters > CHAPTER_COUNT) Log::Warning("tag ChapNum is outside 0..8; clamped");
+    _chapNum = std::clamp(*chapters, 0, CHAPTER_COUNT);
   }
   auto entered = saveData.GetString("SpEnT");
   if (!entered) return;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "combat/CombatLimits.h"
+#include "board/EquipKind.h"
 #include "online/OrvikManager.h"
 #include "platform/Component.h"
 #include "platform/SaveFileStore.h"
@@ -27,7 +29,6 @@ class WarriorUpgrade;
 // during which forging goes twice as fast.
 class StageManager : public Component {
  public:
-  static constexpr int CHAPTERS = 8;
   // Hours after a free entry began until the next free entry.
   static constexpr double FREE_ENTRY_HOURS = 6.0;
   // Diamonds of a bought visit.
@@ -71,7 +72,7 @@ class StageManager : public Component {
   Generator* _generator = nullptr;
   PopUpManager* _popUpManager = nullptr;
   AdManager* _adManager = nullptr;
-  std::array<EquipWeapon*, 4> _equipWeapon{};
+  std::array<EquipWeapon*, KIND_COUNT> _equipWeapon{};
   WarriorUpgrade* _warriorUpgrade = nullptr;
   DungenTimer* _dungenTimer = nullptr;
   Animator* _stageChangeAni = nullptr;
@@ -86,18 +87,18 @@ class StageManager : public Component {
   float _specialRemainTime = 0.0f;
   std::string _specialOutTime = "NULL";
   // Front and back sprites per chapter (index chapter − 1) and time of day.
-  std::array<std::array<std::string, 3>, CHAPTERS> _chapBgFrontImages{};
-  std::array<std::array<std::string, 3>, CHAPTERS> _chapBgBackImages{};
+  std::array<std::array<std::string, 3>, CHAPTER_COUNT> _chapBgFrontImages{};
+  std::array<std::array<std::string, 3>, CHAPTER_COUNT> _chapBgBackImages{};
   GameObject* _specialBgUp = nullptr;
   std::vector<SpriteRenderer*> _bgFront;
   SpriteRenderer* _bgBack = nullptr;
-  std::array<std::string, CHAPTERS> _chapterNameText{};
-  std::array<int, CHAPTERS> _unlockWarriorLv{};
-  std::array<int, CHAPTERS> _unlockWpLv{};
+  std::array<std::string, CHAPTER_COUNT> _chapterNameText{};
+  std::array<int, CHAPTER_COUNT> _unlockWarriorLv{};
+  std::array<int, CHAPTER_COUNT> _unlockWpLv{};
   int _unlockPtLv = 1;
-  std::array<std::string, CHAPTERS> _chapterImage{};
+  std::array<std::string, CHAPTER_COUNT> _chapterImage{};
   int _clickChapNum = 0;
-  std::array<GameObject*, CHAPTERS> _chapMark{};
+  std::array<GameObject*, CHAPTER_COUNT> _chapMark{};
   GameObject* _specialMark = nullptr;
   GameObject* _bossBar = nullptr;
   int _chapNum = 1;

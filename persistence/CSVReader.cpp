@@ -8,6 +8,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "platform/ParseNumber.h"
 #include "platform/Log.h"
 
 namespace anvil {
@@ -43,11 +44,9 @@ std::optional<float> CsvValue::ParseFloat(std::string_view text) {
   }
   // Only decimal notation: this keeps "inf", "nan", a second sign and the like as texts.
   if (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '.')) return std::nullopt;
-  float value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
-  if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return negative ? -value : value;
+  const std::optional<float> value = ParseNumber<float>(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return negative ? -*value : *value;
 }
 
 CsvValue CsvValue::FromCell(std::string_view text) {

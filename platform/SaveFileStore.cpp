@@ -1,5 +1,6 @@
 #include "platform/SaveFileStore.h"
 
+#include "platform/ParseNumber.h"
 #include "platform/Log.h"
 
 #include <array>
@@ -117,16 +118,16 @@ void AppendNumber(std::string& out, T value) {
 }
 
 template <class T>
-bool ParseNumber(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
+bool ReadNumber(std::string_view text, T& value) {
+  const std::optional<T> parsed = ParseNumber<T>(text);
+  if (parsed) value = *parsed;
+  return parsed.has_value();
 }
 
 // Reads a decimal count with no sign and no leading zero.
 bool ParseCount(std::string_view text, std::uint64_t& value) {
   if (text.empty() || text.size() > 15 || (text.size() > 1 && text[0] == '0')) return false;
-  return ParseNumber(text, value);
+  return ReadNumber(text, value);
 }
 
 LoadResult Damaged(std::string reason) {
@@ -165,19 +166,19 @@ bool DecodeLine(std::string_view line, std::string& tag, SaveValue& value, std::
   switch (line[0]) {
     case 'i': {
       int v = 0;
-      if (!ParseNumber(text, v)) return false;
+      if (!ReadNumber(text, v)) return false;
       value = v;
       return true;
     }
     case 'f': {
       float v = 0;
-      if (!ParseNumber(text, v)) return false;
+      if (!ReadNumber(text, v)) return false;
       value = v;
       return true;
     }
     case 'd': {
       double v = 0;
-      if (!ParseNumber(text, v)) return false;
+      if (!ReadNumber(text, v)) return false;
       value = v;
       return true;
     }

@@ -1,5 +1,5 @@
 // The forge board of the main scene: the category managers and their templates, hammers and effects,
-// the anvil and its skills, the pockets as drop targets, the equipment book and the first-play guide.
+// the anvil and its skills, the pockets as drop targets, the new-equipment popups and the first-play guide.
 #include <array>
 #include <string>
 
@@ -29,8 +29,7 @@
 namespace anvil::scenes {
 namespace {
 
-constexpr Vec2 kMid{0.5f, 0.5f};
-constexpr std::array<const char*, 4> kKindSprites = {"weapon", "shield", "helm", "pet"};
+constexpr std::array<const char*, KIND_COUNT> kKindSprites = {"weapon", "shield", "helm", "pet"};
 constexpr float kPieceRadius = 0.45f;
 constexpr Vec2 kPieceSize{1.2f, 1.2f};
 
@@ -40,26 +39,20 @@ constexpr int kMakeStock = 10;
 constexpr int kTabCapacity = 20;
 constexpr int kFirstMakes = 10;
 
-// Where the board lies: the landing area of new pieces and the 32 slots of a pocket, in world units.
+// Where the board lies: the landing area of new pieces and the slots of a pocket (six rows of six, the
+// last row holding two), in world units.
 constexpr std::array<float, 2> kLandingX = {-3.4f, 3.4f};
 constexpr std::array<float, 2> kLandingY = {-6.0f, 0.4f};
+constexpr size_t kSlotsPerPocket = 32;
 
 std::vector<Vec2> PocketSlots() {
   std::vector<Vec2> slots;
-  for (int row = 0; row < 6 && slots.size() < 32; ++row) {
-    for (int col = 0; col < 6 && slots.size() < 32; ++col) {
+  for (int row = 0; row < 6 && slots.size() < kSlotsPerPocket; ++row) {
+    for (int col = 0; col < 6 && slots.size() < kSlotsPerPocket; ++col) {
       slots.push_back({-3.25f + 1.3f * static_cast<float>(col), 0.35f - 1.25f * static_cast<float>(row)});
     }
   }
   return slots;
-}
-
-AnimationClip Clip(std::string name, float length, bool loop = false) {
-  AnimationClip clip;
-  clip.name = std::move(name);
-  clip.length = length;
-  clip.loop = loop;
-  return clip;
 }
 
 // A one-shot effect: grows, fades and returns itself to the pool.
@@ -115,7 +108,7 @@ PrefabRef Effect(const std::string& name, SoundManager* sound) {
   });
 }
 
-PrefabRef Hammer(int kind, bool automatic, const std::array<EquipWeapon*, 4>& equips, SoundManager* sound) {
+PrefabRef Hammer(int kind, bool automatic, const std::array<EquipWeapon*, KIND_COUNT>& equips, SoundManager* sound) {
   auto controller = HammerController(automatic);
   const std::string name = std::string(automatic ? "auto_hammer_" : "hammer_") + std::to_string(kind);
   return MakePrefab(name, [=](GameObject& o) {
@@ -146,130 +139,74 @@ PrefabRef Piece(int kind, int tier, EquipWeapon* equip, GameManager* gm, PopUpMa
   });
 }
 
-void BuildBook(PlayRefs& refs, const EquipmentTable& table, std::array<WeaponBook*, 4>& books) {
-  GameManager& gm = *refs.gameManager;
-  GameObject& panel = *gm._panel[6];
-  GameObject& pages = MakeRect(panel, "BookPages", kMid, {0.0f, -110.0f}, {1040.0f, 1100.0f});
-  for (int k = 0; k < 4; ++k) {
-    GameObject& page = MakeStretch(pages, std::string("BookPage") + kKindSprites[static_cast<size_t>(k)]);
-    page.SetActive(k == 0);
-    // The page's logic stays awake while the book panel is closed: it keeps the rewards and saves them.
-    auto& book = refs.main->CreateChild("WeaponBook" + std::to_string(k)).AddComponent<WeaponBook>();
-    book._bookNum = k;
-    book._countSaveName = "BookC" + std::to_string(k);
-    book._saveName = "Book" + std::to_string(k) + "_";
-    const int entries = table.TopTier(k);
-    book._rewardState.assign(static_cast<size_t>(entries), WeaponBook::NO_REWARD);
-    for (int t = 1; t <= entries; ++t) {
-      const int col = (t - 1) % 8, row = (t - 1) / 8;
-      const Vec2 at{-455.0f + 130.0f * static_cast<float>(col), 450.0f - 100.0f * static_cast<float>(row)};
-      const std::string sprite = std::string(kKindSprites[static_cast<size_t>(k)]) + "_" + std::to_string(t);
-      GameObject& cell = MakeRect(page, "Entry" + std::to_string(t), kMid, at, {120.0f, 100.0f});
-      WeaponBook* bookPtr = &book;
-      Button& picture = MakeButton(cell, "Picture", sprite, kMid, {}, {90.0f, 90.0f}, "", &book,
-                                   [bookPtr, t] { bookPtr->ClickBookBtn(t); });
-      Image* image = picture.gameObject().GetComponent<Image>();
-      image->SetColor({0.0f, 0.0f, 0.0f, 1.0f});
-      picture.SetInteractable(false);
-      book._image.push_back(image);
-      GameObject& cover = MakeImage(cell, "Cover", "book_cover", Color{0.25f, 0.2f, 0.18f, 1.0f}, kMid, {},
-                                    {110.0f, 96.0f})
-                              .gameObject();
-      book._hideBox.push_back(&cover);
-      Button& reward = MakeButton(cell, "Reward", "diamond", {1.0f, 1.0f}, {-18.0f, -18.0f}, {40.0f, 40.0f}, "", &book,
-                                  [bookPtr, t] { bookPtr->ClickRewardBtn(t); });
-      reward.gameObject().SetActive(false);
-      book._reward.push_back(&reward.gameObject());
-    }
-    books[static_cast<size_t>(k)] = &book;
-    refs.hub->_weaponBook[static_cast<size_t>(k)] = &book;
-  }
-  for (int k = 0; k < 4; ++k) {
-    GameObject* pagesPtr = &pages;
-    MakeButton(panel, std::string("BookTab") + kKindSprites[static_cast<size_t>(k)], "tab", {0.5f, 1.0f},
-               {-390.0f + 260.0f * static_cast<float>(k), -150.0f}, {240.0f, 80.0f}, kKindSprites[static_cast<size_t>(k)],
-               &gm, [pagesPtr, k] {
-                 for (size_t i = 0; i < pagesPtr->ChildCount(); ++i) pagesPtr->Child(i).SetActive(static_cast<int>(i) == k);
-               });
-  }
-  // Each page lights a badge on its tab and one on the menu button that opens the book, while a reward
-  // of that page waits.
-  GameObject* bookButton = refs.canvas->Find("Hud/UpBtnPanel/MoreMenu/BookBtn");
-  for (int k = 0; k < 4; ++k) {
-    WeaponBook& book = *books[static_cast<size_t>(k)];
-    if (GameObject* tab = panel.Find(std::string("BookTab") + kKindSprites[static_cast<size_t>(k)])) {
-      book._bookMark = &MakeImage(*tab, "Mark", "badge", Color{1, 0.2f, 0.2f, 1}, {1, 1}, {-15, -15}, {36, 36}).gameObject();
-      book._bookMark->SetActive(false);
-    }
-    if (bookButton) {
-      book._btnMark = &MakeImage(*bookButton, "Mark" + std::to_string(k), "badge", Color{1, 0.2f, 0.2f, 1}, {1, 1},
-                                 {-15, -15}, {36, 36})
-                           .gameObject();
-      book._btnMark->SetActive(false);
-    }
-  }
+// Appends a template to the general pool with the number of instances made at start.
+void AddToGeneralPool(CObjectPool& general, const PrefabRef& prefab, int buffer) {
+  general.prefabs.push_back(prefab);
+  general.amountToBuffer.resize(general.prefabs.size() - 1, 10);
+  general.amountToBuffer.push_back(buffer);
 }
 
-}  // namespace
-
-void BuildBoard(Scene& scene, PlayRefs& refs) {
-  GameManager& gm = *refs.gameManager;
-  PopUpManager& popups = *refs.popUpManager;
-  SoundManager* sound = refs.soundManager;
-  ParentComponent& hub = *refs.hub;
-  GameObject& main = *refs.main;
-  Engine& engine = scene.GetEngine();
-  const EquipmentTable* table = engine.Service<EquipmentTable>();
-  if (!table) throw DataTableError("the equipment table was not loaded");
-
+void SetBoardFigures(GameManager& gm) {
   gm._makeHammerXpos = kLandingX;
   gm._makeHammerYpos = kLandingY;
   gm._arryPos = PocketSlots();
   gm._defaultMakeTime = kDefaultMakeTime;
   gm._makeNum = kMakeStock;
-  gm._curMakeNum = kFirstMakes;
+  gm.SetMakeCount(kFirstMakes);
   gm._maxPutNum = kTabCapacity;
+}
 
-  // The box that shows a new best piece flying to the warrior; the managers find it on their parent.
-  GameObject& changeBox = MakeImage(*refs.overlay, "EquipChangeBox", "panel", Color{}, {0.5f, 0.5f}, {0.0f, 560.0f},
+// The box that shows a new best piece flying to the warrior; the managers find it on their parent.
+void BuildChangeBox(PlayRefs& refs) {
+  GameObject& changeBox = MakeImage(*refs.overlay, "EquipChangeBox", "panel", Color{}, kCenter, {0.0f, 560.0f},
                                     {220.0f, 220.0f})
                               .gameObject();
   changeBox.AddComponent<Animator>(ChangeBoxController());
   changeBox.AddComponent<AniEvent>();
   changeBox.SetActive(false);
-  main.AddComponent<EquipChange>()._box = &changeBox;
+  refs.main->AddComponent<EquipChange>()._box = &changeBox;
+}
 
-  // The category managers, one per kind, and the star maker.
-  std::array<EquipWeapon*, 4> equips{};
-  for (int k = 0; k < 3; ++k) {
+// The category managers, one per kind, and the star maker, with the templates of every tier.
+void BuildCategoryManagers(PlayRefs& refs, const EquipmentTable& table, StarTable* starTable) {
+  GameObject& main = *refs.main;
+  GameManager& gm = *refs.gameManager;
+  std::array<EquipWeapon*, KIND_COUNT>& equips = refs.equips;
+  for (int k = 0; k < KIND_PET; ++k) {
     equips[static_cast<size_t>(k)] = &main.CreateChild("EquipWeapon" + std::to_string(k)).AddComponent<EquipWeapon>();
   }
-  auto& pets = main.CreateChild("EquipPet").AddComponent<EquipPet>();
-  equips[3] = &pets;
+  equips[KIND_PET] = &main.CreateChild("EquipPet").AddComponent<EquipPet>();
   auto& stars = main.CreateChild("EquipStar").AddComponent<EquipStar>();
-  stars._starTable = engine.Service<StarTable>();
-  hub._equipStar = &stars;
+  stars._starTable = starTable;
+  refs.equipStar = &stars;
+  refs.hub->_equipStar = &stars;
   gm._equipStar = &stars;
-  for (size_t k = 0; k < 4; ++k) hub._equips[k] = equips[k];
+  refs.hub->_equips = equips;
 
   std::vector<PrefabRef> pieceTemplates;
   std::vector<int> pieceBuffers;
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < KIND_COUNT; ++k) {
     EquipWeapon& equip = *equips[static_cast<size_t>(k)];
     equip.type = k;
-    equip._maxTearLevel = table->TopTier(k);
-    equip._objectsName = table->Names(k);
+    equip._maxTearLevel = table.TopTier(k);
+    equip._objectsName = table.Names(k);
     equip._equipStar = &stars;
     for (int t = 1; t <= equip._maxTearLevel; ++t) {
-      equip._objects.push_back(Piece(k, t, &equip, &gm, &popups));
+      equip._objects.push_back(Piece(k, t, &equip, &gm, refs.popUpManager));
       pieceTemplates.push_back(equip._objects.back());
       pieceBuffers.push_back(t <= 4 ? 6 : 1);
     }
   }
-  refs.equipPool->prefabs.insert(refs.equipPool->prefabs.end(), pieceTemplates.begin(), pieceTemplates.end());
-  refs.equipPool->amountToBuffer.insert(refs.equipPool->amountToBuffer.end(), pieceBuffers.begin(), pieceBuffers.end());
+  EquipObjectPool& pool = *refs.equipPool;
+  pool.prefabs.insert(pool.prefabs.end(), pieceTemplates.begin(), pieceTemplates.end());
+  pool.amountToBuffer.insert(pool.amountToBuffer.end(), pieceBuffers.begin(), pieceBuffers.end());
+}
 
-  // Stars and goblin bags live in the general pool with the effects and hammers.
+// Stars and goblin bags live in the general pool with the effects and hammers.
+void BuildStarsAndBags(PlayRefs& refs) {
+  GameManager& gm = *refs.gameManager;
+  EquipStar& stars = *refs.equipStar;
+  PopUpManager& popups = *refs.popUpManager;
   PrefabRef star = MakePrefab("star", [&stars, &gm, &popups](GameObject& o) {
     o.SetTag("Star");
     o.AddComponent<SpriteRenderer>("star", 0).SetSize(kPieceSize);
@@ -291,6 +228,15 @@ void BuildBoard(Scene& scene, PlayRefs& refs) {
     gob._equipStar = &stars;
   });
   gm._goblineBagPrefab = bag;
+  AddToGeneralPool(*refs.generalPool, star, 6);
+  AddToGeneralPool(*refs.generalPool, bag, 2);
+}
+
+// The effects of forging and merging, and the hammers of every kind.
+void BuildForgeEffects(PlayRefs& refs) {
+  GameManager& gm = *refs.gameManager;
+  SoundManager* sound = refs.soundManager;
+  CObjectPool& general = *refs.generalPool;
   gm._boomPrefab = Effect("boom", sound);
   gm._lvUpPrefab = Effect("level_up", sound);
   gm._doubleRatePrefab = Effect("double_rate", sound);
@@ -300,28 +246,23 @@ void BuildBoard(Scene& scene, PlayRefs& refs) {
   gm._makeStarPrefab = Effect("make_star", sound);
   gm._combineStarPrefab = Effect("combine_star", sound);
   gm._bonusStarPrefab = Effect("bonus_star", sound);
-  CObjectPool& general = *refs.generalPool;
-  auto add = [&general](const PrefabRef& prefab, int buffer) {
-    general.prefabs.push_back(prefab);
-    general.amountToBuffer.resize(general.prefabs.size() - 1, 10);
-    general.amountToBuffer.push_back(buffer);
-  };
-  add(star, 6);
-  add(bag, 2);
-  add(gm._boomPrefab, 12);
+  AddToGeneralPool(general, gm._boomPrefab, 12);
   for (const PrefabRef& e : {gm._lvUpPrefab, gm._doubleRatePrefab, gm._bonusMakePrefab, gm._makeSavePrefab,
                              gm._makeFastPrefab[0], gm._makeFastPrefab[1], gm._makeStarPrefab, gm._combineStarPrefab,
                              gm._bonusStarPrefab}) {
-    add(e, 3);
+    AddToGeneralPool(general, e, 3);
   }
-  for (int k = 0; k < 4; ++k) {
-    gm._hammerPrefab[static_cast<size_t>(k)] = Hammer(k, false, equips, sound);
-    gm._autoHammerPrefab[static_cast<size_t>(k)] = Hammer(k, true, equips, sound);
-    add(gm._hammerPrefab[static_cast<size_t>(k)], 4);
-    add(gm._autoHammerPrefab[static_cast<size_t>(k)], 2);
+  for (int k = 0; k < KIND_COUNT; ++k) {
+    gm._hammerPrefab[static_cast<size_t>(k)] = Hammer(k, false, refs.equips, sound);
+    gm._autoHammerPrefab[static_cast<size_t>(k)] = Hammer(k, true, refs.equips, sound);
+    AddToGeneralPool(general, gm._hammerPrefab[static_cast<size_t>(k)], 4);
+    AddToGeneralPool(general, gm._autoHammerPrefab[static_cast<size_t>(k)], 2);
   }
+}
 
-  // Pocket buttons are also the drop targets of pieces.
+// Pocket buttons are also the drop targets of pieces.
+void BuildPocketTargets(PlayRefs& refs) {
+  GameManager& gm = *refs.gameManager;
   for (size_t i = 0; i < gm._pocketCol.size(); ++i) {
     GameObject& pocket = *gm._pocketCol[i];
     pocket.SetTag("Pocket");
@@ -329,118 +270,128 @@ void BuildBoard(Scene& scene, PlayRefs& refs) {
     auto& bagButton = pocket.AddComponent<Bag>();
     bagButton._bagNum = static_cast<int>(i) + 1;
     bagButton._gameManager = &gm;
-    bagButton._soundManager = sound;
+    bagButton._soundManager = refs.soundManager;
   }
+}
 
-  // The anvil, its refill timer and stock, the two forge skills, the automatic makers, arranging.
-  GameObject& canvas = *refs.canvas;
+// The anvil with its refill timer, its stock and the effect of a full stock.
+void BuildAnvil(PlayRefs& refs) {
+  GameManager& gm = *refs.gameManager;
   GameManager* gmPtr = &gm;
-  Button& anvil = MakeButton(canvas, "MakeBtn", "anvil", {0.5f, 0.0f}, {0.0f, 300.0f}, {300.0f, 220.0f}, "", &gm,
+  Button& anvil = MakeButton(*refs.canvas, "MakeBtn", "anvil", kBottom, {0.0f, 300.0f}, {300.0f, 220.0f}, "", &gm,
                              [gmPtr] { gmPtr->ClickMakeButton(); });
   anvil.gameObject().AddComponent<Animator>(PulseController());
   gm._mainTapBtn = anvil.gameObject().GetComponent<Animator>();
-  Image& timer = MakeImage(anvil.gameObject(), "MakeTimer", "timer_ring", Color{1.0f, 0.8f, 0.3f, 0.9f}, {0.5f, 1.0f},
+  Image& timer = MakeImage(anvil.gameObject(), "MakeTimer", "timer_ring", Color{1.0f, 0.8f, 0.3f, 0.9f}, kTop,
                            {0.0f, 10.0f}, {90.0f, 90.0f});
   timer.SetFillMethod(FillMethod::Radial360);
   timer.SetFillAmount(0.0f);
   timer.SetRaycastTarget(false);
   gm._timerImage = &timer;
-  gm._curMakeNumText = &MakeLabel(anvil.gameObject(), "CurMakeNum", std::to_string(kFirstMakes), {0.5f, 0.0f},
+  gm._curMakeNumText = &MakeLabel(anvil.gameObject(), "CurMakeNum", std::to_string(kFirstMakes), kBottom,
                                   {-30.0f, 40.0f}, {80.0f, 50.0f}, 40.0f);
-  gm._makeNumText = &MakeLabel(anvil.gameObject(), "MakeNum", std::to_string(kMakeStock), {0.5f, 0.0f},
+  gm._makeNumText = &MakeLabel(anvil.gameObject(), "MakeNum", std::to_string(kMakeStock), kBottom,
                                {40.0f, 40.0f}, {80.0f, 50.0f}, 30.0f);
-  GameObject& makeFull = MakeImage(anvil.gameObject(), "MakeFullFx", "make_full", Color{1, 1, 0.6f, 0.8f},
-                                   {0.5f, 0.5f}, {}, {320.0f, 240.0f})
+  GameObject& makeFull = MakeImage(anvil.gameObject(), "MakeFullFx", "make_full", Color{1, 1, 0.6f, 0.8f}, kCenter,
+                                   {}, {320.0f, 240.0f})
                              .gameObject();
   makeFull.AddComponent<Animator>(CautionController());
   makeFull.AddComponent<AniEvent>();
   makeFull.SetActive(false);
   gm._makeFull = &makeFull;
+}
 
+// The two forge skills beside the anvil: fill the stock at once, and the anvil that forges by itself.
+void BuildForgeSkills(PlayRefs& refs) {
+  GameManager& gm = *refs.gameManager;
+  GameManager* gmPtr = &gm;
   static const std::array<const char*, 2> kSkills = {"MakeFullSkill", "AnvilSkill"};
   for (size_t i = 0; i < kSkills.size(); ++i) {
     const float x = i == 0 ? -300.0f : 300.0f;
-    Button& skill = MakeButton(canvas, kSkills[i], "button", {0.5f, 0.0f}, {x, 300.0f}, {170.0f, 170.0f}, "", &gm,
+    Button& skill = MakeButton(*refs.canvas, kSkills[i], "button", kBottom, {x, 300.0f}, {170.0f, 170.0f}, "", &gm,
                                i == 0 ? std::function<void()>([gmPtr] { gmPtr->MakeFullStart(); })
                                       : std::function<void()>([gmPtr] { gmPtr->AnvilSkillStart(); }));
     // The anvil skill's time is the second child of the button's first child.
-    GameObject& face = MakeRect(skill.gameObject(), "Face", {0.5f, 0.5f}, {}, {170.0f, 170.0f});
-    MakeLabel(face, "Name", i == 0 ? "Full" : "Anvil", {0.5f, 0.5f}, {0.0f, 30.0f}, {160.0f, 60.0f}, 36.0f);
-    MakeLabel(face, "Time", "", {0.5f, 0.5f}, {0.0f, -30.0f}, {160.0f, 60.0f}, 34.0f);
+    GameObject& face = MakeRect(skill.gameObject(), "Face", kCenter, {}, {170.0f, 170.0f});
+    MakeLabel(face, "Name", i == 0 ? "Full" : "Anvil", kCenter, {0.0f, 30.0f}, {160.0f, 60.0f}, 36.0f);
+    MakeLabel(face, "Time", "", kCenter, {0.0f, -30.0f}, {160.0f, 60.0f}, 34.0f);
     auto& cooldown = skill.gameObject().AddComponent<SkillOnOff>();
     cooldown._gameManager = &gm;
     cooldown._delayTime = i == 0 ? 600.0f : 900.0f;
     cooldown._timerCountText = face.Child(1).GetComponent<Text>();
     gm._skillOnOff[i] = &cooldown;
   }
+}
+
+// The icons of the automatic maker and combine, switched on by their forge upgrades, and the sort button.
+void BuildAutoMakers(PlayRefs& refs) {
+  GameManager& gm = *refs.gameManager;
+  GameManager* gmPtr = &gm;
   static const std::array<const char*, 2> kAutos = {"AutoMakeIcon", "AutoCombineIcon"};
   for (size_t i = 0; i < kAutos.size(); ++i) {
-    GameObject& icon = MakeImage(canvas, kAutos[i], "button", Color{}, {0.0f, 0.0f},
+    GameObject& icon = MakeImage(*refs.canvas, kAutos[i], "button", Color{}, {0.0f, 0.0f},
                                  {90.0f, 440.0f + 130.0f * static_cast<float>(i)}, {120.0f, 120.0f})
                            .gameObject();
-    Text& count = MakeLabel(icon, "Count", "", {0.5f, 0.0f}, {0.0f, -20.0f}, {120.0f, 40.0f}, 30.0f);
+    Text& count = MakeLabel(icon, "Count", "", kBottom, {0.0f, -20.0f}, {120.0f, 40.0f}, 30.0f);
     AutoMakeOnOff* automatic = i == 0 ? &icon.AddComponent<AutoMakeOnOff>() : &icon.AddComponent<AutoCombineOnOff>();
     automatic->_gameManager = &gm;
     automatic->_timerCountText = &count;
     automatic->_delayTime = 30.0f;
     automatic->_remainTime = 30.0f;
-    // Switched on by the automatic forge upgrades.
     icon.SetActive(false);
     gm._autoIcon[i] = &icon;
   }
-  Button& arrange = MakeButton(canvas, "ArrayBtn", "button", {1.0f, 0.0f}, {-90.0f, 440.0f}, {130.0f, 110.0f},
-                               "Sort", &gm, [gmPtr] { gmPtr->ClickArrayBtn(); });
+  MakeButton(*refs.canvas, "ArrayBtn", "button", {1.0f, 0.0f}, {-90.0f, 440.0f}, {130.0f, 110.0f}, "Sort", &gm,
+             [gmPtr] { gmPtr->ClickArrayBtn(); });
+}
 
-  std::array<WeaponBook*, 4> books{};
-  BuildBook(refs, *table, books);
-  for (size_t k = 0; k < 4; ++k) {
-    equips[k]->_weaponBook = books[k];
-    books[k]->_equipWeapon = equips[k];
-    stars._wBook[k] = books[k];
-    popups._weaponBooks[k] = books[k];
-  }
-
-  // The new-equipment and book reward popups.
-  GameObject& layer = *refs.overlay->Find("PopUps");
-  GameObject& equipPopup = MakeRect(layer, "EquipPopUp", {0.5f, 0.5f}, {0.0f, 100.0f}, {860.0f, 820.0f});
+// The new-equipment popup and the book reward popup.
+void BuildEquipmentPopups(PlayRefs& refs) {
+  PopUpManager& popups = *refs.popUpManager;
+  GameObject& layer = *refs.popupLayer;
+  GameObject& equipPopup = MakeRect(layer, "EquipPopUp", kCenter, {0.0f, 100.0f}, {860.0f, 820.0f});
   equipPopup.AddComponent<Image>("panel", Color{});
   equipPopup.AddComponent<Animator>(PopupController());
   equipPopup.AddComponent<AniEvent>();
-  MakeLabel(equipPopup, "Header", "New equipment!", {0.5f, 1.0f}, {0.0f, -80.0f}, {800.0f, 100.0f}, 56.0f);
-  Image& picture = MakeImage(equipPopup, "Picture", "", Color{}, {0.5f, 0.5f}, {0.0f, 150.0f}, {240.0f, 240.0f});
+  MakeLabel(equipPopup, "Header", "New equipment!", kTop, {0.0f, -80.0f}, {800.0f, 100.0f}, 56.0f);
+  Image& picture = MakeImage(equipPopup, "Picture", "", Color{}, kCenter, {0.0f, 150.0f}, {240.0f, 240.0f});
   picture.SetRaycastTarget(false);
   popups._equipImage = &picture;
-  popups._equipTitleText = &MakeLabel(equipPopup, "Name", "", {0.5f, 0.5f}, {0.0f, -20.0f}, {800.0f, 90.0f}, 50.0f);
-  popups._equipPowerText = &MakeLabel(equipPopup, "Power", "", {0.5f, 0.5f}, {0.0f, -110.0f}, {800.0f, 80.0f}, 44.0f);
+  popups._equipTitleText = &MakeLabel(equipPopup, "Name", "", kCenter, {0.0f, -20.0f}, {800.0f, 90.0f}, 50.0f);
+  popups._equipPowerText = &MakeLabel(equipPopup, "Power", "", kCenter, {0.0f, -110.0f}, {800.0f, 80.0f}, 44.0f);
   GameObject* equipPtr = &equipPopup;
-  MakeButton(equipPopup, "EquipPopUpBtn", "button", {0.5f, 0.0f}, {0.0f, 90.0f}, {340.0f, 120.0f}, "OK", &popups,
+  MakeButton(equipPopup, "EquipPopUpBtn", "button", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f}, "OK", &popups,
              [equipPtr] {
                if (auto* a = equipPtr->GetComponent<Animator>()) a->SetTrigger("Close");
              });
   equipPopup.SetActive(false);
   popups._equipPopUp = &equipPopup;
 
-  GameObject& bookReward = MakeRect(layer, "BookRewardPop", {0.5f, 0.5f}, {0.0f, 100.0f}, {800.0f, 560.0f});
+  GameObject& bookReward = MakeRect(layer, "BookRewardPop", kCenter, {0.0f, 100.0f}, {800.0f, 560.0f});
   bookReward.AddComponent<Image>("panel", Color{});
   bookReward.AddComponent<Animator>(PopupController());
   bookReward.AddComponent<AniEvent>();
-  MakeLabel(bookReward, "Header", "Book reward: 10 diamonds", {0.5f, 0.5f}, {0.0f, 80.0f}, {760.0f, 100.0f}, 48.0f);
+  MakeLabel(bookReward, "Header", "Book reward: 10 diamonds", kCenter, {0.0f, 80.0f}, {760.0f, 100.0f}, 48.0f);
   PopUpManager* popupsPtr = &popups;
   GameObject* rewardPtr = &bookReward;
-  MakeButton(bookReward, "BookRewardBtn", "button", {0.5f, 0.0f}, {0.0f, 90.0f}, {360.0f, 120.0f}, "Collect", &popups,
+  MakeButton(bookReward, "BookRewardBtn", "button", kBottom, {0.0f, 90.0f}, {360.0f, 120.0f}, "Collect", &popups,
              [popupsPtr, rewardPtr] {
-               const int kind = std::clamp(popupsPtr->_bookRewardKind, 0, 3);
+               const int kind = ClampKind(popupsPtr->_bookRewardKind);
                if (WeaponBook* page = popupsPtr->_weaponBooks[static_cast<size_t>(kind)]) page->CheckMark(10.0);
                if (auto* a = rewardPtr->GetComponent<Animator>()) a->SetTrigger("Close");
              });
   bookReward.SetActive(false);
   popups._bookRewardPop = &bookReward;
   popups._popUpTotal.insert(popups._popUpTotal.begin(), {&equipPopup, &bookReward});
+}
 
-  // The first-play guide: its forge button over the anvil, the hand and the highlight circle.
-  auto& guide = main.CreateChild("PlayFirst").AddComponent<PlayFirst>();
+// The first-play guide: its forge button over the anvil, the hand, the highlight circle and the buttons
+// it holds back until the first merge.
+void BuildGuide(Scene& scene, PlayRefs& refs) {
+  GameObject& canvas = *refs.canvas;
+  auto& guide = refs.main->CreateChild("PlayFirst").AddComponent<PlayFirst>();
   PlayFirst* guidePtr = &guide;
-  Button& first = MakeButton(canvas, "MakeFirstBtn", "anvil", {0.5f, 0.0f}, {0.0f, 300.0f}, {320.0f, 240.0f}, "Forge!",
+  Button& first = MakeButton(canvas, "MakeFirstBtn", "anvil", kBottom, {0.0f, 300.0f}, {320.0f, 240.0f}, "Forge!",
                              &guide, [guidePtr] { guidePtr->ClickMakeFirstBtn(); });
   first.gameObject().SetActive(false);
   guide._makeFirstBtn = &first.gameObject();
@@ -450,7 +401,7 @@ void BuildBoard(Scene& scene, PlayRefs& refs) {
   guide._hand = &hand;
   if (GameObject* equipButton = canvas.Find("Hud/UpBtnPanel/WarriorBtn")) {
     GameObject& circle = MakeImage(*equipButton, "GuideCircle", "highlight_circle", Color{1, 0.9f, 0.3f, 0.8f},
-                                   {0.5f, 0.5f}, {}, {210.0f, 210.0f})
+                                   kCenter, {}, {210.0f, 210.0f})
                              .gameObject();
     circle.GetComponent<Image>()->SetRaycastTarget(false);
     circle.SetActive(false);
@@ -464,8 +415,27 @@ void BuildBoard(Scene& scene, PlayRefs& refs) {
       if (auto* button = o->GetComponent<Button>()) guide._btns.push_back(button);
     }
   }
-  (void)arrange;
-  books[0]->_playFirst = &guide;
+  refs.books[KIND_WEAPON]->_playFirst = &guide;
+}
+
+}  // namespace
+
+void BuildBoard(Scene& scene, PlayRefs& refs) {
+  Engine& engine = scene.GetEngine();
+  const EquipmentTable* table = engine.Service<EquipmentTable>();
+  if (!table) throw DataTableError("the equipment table was not loaded");
+  SetBoardFigures(*refs.gameManager);
+  BuildChangeBox(refs);
+  BuildCategoryManagers(refs, *table, engine.Service<StarTable>());
+  BuildStarsAndBags(refs);
+  BuildForgeEffects(refs);
+  BuildPocketTargets(refs);
+  BuildAnvil(refs);
+  BuildForgeSkills(refs);
+  BuildAutoMakers(refs);
+  BuildEquipmentBook(refs);
+  BuildEquipmentPopups(refs);
+  BuildGuide(scene, refs);
 }
 
 }  // namespace anvil::scenes

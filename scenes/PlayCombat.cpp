@@ -1,3 +1,6 @@
+// The battle strip of the main scene: the fight's managers, the backgrounds, the warrior, monsters and
+// pets with their templates and effects, and the fight's interface (stage label, boss bar, dungeon clock,
+// skill buttons, side buttons, the map and the warrior panel).
 #include <array>
 #include <string>
 #include <vector>
@@ -5,6 +8,7 @@
 #include "board/EquipPet.h"
 #include "board/EquipWeapon.h"
 #include "board/GameManager.h"
+#include "board/MainPanels.h"
 #include "board/MoveMain.h"
 #include "board/ObjectPool.h"
 #include "board/ParentComponent.h"
@@ -12,6 +16,7 @@
 #include "combat/BackgroundMove.h"
 #include "combat/BossTimer.h"
 #include "combat/ClickPlayer.h"
+#include "combat/CombatLimits.h"
 #include "combat/CombatTables.h"
 #include "combat/CrazyMode.h"
 #include "combat/DamageEffect.h"
@@ -29,6 +34,7 @@
 #include "platform/Engine.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextResources.h"
+#include "scenes/CombatControllers.h"
 #include "scenes/PlayParts.h"
 #include "scenes/SceneKit.h"
 #include "ui/PopUpManager.h"
@@ -36,9 +42,6 @@
 
 namespace anvil::scenes {
 namespace {
-
-constexpr Vec2 kTop{0.5f, 1.0f};
-constexpr Vec2 kCenter{0.5f, 0.5f};
 
 // The strip in world units: its root, the warrior's place and the spawn point (off screen to the right).
 constexpr Vec2 kStripRoot{0.0f, 6.1f};
@@ -50,123 +53,26 @@ const std::vector<Vec2> kTextPos = {{1.9f, 6.9f}, {1.6f, 6.5f}, {1.1f, 7.1f}, {1
 const std::vector<Color> kTextColor = {{1.0f, 1.0f, 1.0f, 1.0f}, {0.55f, 1.0f, 0.45f, 1.0f}};
 constexpr Vec2 kPetTarget{1.6f, 5.3f};
 constexpr std::array<const char*, 3> kDayNames = {"day", "dusk", "night"};
+// Places of the pets behind the warrior, on the ground and in the air.
+constexpr int kPetPlaces = 4;
 
-AnimationClip Clip(std::string name, float length, bool loop = false) {
-  AnimationClip clip;
-  clip.name = std::move(name);
-  clip.length = length;
-  clip.loop = loop;
-  return clip;
-}
-
-// The warrior's controller: walk, a swing and a double swing; the swing's events drive the fight.
-AnimatorControllerRef WarriorController(float swing) {
-  auto c = std::make_shared<AnimatorController>();
-  AnimationClip move = Clip("Move", 0.8f, true);
-  move.offset = {{0.0f, {0.0f, 0.0f}}, {0.5f, {0.0f, 0.08f}}, {1.0f, {0.0f, 0.0f}}};
-  AnimationClip attack = Clip("Attack", swing);
-  attack.events = {{0.35f, "Attack"},
-                   {0.4f, "AttackEffect"},
-                   {0.5f, "LightningAttackAnimationEvent"},
-                   {0.95f, "AttackEndEvent"}};
-  attack.offset = {{0.0f, {0.0f, 0.0f}}, {0.3f, {0.25f, 0.0f}}, {0.5f, {0.0f, 0.0f}}};
-  AnimationClip twice = Clip("DoubleAttack", swing);
-  twice.events = {{0.25f, "Attack"}, {0.3f, "AttackEffect"}, {0.6f, "Attack"}, {0.65f, "AttackEffect"},
-                  {0.7f, "LightningAttackAnimationEvent"}, {0.95f, "AttackEndEvent"}};
-  twice.offset = {{0.0f, {0.0f, 0.0f}}, {0.2f, {0.25f, 0.0f}}, {0.4f, {0.0f, 0.0f}},
-                  {0.55f, {0.25f, 0.0f}}, {0.75f, {0.0f, 0.0f}}};
-  c->states = {{"Move", move, 1.0f}, {"Attack", attack, 1.0f}, {"DoubleAttack", twice, 1.0f}};
-  c->defaultState = "Move";
-  c->parameters = {"Move", "Attack", "DoubleAttack"};
-  using T = AnimatorTransition;
-  using C = AnimatorCondition;
-  T toAttack{"Move", "Attack", {C::Trigger("Attack"), C::Bool("Move", false)}, std::nullopt, false};
-  T toDouble{"Move", "DoubleAttack", {C::Trigger("DoubleAttack"), C::Bool("Move", false)}, std::nullopt, false};
-  T again{"Attack", "Attack", {C::Trigger("Attack")}, 1.0f, false};
-  T againDouble{"Attack", "DoubleAttack", {C::Trigger("DoubleAttack")}, 1.0f, false};
-  T doubleAgain{"DoubleAttack", "Attack", {C::Trigger("Attack")}, 1.0f, false};
-  T doubleDouble{"DoubleAttack", "DoubleAttack", {C::Trigger("DoubleAttack")}, 1.0f, false};
-  c->transitions = {T::OnBool("Attack", "Move", "Move", true), T::OnBool("DoubleAttack", "Move", "Move", true),
-                    toAttack, toDouble, again, againDouble, doubleAgain, doubleDouble};
-  return c;
-}
-
-// A monster's controller: idle, and a short hit flash.
-AnimatorControllerRef MonsterController() {
-  static const AnimatorControllerRef controller = [] {
-    auto c = std::make_shared<AnimatorController>();
-    AnimationClip idle = Clip("Idle", 1.2f, true);
-    idle.scale = {{0.0f, {1.0f, 1.0f}}, {0.5f, {1.0f, 1.04f}}, {1.0f, {1.0f, 1.0f}}};
-    AnimationClip damage = Clip("Damage", 0.3f);
-    damage.events = {{0.0f, "DamagedEffectStart"}, {0.6f, "DamagedEffectEnd"}, {1.0f, "SetIdle"}};
-    damage.offset = {{0.0f, {0.12f, 0.0f}}, {1.0f, {0.0f, 0.0f}}};
-    c->states = {{"Idle", idle, 1.0f}, {"Damage", damage, 1.0f}};
-    c->defaultState = "Idle";
-    c->parameters = {"Damage", "Idle"};
-    AnimatorTransition hit = AnimatorTransition::OnTrigger(std::string(kAnyState), "Damage", "Damage");
-    hit.canTransitionToSelf = true;
-    c->transitions = {hit, AnimatorTransition::OnTrigger("Damage", "Idle", "Idle"),
-                      AnimatorTransition::OnClipEnd("Damage", "Idle")};
-    return AnimatorControllerRef(c);
-  }();
-  return controller;
-}
-
-// A one-shot effect: plays once and calls `end` (returning itself to the pool) at the end.
-AnimatorControllerRef EffectController(float seconds, Vec2 drift, std::vector<std::string> triggers,
-                                       std::string end = "DestroyAniEvent") {
-  auto c = std::make_shared<AnimatorController>();
-  AnimationClip play = Clip("Play", seconds);
-  play.events = {{1.0f, std::move(end)}};
-  play.offset = {{0.0f, {0.0f, 0.0f}}, {1.0f, drift}};
-  play.alpha = {{0.0f, 1.0f}, {0.7f, 1.0f}, {1.0f, 0.0f}};
-  c->states = {{"Play", play, 1.0f}};
-  c->defaultState = "Play";
-  c->parameters = std::move(triggers);
-  return c;
-}
-
-// The stage-change curtain: each clip changes the backgrounds at its middle and starts the next monster.
-AnimatorControllerRef StageChangeController() {
-  auto c = std::make_shared<AnimatorController>();
-  auto change = [](std::string name, int kind) {
-    AnimationClip clip = Clip(std::move(name), 1.2f);
-    clip.events = {{0.5f, "ChangeStageBackground(" + std::to_string(kind) + ")"}, {0.9f, "CheckGen"},
-                   {1.0f, "SetActiveFalse"}};
-    clip.alpha = {{0.0f, 0.0f}, {0.4f, 1.0f}, {0.6f, 1.0f}, {1.0f, 0.0f}};
-    return clip;
-  };
-  c->states = {{"Idle", Clip("Idle", 1.0f, true), 1.0f},
-               {"SuccessRegen", change("SuccessRegen", 0), 1.0f},
-               {"FailRegen", change("FailRegen", 1), 1.0f},
-               {"ChangeRegen", change("ChangeRegen", 2), 1.0f}};
-  c->defaultState = "Idle";
-  for (const char* name : {"SuccessRegen", "FailRegen", "ChangeRegen"}) {
-    AnimatorTransition t = AnimatorTransition::OnTrigger(std::string(kAnyState), name, name);
-    t.canTransitionToSelf = true;
-    c->transitions.push_back(t);
-  }
-  return c;
-}
-
-// A pet's attack by animation: the hit lands at its middle.
-AnimatorControllerRef PetAttackController() {
-  static const AnimatorControllerRef controller = [] {
-    auto c = std::make_shared<AnimatorController>();
-    AnimationClip attack = Clip("Attack", 0.5f);
-    attack.events = {{0.6f, "PetAttack"}};
-    attack.offset = {{0.0f, {0.0f, 0.0f}}, {0.6f, {0.5f, 0.0f}}, {1.0f, {0.0f, 0.0f}}};
-    c->states = {{"Attack", attack, 1.0f}};
-    c->defaultState = "Attack";
-    return AnimatorControllerRef(c);
-  }();
-  return controller;
-}
+// What the parts of the strip share while it is built.
+struct Strip {
+  const CombatTables* tables = nullptr;
+  Generator* generator = nullptr;
+  StageManager* stages = nullptr;
+  PlayerPtState* petStats = nullptr;
+  EquipPet* petManager = nullptr;
+  GameObject* root = nullptr;
+  GameObject* warrior = nullptr;
+  ClickPlayer* clickPlayer = nullptr;
+  PrefabRef dmgText, criDmgText;
+};
 
 PrefabRef Effect(const std::string& name, const std::string& sprite, Vec2 position, float seconds, Vec2 drift,
                  std::vector<std::string> triggers, PlayerState* player = nullptr,
                  std::string end = "DestroyAniEvent", bool number = false) {
-  auto controller = EffectController(seconds, drift, std::move(triggers), std::move(end));
+  auto controller = CombatEffectController(seconds, drift, std::move(triggers), std::move(end));
   return MakePrefab(
       name,
       [=](GameObject& o) {
@@ -209,43 +115,39 @@ const CombatTables& Tables(Engine& engine) {
   return *engine.Service<CombatTables>();
 }
 
-}  // namespace
-
-void BuildCombat(Scene& scene, PlayRefs& refs) {
-  Engine& engine = scene.GetEngine();
-  const CombatTables& tables = Tables(engine);
-  GameObject& main = *refs.main;
-  ParentComponent& hub = *refs.hub;
-  GameManager& gm = *refs.gameManager;
-  PlayerState& player = *refs.playerState;
-  PopUpManager& popups = *refs.popUpManager;
-
-  // The category managers of the board, by kind, when the board is built already.
-  std::array<EquipWeapon*, 4> equips{};
+// The category managers of the board, by kind, when the board is built already.
+void FindCategoryManagers(Scene& scene, PlayRefs& refs) {
   for (size_t i = 0; i < scene.RootCount(); ++i) {
     std::vector<EquipWeapon*> found;
     scene.Root(i).GetComponentsInChildren(found, true);
     for (EquipWeapon* e : found) {
-      if (e->type >= 0 && e->type < 4 && !equips[static_cast<size_t>(e->type)]) equips[static_cast<size_t>(e->type)] = e;
+      if (IsKind(e->type) && !refs.equips[static_cast<size_t>(e->type)]) refs.equips[static_cast<size_t>(e->type)] = e;
     }
   }
-  player._equipWeapon = equips;
+  refs.playerState->_equipWeapon = refs.equips;
+}
 
-  // Managers under the hub.
-  auto& generator = main.CreateChild("Generator").AddComponent<Generator>();
-  auto& stages = main.CreateChild("StageManager").AddComponent<StageManager>();
+// The monster generator and the stage manager under the hub, with the chapters of the tables.
+void BuildFightManagers(PlayRefs& refs, Strip& strip) {
+  const CombatTables& tables = *strip.tables;
+  ParentComponent& hub = *refs.hub;
+  PlayerState& player = *refs.playerState;
+  auto& generator = refs.main->CreateChild("Generator").AddComponent<Generator>();
+  auto& stages = refs.main->CreateChild("StageManager").AddComponent<StageManager>();
+  strip.generator = refs.generator = &generator;
+  strip.stages = refs.stageManager = &stages;
   hub._generator = &generator;
   hub._stageManager = &stages;
   hub._textPos = kTextPos;
   hub._textColor = kTextColor;
   hub._targetPos = kPetTarget;
-  gm._generator = &generator;
+  refs.gameManager->_generator = &generator;
   player._generator = &generator;
   player._stageManager = &stages;
-  stages._equipWeapon = equips;
+  stages._equipWeapon = refs.equips;
   stages._specialTime = tables.specialTime;
   stages._unlockPtLv = tables.unlockPtLv;
-  for (size_t c = 0; c < tables.chapters.size() && c < 8; ++c) {
+  for (size_t c = 0; c < tables.chapters.size() && c < CHAPTER_COUNT; ++c) {
     stages._chapterNameText[c] = tables.chapters[c].name;
     stages._unlockWpLv[c] = tables.chapters[c].unlockWpLv;
     stages._unlockWarriorLv[c] = tables.chapters[c].unlockWarriorLv;
@@ -260,27 +162,36 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
   for (int d = 0; d < 3; ++d) {
     stages._specialBgBackImages[static_cast<size_t>(d)] = std::string("background_dungeon_") + kDayNames[static_cast<size_t>(d)];
   }
+}
 
-  // Equipment stat components, recomputed with the stage bonus.
-  auto& weaponStats = StatComponent<PlayerWpState>(main, equips[0], "WeaponStats");
-  auto& shieldStats = StatComponent<PlayerSdState>(main, equips[1], "ShieldStats");
-  auto& helmStats = StatComponent<PlayerHmState>(main, equips[2], "HelmStats");
-  auto& petStats = StatComponent<PlayerPtState>(main, equips[3], "PetStats");
-  petStats._equipPet = equips[3];
-  generator._playerWpState = {&weaponStats, &shieldStats, &helmStats, &petStats};
+// Equipment stat components, recomputed with the stage bonus.
+void BuildStatComponents(PlayRefs& refs, Strip& strip) {
+  GameObject& main = *refs.main;
+  auto& equips = refs.equips;
+  auto& weaponStats = StatComponent<PlayerWpState>(main, equips[KIND_WEAPON], "WeaponStats");
+  auto& shieldStats = StatComponent<PlayerSdState>(main, equips[KIND_SHIELD], "ShieldStats");
+  auto& helmStats = StatComponent<PlayerHmState>(main, equips[KIND_HELM], "HelmStats");
+  auto& petStats = StatComponent<PlayerPtState>(main, equips[KIND_PET], "PetStats");
+  petStats._equipPet = equips[KIND_PET];
+  strip.petStats = &petStats;
+  strip.generator->_playerWpState = {&weaponStats, &shieldStats, &helmStats, &petStats};
+}
 
-  // The battle strip.
-  GameObject& strip = scene.CreateObject("Strip");
-  strip.SetLocalPosition(kStripRoot);
-  GameObject& back = strip.CreateChild("BackLayer");
+// The strip's backgrounds: the far layer, the scrolling ground, the dungeon's top and the fires.
+void BuildBackgrounds(Scene& scene, PlayRefs& refs, Strip& strip) {
+  StageManager& stages = *strip.stages;
+  GameObject& root = scene.CreateObject("Strip");
+  root.SetLocalPosition(kStripRoot);
+  strip.root = &root;
+  GameObject& back = root.CreateChild("BackLayer");
   back.SetLocalPosition({0.0f, 0.3f});
   auto& backSprite = back.AddComponent<SpriteRenderer>("background_1_night", 1);
   backSprite.SetSize({10.8f, 5.2f});
   stages._bgBack = &backSprite;
-  GameObject& front = strip.CreateChild("FrontLayer");
+  GameObject& front = root.CreateChild("FrontLayer");
   auto& scroll = front.AddComponent<BackgroundMove>(1.6f);
   scroll._oriPos = {0.0f, -1.1f};
-  scroll._playerState = &player;
+  scroll._playerState = refs.playerState;
   front.SetLocalPosition(scroll._oriPos);
   for (int t = 0; t < 3; ++t) {
     GameObject& tile = front.CreateChild("Tile" + std::to_string(t));
@@ -289,31 +200,37 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
     sr.SetSize({9.4f, 1.6f});
     stages._bgFront.push_back(&sr);
   }
-  GameObject& bgUp = strip.CreateChild("SpecialBgUp");
+  GameObject& bgUp = root.CreateChild("SpecialBgUp");
   bgUp.AddComponent<SpriteRenderer>("dungeon_top", 3).SetSize({10.8f, 1.2f});
   bgUp.SetLocalPosition({0.0f, 2.2f});
   bgUp.SetActive(false);
   stages._specialBgUp = &bgUp;
   for (int f = 0; f < 2; ++f) {
-    GameObject& fire = strip.CreateChild("Fire" + std::to_string(f));
+    GameObject& fire = root.CreateChild("Fire" + std::to_string(f));
     fire.SetLocalPosition({f == 0 ? -3.8f : 3.8f, -0.7f});
     fire.AddComponent<SpriteRenderer>("fire", 3);
     fire.SetActive(false);
     stages._fires[static_cast<size_t>(f)] = &fire;
   }
+}
 
-  // The warrior: eight bodies, one shown; the rage look and its timer.
-  GameObject& warrior = strip.CreateChild("Warrior");
+// The warrior: eight bodies, one shown, each wearing the best pieces; the rage look and its timer.
+void BuildWarrior(PlayRefs& refs, Strip& strip) {
+  PlayerState& player = *refs.playerState;
+  auto& equips = refs.equips;
+  GameObject& warrior = strip.root->CreateChild("Warrior");
   warrior.SetLocalPosition(kWarriorAt);
   warrior.AddComponent<CircleCollider>(0.8f);
-  auto& clickPlayer = warrior.AddComponent<ClickPlayer>();
+  strip.warrior = &warrior;
+  strip.clickPlayer = &warrior.AddComponent<ClickPlayer>();
   player._playerScale = &warrior;
   player.crazySacle = {1.15f, 1.15f};
   player.crazyEndSacle = {1.0f, 1.0f};
   player._boomPrefabPos = Vec2{-1.0f, 5.0f};
   player._hitPrefabPos = Vec2{1.6f, 5.1f};
-  for (int id = 0; id < PlayerState::WARRIOR_COUNT; ++id) {
-    const float swing = id < static_cast<int>(tables.warriors.size()) ? tables.warriors[static_cast<size_t>(id)].swingSeconds : 1.0f;
+  const auto& warriors = strip.tables->warriors;
+  for (int id = 0; id < WARRIOR_COUNT; ++id) {
+    const float swing = id < static_cast<int>(warriors.size()) ? warriors[static_cast<size_t>(id)].swingSeconds : 1.0f;
     GameObject& body = warrior.CreateChild("Warrior" + std::to_string(id));
     auto& animator = body.AddComponent<Animator>(WarriorController(swing));
     auto& relay = body.AddComponent<AniEvent>();
@@ -323,12 +240,12 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
     GameObject& crazy = body.CreateChild("CrazyBody");
     crazy.AddComponent<SpriteRenderer>("warrior_" + std::to_string(id) + "_rage", 10);
     crazy.SetActive(false);
-    static const std::array<const char*, 3> kSlots = {"WeaponSprite", "ShieldSprite", "HelmSprite"};
+    static const std::array<const char*, KIND_PET> kSlots = {"WeaponSprite", "ShieldSprite", "HelmSprite"};
     for (size_t k = 0; k < kSlots.size(); ++k) {
       GameObject& slot = body.CreateChild(kSlots[k]);
       auto& sr = slot.AddComponent<SpriteRenderer>("", 11);
       if (equips[k]) {
-        if (equips[k]->_objectSprite.size() < PlayerState::WARRIOR_COUNT) equips[k]->_objectSprite.resize(PlayerState::WARRIOR_COUNT);
+        if (equips[k]->_objectSprite.size() < WARRIOR_COUNT) equips[k]->_objectSprite.resize(WARRIOR_COUNT);
         equips[k]->_objectSprite[static_cast<size_t>(id)] = &sr;
       }
     }
@@ -346,37 +263,43 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
   rageTimer.AddComponent<CrazyMode>()._playerState = &player;
   rageTimer.SetActive(false);
   player._crazyModeTimer = &rageTimer;
+}
 
-  // Monsters come in at the spawn point and walk left to the warrior.
-  GameObject& genPoint = strip.CreateChild("GenPoint");
+// Monsters come in at the spawn point and walk left to the warrior; pets stand behind him.
+void BuildSpawnAndPetPlaces(PlayRefs& refs, Strip& strip) {
+  GameObject& genPoint = strip.root->CreateChild("GenPoint");
   genPoint.SetLocalPosition(kSpawnAt);
-  generator._genPoint = &genPoint;
+  strip.generator->_genPoint = &genPoint;
 
-  // Pets stand behind the warrior, on the ground or in the air.
-  GameObject& pets = strip.CreateChild("Pets");
+  GameObject& pets = strip.root->CreateChild("Pets");
   pets.SetLocalPosition(kWarriorAt);
-  auto* petManager = dynamic_cast<EquipPet*>(equips[3]);
-  if (petManager) {
+  strip.petManager = dynamic_cast<EquipPet*>(refs.equips[KIND_PET]);
+  if (EquipPet* petManager = strip.petManager) {
     petManager->_petForder = &pets;
     petManager->_petGroundPos.clear();
     petManager->_petSkyPos.clear();
-    for (int s = 0; s < 4; ++s) {
+    for (int s = 0; s < kPetPlaces; ++s) {
       petManager->_petGroundPos.push_back({-1.0f - 0.8f * static_cast<float>(s), -0.2f});
       petManager->_petSkyPos.push_back({-0.8f - 0.8f * static_cast<float>(s), 1.3f});
     }
   }
+}
 
-  // The stage-change curtain.
-  GameObject& curtain = strip.CreateChild("StageChange");
+// The stage-change curtain over the strip.
+void BuildStageCurtain(PlayRefs& refs, Strip& strip) {
+  GameObject& curtain = strip.root->CreateChild("StageChange");
   curtain.AddComponent<SpriteRenderer>("stage_change", 70).SetSize({10.8f, 5.2f});
-  stages._stageChangeAni = &curtain.AddComponent<Animator>(StageChangeController());
+  strip.stages->_stageChangeAni = &curtain.AddComponent<Animator>(StageChangeController());
   auto& curtainRelay = curtain.AddComponent<AniEvent>();
-  curtainRelay._generator = &generator;
-  curtainRelay._stageManager = &stages;
-  curtainRelay._popUpManager = &popups;
+  curtainRelay._generator = strip.generator;
+  curtainRelay._stageManager = strip.stages;
+  curtainRelay._popUpManager = refs.popUpManager;
   curtain.SetActive(false);
+}
 
-  // Effects of the fight, in the general pool.
+// Effects of the fight, in the general pool.
+void BuildFightEffects(PlayRefs& refs, Strip& strip) {
+  PlayerState& player = *refs.playerState;
   const PrefabRef boom = Effect("WarriorBoom", "boom", {-1.0f, 5.0f}, 0.5f, {0.0f, 0.0f}, {});
   const PrefabRef hit = Effect("HitFx", "hit", {1.6f, 5.1f}, 0.3f, {0.0f, 0.0f}, {});
   const PrefabRef lightning = Effect("LightningFx", "lightning", {1.7f, 6.0f}, 0.4f, {0.0f, 0.0f}, {});
@@ -397,9 +320,15 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
   player._criLightningPrefab = criLightning;
   player._skullPrefab = skull;
   player._dieSmokePrefab = smoke;
+  strip.dmgText = dmg;
+  strip.criDmgText = criDmg;
+}
 
-  // Monsters, stage bosses and great bosses of every chapter, in the monster pool.
-  for (const MonsterRow& row : tables.monsters) {
+// Monsters, stage bosses and great bosses of every chapter, in the monster pool.
+void BuildMonsters(PlayRefs& refs, Strip& strip) {
+  PopUpManager& popups = *refs.popUpManager;
+  Generator& generator = *strip.generator;
+  for (const MonsterRow& row : strip.tables->monsters) {
     const bool boss = row.kind != MonsterRow::Kind::Monster;
     std::string name, sprite;
     switch (row.kind) {
@@ -417,7 +346,7 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
         break;
     }
     const float speed = row.moveSpeed;
-    const PrefabRef dmgRef = dmg, criRef = criDmg;
+    const PrefabRef dmgRef = strip.dmgText, criRef = strip.criDmgText;
     PrefabRef prefab = MakePrefab(name, [=, &popups](GameObject& o) {
       if (boss) o.SetTag("Boss");
       o.SetLocalScale(boss ? Vec2{1.4f, 1.4f} : Vec2{1.0f, 1.0f});
@@ -445,9 +374,13 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
     if (row.kind == MonsterRow::Kind::Boss) generator._chapBoss[c].push_back(prefab);
     if (row.kind == MonsterRow::Kind::GreatBoss) generator._maxBoss[c] = prefab;
   }
+}
 
-  // Combat pets, in the equipment pool beside the pieces; the pet manager places the best ones.
-  for (const PetRow& row : tables.pets) {
+// Combat pets, in the equipment pool beside the pieces; the pet manager places the best ones.
+void BuildCombatPets(PlayRefs& refs, Strip& strip) {
+  PlayerState& player = *refs.playerState;
+  PlayerPtState& petStats = *strip.petStats;
+  for (const PetRow& row : strip.tables->pets) {
     PrefabRef prefab = MakePrefab("CombatPet" + std::to_string(row.tier), [row, &player, &petStats](GameObject& o) {
       o.SetTag(row.ground ? "PetGround" : "PetSky");
       auto& pet = o.AddComponent<Pet>();
@@ -481,27 +414,29 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
     });
     // Made on demand: only the best few pets are ever on the field.
     AddToPool(*refs.equipPool, prefab, 0);
-    if (petManager) {
-      petManager->_pets.push_back(prefab);
-      petManager->_petImages.push_back("pet_" + std::to_string(row.tier));
+    if (strip.petManager) {
+      strip.petManager->_pets.push_back(prefab);
+      strip.petManager->_petImages.push_back("pet_" + std::to_string(row.tier));
     }
   }
+}
 
-  // The interface of the fight: stage label, boss bar with its clock, dungeon clock, skills, side buttons.
+// The stage label, the boss bar with its clock, and the dungeon clock.
+void BuildStageDisplay(PlayRefs& refs, Strip& strip) {
   GameObject& hud = *refs.canvas;
-  Text& stageText = MakeLabel(hud, "StageText", "1-1", kTop, {0.0f, -180.0f}, {500.0f, 80.0f}, 52.0f);
-  stages._stageText = &stageText;
+  StageManager& stages = *strip.stages;
+  stages._stageText = &MakeLabel(hud, "StageText", "1-1", kTop, {0.0f, -180.0f}, {500.0f, 80.0f}, 52.0f);
   GameObject& bossBar = MakeRect(hud, "BossBar", kTop, {0.0f, -260.0f}, {900.0f, 90.0f});
   auto& bossTimer = bossBar.AddComponent<BossTimer>();
   bossTimer._bossHpBar = &MakeImage(bossBar, "BossHp", "bar_boss", Color{0.9f, 0.2f, 0.2f, 1.0f}, kTop,
                                     {0.0f, -20.0f}, {880.0f, 36.0f});
   bossTimer._bossHpBar->SetFillMethod(FillMethod::Horizontal);
   bossTimer._warriorHpBar = &MakeImage(bossBar, "WarriorHp", "bar_warrior", Color{0.3f, 0.8f, 1.0f, 1.0f},
-                                       {0.5f, 0.0f}, {0.0f, 20.0f}, {880.0f, 30.0f});
+                                       kBottom, {0.0f, 20.0f}, {880.0f, 30.0f});
   bossTimer._warriorHpBar->SetFillMethod(FillMethod::Horizontal);
   bossBar.SetActive(false);
-  hub._bossTimer = &bossTimer;
-  generator._bossTimer = &bossTimer;
+  refs.hub->_bossTimer = &bossTimer;
+  strip.generator->_bossTimer = &bossTimer;
   stages._bossBar = &bossBar;
 
   GameObject& clock = MakeRect(hud, "DungeonClock", kTop, {0.0f, -180.0f}, {10.0f, 10.0f});
@@ -509,8 +444,12 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
   dungeonClock._stageManager = &stages;
   clock.SetActive(false);
   stages._dungenTimer = &dungeonClock;
+}
 
-  StageManager* stagesPtr = &stages;
+// The two skill buttons of the warrior: rage and the critical lightning.
+void BuildSkillButtons(PlayRefs& refs) {
+  GameObject& hud = *refs.canvas;
+  PlayerState& player = *refs.playerState;
   PlayerState* playerPtr = &player;
   Button& rage = MakeButton(hud, "RageSkillBtn", "skill_rage", {0.0f, 1.0f}, {90.0f, -420.0f}, {130.0f, 130.0f}, "",
                             &player, [playerPtr] { playerPtr->CrazyAttackStart(false); });
@@ -520,7 +459,12 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
   Button& strike = MakeButton(hud, "LightningSkillBtn", "skill_lightning", {0.0f, 1.0f}, {90.0f, -570.0f},
                               {130.0f, 130.0f}, "Bolt", &player, [playerPtr] { playerPtr->LightningCriStart(); });
   player._skillOnOff = {&rage.gameObject(), &strike.gameObject()};
+}
 
+// The side buttons that a tap on the warrior hides and shows, and the places they move between.
+void BuildSideButtons(PlayRefs& refs, Strip& strip) {
+  GameObject& hud = *refs.canvas;
+  ClickPlayer& clickPlayer = *strip.clickPlayer;
   GameObject& shown = MakeRect(hud, "SideButtonsShown", {0.0f, 0.5f}, {90.0f, 300.0f}, {10.0f, 10.0f});
   GameObject& leftHidden = MakeRect(hud, "SideButtonsLeftHidden", {0.0f, 0.5f}, {-200.0f, 300.0f}, {10.0f, 10.0f});
   GameObject& rightHidden = MakeRect(hud, "SideButtonsRightHidden", {1.0f, 0.5f}, {200.0f, 300.0f}, {10.0f, 10.0f});
@@ -531,62 +475,88 @@ void BuildCombat(Scene& scene, PlayRefs& refs) {
   clickPlayer._oriPos = &shown;
   clickPlayer._leftMovePos = &leftHidden;
   clickPlayer._rightMovePos = &rightHidden;
-  if (gm._upBtnPanel) gm._upBtnPanel->AddComponent<MoveMain>()._clickPlayer = &clickPlayer;
+  if (GameManager& gm = *refs.gameManager; gm._upBtnPanel) gm._upBtnPanel->AddComponent<MoveMain>()._clickPlayer = &clickPlayer;
+}
 
-  // The map panel: the chapters, their start button and the dungeon.
-  if (gm._panel.size() > 5 && gm._panel[5]) {
-    GameObject& map = *gm._panel[5];
-    for (int k = 1; k <= 8; ++k) {
-      const float x = -300.0f + 200.0f * static_cast<float>((k - 1) % 4);
-      const float y = 300.0f - 220.0f * static_cast<float>((k - 1) / 4);
-      const std::string label = k - 1 < static_cast<int>(tables.chapters.size()) ? tables.chapters[static_cast<size_t>(k - 1)].name : "";
-      Button& btn = MakeButton(map, "Chapter" + std::to_string(k) + "Btn", "chapter_" + std::to_string(k), kCenter,
-                               {x, y}, {180.0f, 180.0f}, label, &stages, [stagesPtr, k] { stagesPtr->ClickChapterBtn(k); });
-      GameObject& mark = MakeImage(btn.gameObject(), "Mark", "badge", Color{1, 0.2f, 0.2f, 1}, {1, 1}, {-15, -15}, {36, 36})
-                             .gameObject();
-      mark.SetActive(false);
-      stages._chapMark[static_cast<size_t>(k - 1)] = &mark;
-    }
-    MakeButton(map, "ChapterStartBtn", "button", kCenter, {0.0f, -160.0f}, {360.0f, 120.0f}, "Start", &stages,
-               [stagesPtr] { stagesPtr->ClickStart(); });
-    Button& dungeon = MakeButton(map, "DungeonBtn", "button", kCenter, {0.0f, -320.0f}, {360.0f, 120.0f}, "Dungeon",
-                                 &stages, [stagesPtr] { stagesPtr->ClickDungenBtn(); });
-    GameObject& dungeonMark =
-        MakeImage(dungeon.gameObject(), "Mark", "badge", Color{1, 0.2f, 0.2f, 1}, {1, 1}, {-15, -15}, {36, 36}).gameObject();
-    dungeonMark.SetActive(false);
-    stages._specialMark = &dungeonMark;
-    MakeButton(map, "DungeonStartBtn", "button", kCenter, {-200.0f, -460.0f}, {360.0f, 120.0f}, "Enter", &stages,
-               [stagesPtr] { stagesPtr->ClickStartDungen(); });
-    MakeButton(map, "DungeonPassBtn", "button", kCenter, {200.0f, -460.0f}, {360.0f, 120.0f}, "100 diamonds",
-               &stages, [stagesPtr] { stagesPtr->PassCheck(); });
+// The map panel: the chapters, their start button and the dungeon.
+void BuildMap(PlayRefs& refs, Strip& strip) {
+  GameManager& gm = *refs.gameManager;
+  if (gm._panel.size() <= PANEL_MAP || !gm._panel[PANEL_MAP]) return;
+  GameObject& map = *gm._panel[PANEL_MAP];
+  StageManager& stages = *strip.stages;
+  StageManager* stagesPtr = &stages;
+  const auto& chapters = strip.tables->chapters;
+  for (int k = 1; k <= CHAPTER_COUNT; ++k) {
+    const float x = -300.0f + 200.0f * static_cast<float>((k - 1) % 4);
+    const float y = 300.0f - 220.0f * static_cast<float>((k - 1) / 4);
+    const std::string label = k - 1 < static_cast<int>(chapters.size()) ? chapters[static_cast<size_t>(k - 1)].name : "";
+    Button& btn = MakeButton(map, "Chapter" + std::to_string(k) + "Btn", "chapter_" + std::to_string(k), kCenter,
+                             {x, y}, {180.0f, 180.0f}, label, &stages, [stagesPtr, k] { stagesPtr->ClickChapterBtn(k); });
+    stages._chapMark[static_cast<size_t>(k - 1)] = &MakeBadge(btn.gameObject());
   }
+  MakeButton(map, "ChapterStartBtn", "button", kCenter, {0.0f, -160.0f}, {360.0f, 120.0f}, "Start", &stages,
+             [stagesPtr] { stagesPtr->ClickStart(); });
+  Button& dungeon = MakeButton(map, "DungeonBtn", "button", kCenter, {0.0f, -320.0f}, {360.0f, 120.0f}, "Dungeon",
+                               &stages, [stagesPtr] { stagesPtr->ClickDungenBtn(); });
+  stages._specialMark = &MakeBadge(dungeon.gameObject());
+  MakeButton(map, "DungeonStartBtn", "button", kCenter, {-200.0f, -460.0f}, {360.0f, 120.0f}, "Enter", &stages,
+             [stagesPtr] { stagesPtr->ClickStartDungen(); });
+  MakeButton(map, "DungeonPassBtn", "button", kCenter, {200.0f, -460.0f}, {360.0f, 120.0f}, "100 diamonds", &stages,
+             [stagesPtr] { stagesPtr->PassCheck(); });
+}
 
-  // The warrior panel: one box per warrior, the arrows, and the select button inside the owned box.
-  if (gm._panel.size() > 9 && gm._panel[9]) {
-    GameObject& panel = *gm._panel[9];
-    for (int id = 0; id < PlayerState::WARRIOR_COUNT; ++id) {
-      const std::string label = id < static_cast<int>(tables.warriors.size()) ? tables.warriors[static_cast<size_t>(id)].name : "";
-      GameObject& box = MakeRect(panel, "WarriorBox" + std::to_string(id), kCenter, {0.0f, 150.0f}, {600.0f, 500.0f});
-      MakeImage(box, "Picture", "warrior_" + std::to_string(id), Color{}, kCenter, {0.0f, 40.0f}, {400.0f, 400.0f});
-      MakeLabel(box, "Name", label, {0.5f, 0.0f}, {0.0f, 20.0f}, {600.0f, 60.0f}, 44.0f);
-      box.SetActive(id == 0);
-      player._warriorBox[static_cast<size_t>(id)] = &box;
-    }
-    MakeButton(panel, "WarriorLeftBtn", "arrow_left", kCenter, {-400.0f, 150.0f}, {120.0f, 120.0f}, "<", &player,
-               [playerPtr] { playerPtr->SelectArrowBtn(true); });
-    MakeButton(panel, "WarriorRightBtn", "arrow_right", kCenter, {400.0f, 150.0f}, {120.0f, 120.0f}, ">", &player,
-               [playerPtr] { playerPtr->SelectArrowBtn(false); });
-    if (player._priceBox[0]) {
-      MakeButton(*player._priceBox[0], "SelectWarriorBtn", "button", kCenter, {0.0f, -90.0f}, {400.0f, 110.0f},
-                 "Select", &player, [playerPtr] { playerPtr->SelectWarriorBtn(); });
-    }
-    // Opening the panel shows the warrior in use.
-    if (GameObject* heroes = scene.FindAnywhere("HeroesBtn")) {
-      if (auto* button = heroes->GetComponent<Button>()) {
-        button->AddClickHandler(&player, [playerPtr] { playerPtr->OpenCharacterPannel(); });
-      }
+// The warrior panel: one box per warrior, the arrows, and the select button inside the owned box.
+void BuildWarriorPanel(Scene& scene, PlayRefs& refs, Strip& strip) {
+  GameManager& gm = *refs.gameManager;
+  if (gm._panel.size() <= PANEL_WARRIOR || !gm._panel[PANEL_WARRIOR]) return;
+  GameObject& panel = *gm._panel[PANEL_WARRIOR];
+  PlayerState& player = *refs.playerState;
+  PlayerState* playerPtr = &player;
+  const auto& warriors = strip.tables->warriors;
+  for (int id = 0; id < WARRIOR_COUNT; ++id) {
+    const std::string label = id < static_cast<int>(warriors.size()) ? warriors[static_cast<size_t>(id)].name : "";
+    GameObject& box = MakeRect(panel, "WarriorBox" + std::to_string(id), kCenter, {0.0f, 150.0f}, {600.0f, 500.0f});
+    MakeImage(box, "Picture", "warrior_" + std::to_string(id), Color{}, kCenter, {0.0f, 40.0f}, {400.0f, 400.0f});
+    MakeLabel(box, "Name", label, kBottom, {0.0f, 20.0f}, {600.0f, 60.0f}, 44.0f);
+    box.SetActive(id == 0);
+    player._warriorBox[static_cast<size_t>(id)] = &box;
+  }
+  MakeButton(panel, "WarriorLeftBtn", "arrow_left", kCenter, {-400.0f, 150.0f}, {120.0f, 120.0f}, "<", &player,
+             [playerPtr] { playerPtr->SelectArrowBtn(true); });
+  MakeButton(panel, "WarriorRightBtn", "arrow_right", kCenter, {400.0f, 150.0f}, {120.0f, 120.0f}, ">", &player,
+             [playerPtr] { playerPtr->SelectArrowBtn(false); });
+  if (player._priceBox[0]) {
+    MakeButton(*player._priceBox[0], "SelectWarriorBtn", "button", kCenter, {0.0f, -90.0f}, {400.0f, 110.0f},
+               "Select", &player, [playerPtr] { playerPtr->SelectWarriorBtn(); });
+  }
+  // Opening the panel shows the warrior in use.
+  if (GameObject* heroes = scene.FindAnywhere("HeroesBtn")) {
+    if (auto* button = heroes->GetComponent<Button>()) {
+      button->AddClickHandler(&player, [playerPtr] { playerPtr->OpenCharacterPannel(); });
     }
   }
+}
+
+}  // namespace
+
+void BuildCombat(Scene& scene, PlayRefs& refs) {
+  Strip strip;
+  strip.tables = &Tables(scene.GetEngine());
+  FindCategoryManagers(scene, refs);
+  BuildFightManagers(refs, strip);
+  BuildStatComponents(refs, strip);
+  BuildBackgrounds(scene, refs, strip);
+  BuildWarrior(refs, strip);
+  BuildSpawnAndPetPlaces(refs, strip);
+  BuildStageCurtain(refs, strip);
+  BuildFightEffects(refs, strip);
+  BuildMonsters(refs, strip);
+  BuildCombatPets(refs, strip);
+  BuildStageDisplay(refs, strip);
+  BuildSkillButtons(refs);
+  BuildSideButtons(refs, strip);
+  BuildMap(refs, strip);
+  BuildWarriorPanel(scene, refs, strip);
 }
 
 }  // namespace anvil::scenes

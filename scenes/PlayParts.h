@@ -1,28 +1,40 @@
 #pragma once
+#include <array>
+
+#include "board/EquipKind.h"
 #include "platform/Scene.h"
 
 namespace anvil {
+class BigNumber;
+class CObjectPool;
+class CombatTables;
+class EquipObjectPool;
+class EquipStar;
+class EquipWeapon;
 class GameManager;
+class GameObject;
+class Generator;
+class MonObjectPool;
+class OptionManager;
 class ParentComponent;
 class PlayerState;
 class PopUpManager;
 class SoundManager;
-class OptionManager;
-class BigNumber;
-class GameObject;
-class CObjectPool;
-class EquipObjectPool;
-class MonObjectPool;
+class StageManager;
+class WeaponBook;
 }  // namespace anvil
 
 namespace anvil::scenes {
 
-// What the parts of the main scene's builder share: the managers made first and the objects the parts
-// hang their own objects under.
+// What the part builders of the main scene share: the managers, the pools, and the objects the parts hang
+// their own objects under. A part fills in what it makes for the parts after it.
 struct PlayRefs {
+  Scene* scene = nullptr;
   GameObject* main = nullptr;       // the parent of the managers, carrying the ParentComponent
   GameObject* canvas = nullptr;     // the main interface canvas
+  GameObject* hud = nullptr;        // the counters, tabs, pockets and bottom bar on the canvas
   GameObject* overlay = nullptr;    // the popup canvas
+  GameObject* popupLayer = nullptr; // the popups on the popup canvas
   ParentComponent* hub = nullptr;
   GameManager* gameManager = nullptr;
   PlayerState* playerState = nullptr;
@@ -33,13 +45,37 @@ struct PlayRefs {
   CObjectPool* generalPool = nullptr;
   EquipObjectPool* equipPool = nullptr;
   MonObjectPool* monsterPool = nullptr;
+  // Made by the board part.
+  std::array<EquipWeapon*, KIND_COUNT> equips{};
+  EquipStar* equipStar = nullptr;
+  std::array<WeaponBook*, KIND_COUNT> books{};
+  // Made by the combat part.
+  Generator* generator = nullptr;
+  StageManager* stageManager = nullptr;
 };
 
+// The part builders of the main scene, in the order BuildPlayScene calls them. A subsystem adds its own
+// part in a file of its own (scenes/Play<Subsystem>.cpp), declares it here and calls it from there.
+
+// The managers under the hub, the channel receivers, the pools and the tab folders of the board.
+void BuildManagers(Scene& scene, PlayRefs& refs);
+// The two canvases: the interface and, above it, the popups.
+void BuildCanvases(Scene& scene, PlayRefs& refs);
+// The top of the screen and the bar at the bottom: counters, tabs, pockets, panel buttons, "more" menu.
+void BuildHud(PlayRefs& refs);
+// The panels opened from the bottom bar, with the warrior purchase.
+void BuildPanels(PlayRefs& refs);
+// The caution, failure, first-reward and exit popups.
+void BuildPopups(PlayRefs& refs);
 // The forge board: category managers, pieces, hammers, effects, the anvil, the book and the guide.
 void BuildBoard(Scene& scene, PlayRefs& refs);
-
-// Builds the battle strip: the warrior, monsters, stages and dungeon, pets, their effects and the interface
-// of the fight; called once the managers are in `refs` (after the board, whose managers it joins).
+// The battle strip: the warrior, monsters, stages and dungeon, pets, their effects and the fight's
+// interface; after the board, whose managers it joins.
 void BuildCombat(Scene& scene, PlayRefs& refs);
+// The option screen's pages; last, so that the panels cover everything else.
+void BuildOptionScreen(PlayRefs& refs);
+
+// Parts of the board (PlayBoard.cpp, PlayBook.cpp).
+void BuildEquipmentBook(PlayRefs& refs);
 
 }  // namespace anvil::scenes

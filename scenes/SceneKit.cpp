@@ -51,15 +51,20 @@ GameObject& MakeCanvas(Scene& scene, std::string name, int sortingOrder) {
   return object;
 }
 
-namespace {
-AnimationClip Clip(std::string name, float length, bool loop = false) {
+GameObject& MakeBadge(GameObject& button, std::string name) {
+  GameObject& badge =
+      MakeImage(button, std::move(name), "badge", Color{1, 0.2f, 0.2f, 1}, kTopRight, {-15, -15}, {36, 36}).gameObject();
+  badge.SetActive(false);
+  return badge;
+}
+
+AnimationClip Clip(std::string name, float length, bool loop) {
   AnimationClip clip;
   clip.name = std::move(name);
   clip.length = length;
   clip.loop = loop;
   return clip;
 }
-}  // namespace
 
 AnimatorControllerRef PopupController() {
   static const AnimatorControllerRef controller = [] {

@@ -28,7 +28,7 @@ void AdVedioCallBack::handleResult(const std::string& result) {
   AdTrue.RunOnce(watched);
   if (watched) return;
   if (auto* popups = engine.Service<ICautionPopups>()) {
-    popups->ShowCaution(ADVERT_FAILED_CAUTION);
+    popups->ShowCaution(CAUTION_ADVERT_FAILED);
   } else {
     Log::Warning("advert failed; caution popup 9 not shown: no caution popup service");
   }

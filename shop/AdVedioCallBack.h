@@ -9,13 +9,11 @@ namespace anvil {
 
 // The advert receiver: the channel sends every rewarded advert result to the object of this name.
 // Callers add a listener to `AdTrue` with their advert request; the result runs each listener once with
-// whether the advert was watched. A failed advert also shows caution popup 9.
+// whether the advert was watched. A failed advert also shows the advert-failed caution.
 class AdVedioCallBack final : public Component, public ChannelResultReceiver {
  public:
   // Name of the scene object the channel sends advert results to.
   static constexpr const char* OBJECT_NAME = "AdVedioCallBack";
-  // Caution popup shown when an advert was not watched to the end.
-  static constexpr int ADVERT_FAILED_CAUTION = 9;
 
   AdVedioCallBack();
   ~AdVedioCallBack() override;

@@ -5,6 +5,35 @@
 
 namespace anvil {
 
+// The caution messages: an action was refused, or the game tells the player what happens. Each number
+// shows the text variant of the same number in the caution popup.
+enum CautionNumber : int {
+  CAUTION_NOT_ENOUGH_COINS = 0,     // an upgrade costs more coins than there are
+  CAUTION_NOT_ENOUGH_DIAMONDS = 1,  // a purchase costs more diamonds than there are
+  CAUTION_TAB_FULL = 2,             // the pockets of the current tab are full
+  CAUTION_BOSS_STAGE = 3,           // the boss of the stage comes next
+  CAUTION_STAGE_LOST = 4,           // the boss fight was lost and the warrior goes back
+  CAUTION_BAG_FULL = 5,             // the pocket a piece was dropped on is full
+  CAUTION_DUNGEON_OVER = 6,         // the dungeon time is over
+  CAUTION_POCKET_CLOSED = 7,        // sorting needs a pocket that is not open yet
+  CAUTION_WARRIOR_IN_USE = 8,       // the selected warrior is already the current one
+  CAUTION_ADVERT_FAILED = 9,        // the rewarded advert failed
+};
+// How many caution messages there are.
+inline constexpr int CAUTION_COUNT = 10;
+
+// The failure messages: something outside the game (a network, a store, a service) failed.
+enum FailureNumber : int {
+  FAIL_ADVERT = 0,        // an ad network advert failed or was not finished
+  FAIL_NO_NETWORK = 1,    // there is no network connection
+  FAIL_PURCHASE = 2,      // a purchase failed
+  FAIL_COUPON = 3,        // the coupon was refused
+  FAIL_BACKEND = 4,       // a backend request failed or timed out, or an unknown gift code arrived
+  FAIL_SOCIAL_LOGIN = 5,  // the social login failed
+};
+// How many failure messages there are.
+inline constexpr int FAIL_COUNT = 6;
+
 // The numbered caution popups (0..9) of the interface, reached as `engine.Service<ICautionPopups>()`.
 class ICautionPopups {
  public:

@@ -88,14 +88,14 @@ void PopUpManager::Open(GameObject* popup, const char* trigger, bool sound) {
 
 void PopUpManager::CautionPopUp(int num) {
   Record("CautionPopUp", num);
-  if (num < 0 || num > 9) Log::Warning("caution popup " + std::to_string(num) + " does not exist");
+  if (num < 0 || num >= CAUTION_COUNT) Log::Warning("caution popup " + std::to_string(num) + " does not exist");
   Open(_cautionPopUpAni, "Caution", true);
   ShowOnly(_cautionText, num);
 }
 
 void PopUpManager::FailPopUp(int num) {
   Record("FailPopUp", num);
-  if (num < 0 || num > 5) Log::Warning("failure popup " + std::to_string(num) + " does not exist");
+  if (num < 0 || num >= FAIL_COUNT) Log::Warning("failure popup " + std::to_string(num) + " does not exist");
   Open(_failPopUp, "Open", false);
   ShowOnly(_failKind, num);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/EquipKind.h"
 #include "platform/Component.h"
 #include "ui/CautionPopups.h"
 
@@ -26,9 +27,9 @@ class PopUpManager : public Component, public ICautionPopups {
  public:
   PopUpManager() { SetPhases(0); }
 
-  // Caution message `num` (0..9): an action was refused.
+  // Caution message `num` (a CautionNumber): an action was refused.
   void CautionPopUp(int num);
-  // Failure message `num` (0..5): a backend call failed.
+  // Failure message `num` (a FailureNumber): something outside the game failed.
   void FailPopUp(int num);
   // The reward for the first boss kill.
   void FirstRewardPopUp();
@@ -77,7 +78,7 @@ class PopUpManager : public Component, public ICautionPopups {
   Text* _equipPowerText = nullptr;
   GameObject* _bookRewardPop = nullptr;
   int _bookRewardKind = 0;
-  std::array<class WeaponBook*, 4> _weaponBooks{};
+  std::array<class WeaponBook*, KIND_COUNT> _weaponBooks{};
   std::vector<GameObject*> _saveLoadExplain;
   bool _popUpOpen = false;
 

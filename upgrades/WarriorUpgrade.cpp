@@ -10,7 +10,7 @@ void WarriorUpgrade::CheckUpMark() {
     isMark = false;
     return;
   }
-  const double money = isDiamond ? _gameManager->_diamond : _gameManager->_coin;
+  const double money = isDiamond ? _gameManager->Diamond() : _gameManager->Coin();
   isMark = !isMax && money >= price;
 }
 

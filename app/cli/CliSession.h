@@ -6,13 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/CliCommands.h"
 #include "app/session/GameSession.h"
 
 namespace anvil {
 
 // The headless driver's protocol: one command line in, one JSON object out. A malformed or unknown
-// command answers {"ok":false,"error":...} and the session goes on.
-class CliSession {
+// command answers {"ok":false,"error":...} and the session goes on. The commands and the sections of
+// `state` and `log` come from the subsystems' parts (CliParts.h).
+class CliSession final : public CliContext {
  public:
   // Starts a game session with these options.
   explicit CliSession(SessionOptions options);
@@ -22,26 +24,23 @@ class CliSession {
   // True once `quit` ran.
   bool Finished() const { return finished_; }
 
+  // CliContext.
+  Engine& GetEngine() override { return owned_->GetEngine(); }
+  GameSession& Game() override { return *owned_; }
+  int PieceId(GameObject& object) override;
+  GameObject* FindObject(const std::string& nameOrPath) override;
+  const CliCommands& Commands() const override { return commands_; }
+
   static constexpr size_t MAX_LINE = 4096;
 
  private:
   nlohmann::json Run(const std::string& line);
-  nlohmann::json State();
-  nlohmann::json Objects(const std::string& path);
-  nlohmann::json TakeLog();
-  nlohmann::json Tap(const std::string& name);
-  nlohmann::json Drag(const std::string& from, const std::string& to);
-  nlohmann::json Set(const std::vector<std::string>& words);
-  GameObject* FindObject(const std::string& nameOrPath);
-
-  nlohmann::json Lifecycle(const std::vector<std::string>& words);
+  nlohmann::json Restart(const std::vector<std::string>& words);
+  nlohmann::json Quit();
   void StartSession();
-  GameSession& Game() { return *owned_; }
-
-  // The id a board object is known by in `state` and `drag`, given when it is first listed.
-  int PieceId(GameObject& object);
 
   SessionOptions options_;
+  CliCommands commands_;
   std::map<const GameObject*, int> pieceIds_;
   std::map<int, Handle<GameObject>> piecesById_;
   int nextPieceId_ = 1;

@@ -1,5 +1,4 @@
 // anvil-cli: the game with no window, one command per line on standard input, one JSON line per command.
-#include <charconv>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -7,6 +6,7 @@
 #include "app/cli/CliSession.h"
 #include "platform/DateTimeText.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/StoragePermission.h"
 
 namespace {
@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--tables" && (v = value())) {
       options.tablesDir = v;
     } else if (arg == "--seed" && (v = value())) {
-      const std::string_view text(v);
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options.seed);
-      if (ec != std::errc() || end != text.data() + text.size()) {
+      const auto seed = anvil::ParseNumber<decltype(options.seed)>(v);
+      if (seed) options.seed = *seed;
+      if (!seed) {
         return Usage(std::string("--seed takes a whole number, not \"") + v + "\"");
       }
     } else if (arg == "--now" && (v = value())) {

@@ -2,7 +2,6 @@
 // quits the game and writes its saves.
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include "app/window/SpriteSheet.h"
 #include "platform/DateTimeText.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 
 namespace {
 
@@ -23,12 +23,6 @@ int Usage(const std::string& error) {
             << "             [--screenshot-dir DIR] [--script FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
             << "  --save DIR is another name for --data.\n";
   return 2;
-}
-
-bool ParseWhole(const char* text, long long& out) {
-  const std::string_view v(text);
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-  return ec == std::errc() && end == v.data() + v.size();
 }
 
 }  // namespace
@@ -44,16 +38,15 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
-    long long number = 0;
     if ((arg == "--data" || arg == "--save") && (v = value())) {
       options.session.saveDir = v;
       dataGiven = true;
     } else if (arg == "--tables" && (v = value())) {
       options.session.tablesDir = v;
     } else if (arg == "--seed" && (v = value())) {
-      const std::string_view text(v);
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options.session.seed);
-      if (ec != std::errc() || end != text.data() + text.size()) {
+      const auto seed = anvil::ParseNumber<decltype(options.session.seed)>(v);
+      if (seed) options.session.seed = *seed;
+      if (!seed) {
         return Usage(std::string("--seed takes a whole number, not \"") + v + "\"");
       }
     } else if (arg == "--now" && (v = value())) {
@@ -86,8 +79,9 @@ int main(int argc, char** argv) {
       // Every family of generated sprite on one sheet, for artists; needs no display.
       return anvil::WriteSpriteSheet(v, anvil::SampleSpriteNames()) ? 0 : 1;
     } else if (arg == "--bench-frames" && (v = value())) {
-      if (!ParseWhole(v, number) || number < 1 || number > 1000000) return Usage("--bench-frames takes a whole number from 1");
-      options.benchFrames = static_cast<int>(number);
+      const auto number = anvil::ParseNumber<long long>(v);
+      if (!number || *number < 1 || *number > 1000000) return Usage("--bench-frames takes a whole number from 1");
+      options.benchFrames = static_cast<int>(*number);
     } else {
       return Usage("unknown or incomplete option \"" + arg + "\"");
     }

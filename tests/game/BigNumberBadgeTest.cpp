@@ -79,7 +79,7 @@ TEST_F(BigNumberBadgeTest, WithoutUpgradeRowsTheBadgesAreLeftAsTheyAre) {
   bigNumber()._warriorUpgrade.clear();
   for (const Case& c : {Case{{true, false, true}, 0.0}, Case{{false, true, false}, 5000.0}}) {
     SetBadges(c.badges);
-    gm()._diamond = c.diamond;
+    gm().SetDiamond(c.diamond);
     EXPECT_EQ(bigNumber().ChangeBigNumber(1234.0), "1.23 A");
     EXPECT_EQ(Badges(), c.badges);
   }
@@ -93,7 +93,7 @@ TEST_F(BigNumberBadgeTest, TheSpecialBadgeIsShownAboveOneThousandDiamonds) {
   SetRows({{"Up", false, false}});
   for (const Case& c : {Case{1000.5, true}, Case{1000.0, false}, Case{999.0, false}, Case{1e9, true}, Case{0.0, false}}) {
     SCOPED_TRACE(std::to_string(c.diamond));
-    gm()._diamond = c.diamond;
+    gm().SetDiamond(c.diamond);
     bigNumber().ChangeBigNumber(1.0);
     EXPECT_EQ(gm()._specailMark->ActiveSelf(), c.shown);
   }
@@ -117,7 +117,7 @@ TEST_F(BigNumberBadgeTest, PageBadgesLightForMarkedRowsThatAreNotMaxed) {
       {"both-pages", {{"WUp", true, false}, {"Up", true, false}}, true, true},
       {"none-after-both", {{"WUp", false, false}, {"Up", false, true}}, false, false},
   };
-  gm()._diamond = 0.0;
+  gm().SetDiamond(0.0);
   // The cases run in one scene, so each one also turns off what the one before turned on.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -162,8 +162,8 @@ TEST_F(BigNumberBadgeTest, CounterRefreshesLightTheBadgesOfAffordableRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.coin) + " coins, " + std::to_string(c.diamond) + " diamonds");
-    gm()._coin = c.coin;
-    gm()._diamond = c.diamond;
+    gm().SetCoin(c.coin);
+    gm().SetDiamond(c.diamond);
     diamondRow.level = c.diamondLevel;
     gm().GetItem(0);  // a coin arrives: the counter refresh goes through the formatter
     EXPECT_EQ(Badges(), c.badges);

@@ -61,7 +61,7 @@ class BoardFixture : public PlaySceneFixture {
     EquipWeapon& e = equip(kind);
     GameObject* o = EquipObjectPool::current->GetObject(*e.TierPrefab(tier));
     MouseEventEquip* piece = e.PlacePiece(*o, at.x, at.y, gm()._curPocket);
-    gm()._curPutNum[static_cast<size_t>(kind)] += 1;
+    gm().AddPieces(kind);
     return piece;
   }
   std::vector<PopupRequest> Requests() { return popups().TakeRequests(); }

@@ -89,9 +89,9 @@ TEST_F(CombatScene, NewGameFiguresAndTheFirstKillPay) {
   MonsterDamage& monster = UntilFighting();
   EXPECT_DOUBLE_EQ(monster._maxHp, 300.0);
   EXPECT_LT(monster.gameObject().Position().x, 1.5f);
-  const double coins = gm()._coin;
+  const double coins = gm().Coin();
   ASSERT_GT(FramesUntil(3600, [&] { return gen()._curMonKillCount == 1; }), 0);
-  EXPECT_DOUBLE_EQ(gm()._coin - coins, 30.0);
+  EXPECT_DOUBLE_EQ(gm().Coin() - coins, 30.0);
   EXPECT_FALSE(player()._attacking) << "the warrior walks on after the kill";
 }
 
@@ -103,9 +103,9 @@ TEST_F(CombatScene, StageBossWonAdvancesTheStageAndLostRestartsIt) {
   Requests("");
   ASSERT_GT(FramesUntil(3600, [&] { return Monster() && Monster()->IsBoss(); }), 0);
   EXPECT_EQ(Requests("CautionPopUp"), std::vector<int>{3});
-  const double coins = gm()._coin;
+  const double coins = gm().Coin();
   ASSERT_GT(FramesUntil(3600, [&] { return gen()._curStage == 2; }), 0);
-  EXPECT_DOUBLE_EQ(gm()._coin - coins, 5 * 30.0);
+  EXPECT_DOUBLE_EQ(gm().Coin() - coins, 5 * 30.0);
   EXPECT_EQ(gen()._curMonKillCount, 0);
   EXPECT_EQ(gen()._chapterMaxStage[0], 2);
   EXPECT_EQ(stages()._rankingRecords, 1);
@@ -123,7 +123,7 @@ TEST_F(CombatScene, StageBossWonAdvancesTheStageAndLostRestartsIt) {
   EXPECT_TRUE(timer.gameObject().ActiveSelf());
   const float limit = timer._limitTime;
   EXPECT_LE(limit, 30.0f);
-  const double before = gm()._coin;
+  const double before = gm().Coin();
   Requests("");
   const int frames = FramesUntil(3600, [&] { return !Requests("CautionPopUp").empty(); });
   ASSERT_GT(frames, 0);
@@ -131,7 +131,7 @@ TEST_F(CombatScene, StageBossWonAdvancesTheStageAndLostRestartsIt) {
   ASSERT_GT(FramesUntil(600, [&] { return Monster() && !Monster()->IsBoss(); }), 0);
   EXPECT_EQ(gen()._curStage, 2);
   EXPECT_EQ(gen()._curMonKillCount, 0);
-  EXPECT_DOUBLE_EQ(gm()._coin, before) << "a withdrawn boss pays nothing";
+  EXPECT_DOUBLE_EQ(gm().Coin(), before) << "a withdrawn boss pays nothing";
 }
 
 TEST_F(CombatScene, SecondLethalHitOnADeadMonsterReportsNothing) {
@@ -258,7 +258,7 @@ TEST_F(CombatScene, DungeonOpensHalvesForgeTimeCountsDownClosesAndIsFreeAfterSix
   // Only normal monsters, and kills are not counted.
   Frames(60 * 60);
   EXPECT_EQ(gen()._curMonKillCount, 0);
-  EXPECT_GT(gm()._coin, 0.0);
+  EXPECT_GT(gm().Coin(), 0.0);
   // The clock runs out: caution 6, 3 s later the dungeon closes.
   Requests("");
   Frames(static_cast<int>((s._specialTime - 65.0f) * 60) + 150);
@@ -309,10 +309,10 @@ TEST_F(CombatScene, DungeonTimeDrainsOutsideAndABoughtVisitCostsDiamonds) {
   s.PassCheck();
   EXPECT_EQ(Requests("CautionPopUp"), std::vector<int>{1});
   EXPECT_FALSE(gen()._special);
-  gm()._diamond = 150.0;
+  gm().SetDiamond(150.0);
   s.PassCheck();
   EXPECT_TRUE(gen()._special);
-  EXPECT_DOUBLE_EQ(gm()._diamond, 50.0);
+  EXPECT_DOUBLE_EQ(gm().Diamond(), 50.0);
   EXPECT_FLOAT_EQ(s._specialRemainTime, s._specialTime);
 }
 

@@ -29,7 +29,7 @@ TEST_F(CombatSoak, TwentyFourHoursNeverTwoMonstersNorASecondDeathReport) {
   weapon.TotalValue();
   gen._crazyModeRate = 50;
   pets._maxMakeTearLevel = stages._unlockPtLv;
-  gm()._diamond = 1e6;
+  gm().SetDiamond(1e6);
 
   std::map<GameObject*, int> reports;
   int kills = 0, withdrawals = 0, spawns = 0, worst = 0;

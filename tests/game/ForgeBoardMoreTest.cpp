@@ -122,7 +122,7 @@ TEST_P(AutoMaker, CountsDownFiresAfterItsDelayAndRestarts) {
   Spawn(0, 4, {-3.0f, 0.0f});
   Spawn(0, 5, {3.0f, 0.0f});
   gm()._maxPutNum = c.capacity;
-  gm()._curMakeNum = c.stock;
+  gm().SetMakeCount(c.stock);
   gm()._makeNum = c.stock;
   gm()._makeTime = 1.0e6f;  // no refill during the test
   gm()._starRate = 1000;    // automatic makes never bring a star
@@ -136,13 +136,13 @@ TEST_P(AutoMaker, CountsDownFiresAfterItsDelayAndRestarts) {
 
   std::vector<std::string> shown{maker->_timerCountText->GetText()};
   std::vector<int> fireFrames;
-  int count = gm()._curPutNum[0];
+  int count = gm().PutNum(0);
   for (int frame = 1; frame <= 6 * 60 + 30; ++frame) {
     Frames(1);
     const std::string& text = maker->_timerCountText->GetText();
     if (text != shown.back()) shown.push_back(text);
-    if (gm()._curPutNum[0] != count) {
-      count = gm()._curPutNum[0];
+    if (gm().PutNum(0) != count) {
+      count = gm().PutNum(0);
       fireFrames.push_back(frame);
     }
   }
@@ -156,9 +156,9 @@ TEST_P(AutoMaker, CountsDownFiresAfterItsDelayAndRestarts) {
     EXPECT_NEAR(fireFrames[i], due, 3) << c.name << " make " << i;
   }
   Settle();
-  EXPECT_EQ(gm()._curMakeNum, c.stock - c.expectMakes) << c.name;
+  EXPECT_EQ(gm().CurMakeNum(), c.stock - c.expectMakes) << c.name;
   EXPECT_EQ(PieceCount(0), 2 + c.expectMakes) << c.name;
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0)) << c.name;
   EXPECT_EQ(TierCount(0, 0), 0) << c.name << ": no star from an automatic make";
   const auto asked = Requests();
   EXPECT_FALSE(Has(asked, "CautionPopUp", 2)) << c.name << ": a full tab is skipped silently";
@@ -333,7 +333,7 @@ TEST_F(ForgeBoardMore, APieceDroppedOnAPocketButtonMovesThere) {
   gm().CheckPocket(2);
   Frames(1);
   EXPECT_EQ(a->gameObject().Position(), homeA);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
 struct PocketMergeCase {
@@ -368,7 +368,7 @@ TEST_P(PocketMerge, TheResultLandsInThePocketOfThePieceThatStayed) {
   Settle();
   ASSERT_EQ(TierCount(0, 6), 1) << c.name;
   EXPECT_EQ(TierCount(0, 5), 0) << c.name;
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0)) << c.name;
   MouseEventEquip* result = nullptr;
   for (auto* p : Pieces(0)) {
     if (p->tearLevel == 6) result = p;
@@ -453,7 +453,7 @@ TEST_P(SwitchBeforeTheResultLands, TheResultKeepsTheHomeWhereItWasMade) {
   gm().CheckPocket(1);
   Frames(1);
   ExpectNear(result->gameObject().Position(), at, std::string(c.name) + ": shown at home");
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SwitchBeforeTheResultLands,
@@ -502,7 +502,7 @@ TEST_P(FingerDuringGlide, NeverLosesOrDoublesAPiece) {
   }
   engine().Touch().Up(away);
   Frames(90);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0)) << c.name;
   const int merged = TierCount(0, 6);
   if (held == glider) {
     EXPECT_EQ(merged, 0) << c.name << ": the automatic merge is aborted";
@@ -520,7 +520,7 @@ TEST_P(FingerDuringGlide, NeverLosesOrDoublesAPiece) {
     Drag(first->gameObject(), second->_collider2D->WorldCenter());
     Settle();
     EXPECT_EQ(TierCount(0, 6), 1) << c.name;
-    EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+    EXPECT_EQ(gm().PutNum(0), PieceCount(0)) << c.name;
   }
 }
 
@@ -549,13 +549,13 @@ TEST_F(ForgeBoardMore, AManualDropOnAReservedPieceIsRefusedAndFreesBoth) {
   Settle();
   EXPECT_EQ(TierCount(0, 5), 3) << "neither the drop nor the glide merged";
   EXPECT_EQ(TierCount(0, 6), 0);
-  EXPECT_EQ(gm()._curPutNum[0], 3);
+  EXPECT_EQ(gm().PutNum(0), 3);
   EXPECT_FALSE(c->_autoMoving);
   gm().Combine(0);
   Settle();
   EXPECT_EQ(TierCount(0, 6), 1);
   EXPECT_EQ(TierCount(0, 5), 1);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
 // Pieces go back to their pool when merged and come out again as new pieces; the end of an old
@@ -581,7 +581,7 @@ TEST_F(ForgeBoardMore, AnOldReservationDoesNotCancelANewMergeOfReusedPieces) {
     if (o == &a->gameObject() || o == &b->gameObject()) {
       const float x = back == 0 ? -3.0f : 3.0f;
       equip(0).PlacePiece(*o, x, -4.0f, gm()._curPocket);
-      gm()._curPutNum[0] += 1;
+      gm().AddPieces(0);
       ++back;
     } else {
       others.push_back(o);
@@ -595,7 +595,7 @@ TEST_F(ForgeBoardMore, AnOldReservationDoesNotCancelANewMergeOfReusedPieces) {
   Settle();
   EXPECT_EQ(TierCount(0, 1), 0) << "the second pair was merged";
   EXPECT_EQ(TierCount(0, 2), 2);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
 struct LooseDropCase {
@@ -618,7 +618,7 @@ TEST_P(DropOnNothing, ThePieceStaysInsideTheBoardAndGoesHomeAtTheNextSwitch) {
   ExpectNear(a->gameObject().Position(), c.expect, c.name);
   EXPECT_EQ(a->oriPos, home) << c.name;
   EXPECT_EQ(PieceCount(0), 2) << c.name;
-  EXPECT_EQ(gm()._curPutNum[0], 2) << c.name;
+  EXPECT_EQ(gm().PutNum(0), 2) << c.name;
   gm().CheckPocket(2);
   Frames(1);
   gm().CheckPocket(1);
@@ -656,7 +656,7 @@ TEST_F(ForgeBoardMore, ASecondFingerIsIgnoredWhileOneIsHeld) {
   EXPECT_EQ(TierCount(0, 3), 1);
   EXPECT_TRUE(b->gameObject().ActiveSelf());
   EXPECT_EQ(b->gameObject().Position(), bAt);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
 struct DoubleCase {
@@ -676,13 +676,13 @@ TEST_P(SecondPiece, NeedsRoomForBoth) {
   gm()._maxPutNum = c.capacity;
   gm().doubleRate = c.doubleRate;
   gm()._starRate = 0;
-  gm()._curMakeNum = 5;
+  gm().SetMakeCount(5);
   gm().ClickMakeButton();
-  EXPECT_EQ(gm()._curPutNum[0], 1 + c.expectPieces) << c.name << ": the count rises before the pieces land";
-  EXPECT_EQ(gm()._curMakeNum, 4) << c.name << ": one make, whatever lands";
+  EXPECT_EQ(gm().PutNum(0), 1 + c.expectPieces) << c.name << ": the count rises before the pieces land";
+  EXPECT_EQ(gm().CurMakeNum(), 4) << c.name << ": one make, whatever lands";
   Settle();
   EXPECT_EQ(TierCount(0, 1), c.expectPieces) << c.name;
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SecondPiece,
@@ -723,7 +723,7 @@ TEST_P(CombinePick, MergesTheHighestFreePair) {
     engine().Touch().Up(placed[static_cast<size_t>(c.heldIndex)]->_collider2D->WorldCenter());
     Settle();
   }
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -790,7 +790,7 @@ TEST_F(ForgeBoardMore, TheCloudPayloadCarriesEveryBoardAndBringsItBack) {
   StartPlay();
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(Tiers(k), tiers[k]) << "kind " << k;
-    EXPECT_EQ(gm()._curPutNum[static_cast<size_t>(k)], PieceCount(k)) << "kind " << k;
+    EXPECT_EQ(gm().PutNum(k), PieceCount(k)) << "kind " << k;
   }
   std::multiset<int> bagTiers;
   for (GameObject* bag : Bags(2)) bagTiers.insert(bag->GetComponent<MouseEventGobline>()->tearLevel);
@@ -815,7 +815,7 @@ TEST_F(ForgeBoardMore, CloudKeysWithoutTheirTiersRestoreNothing) {
   StartPlay();
   EXPECT_TRUE(Bags(0).empty());
   EXPECT_TRUE(Bags(2).empty());
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
 struct SkillCase {
@@ -927,7 +927,7 @@ TEST_F(ForgeBoardMore, TheWarriorKeepsTheHighestTierAfterThePiecesAreGone) {
   // The tier-4 piece goes (as when the lowest tier is raised past it); the warrior still wears tier 4.
   for (auto* p : Pieces(0)) {
     EquipObjectPool::current->PoolObject(p->gameObject());
-    gm()._curPutNum[0] -= 1;
+    gm().RemovePieces(0);
   }
   Frames(30);
   EXPECT_EQ(worn->Sprite(), best);
@@ -949,7 +949,7 @@ TEST_F(ForgeBoardMore, CombatPetsAreTheBestPetPiecesAndFollowANewOne) {
   OpenBag(8);
   EXPECT_EQ(TierCount(3, 8), 1);
   EXPECT_EQ(CombatPets(), (std::vector<int>{9, 8, 7}));
-  EXPECT_EQ(gm()._curPutNum[3], PieceCount(3));
+  EXPECT_EQ(gm().PutNum(3), PieceCount(3));
   EXPECT_EQ(equip(3)._maxMakeTearLevel, 9);
   // A new best pet is hidden while its popup opens and joins the others after the change.
   OpenBag(10);
@@ -1004,7 +1004,7 @@ TEST_F(ForgeBoardMore, CollectingRewardsHidesTheBadgesOnlyWithTheLast) {
   ASSERT_NE(page._btnMark, nullptr);
   EXPECT_TRUE(page._bookMark->ActiveSelf());
   EXPECT_TRUE(page._btnMark->ActiveSelf());
-  const double diamonds = gm()._diamond;
+  const double diamonds = gm().Diamond();
   (void)Requests();
   page.ClickRewardBtn(2);
   EXPECT_TRUE(Has(Requests(), "ShowBookRewardPop", 0));
@@ -1017,9 +1017,9 @@ TEST_F(ForgeBoardMore, CollectingRewardsHidesTheBadgesOnlyWithTheLast) {
   page.CheckMarkQuick(10.0);
   EXPECT_FALSE(page._bookMark->ActiveSelf());
   EXPECT_FALSE(page._btnMark->ActiveSelf());
-  EXPECT_DOUBLE_EQ(gm()._diamond, diamonds + 20.0);
+  EXPECT_DOUBLE_EQ(gm().Diamond(), diamonds + 20.0);
   page.CheckMark(10.0);  // a collected reward is not paid again
-  EXPECT_DOUBLE_EQ(gm()._diamond, diamonds + 20.0);
+  EXPECT_DOUBLE_EQ(gm().Diamond(), diamonds + 20.0);
 }
 
 TEST_F(ForgeBoardMore, WaitingRewardsSurviveTwoRestartsInARow) {
@@ -1079,12 +1079,12 @@ TEST_P(GuideStock, TheGuidesForgeButtonAlwaysHasAMake) {
   SeedSave({{"CurMN", c.savedMakes}});
   StartPlay();
   ASSERT_TRUE(guide().Running()) << c.name;
-  EXPECT_EQ(gm()._curMakeNum, c.expectMakes) << c.name;
+  EXPECT_EQ(gm().CurMakeNum(), c.expectMakes) << c.name;
   EXPECT_EQ(gm()._curMakeNumText->GetText(), std::to_string(c.expectMakes)) << c.name;
   ASSERT_TRUE(scene().FindAnywhere("MakeFirstBtn")->GetComponent<Button>()->Click()) << c.name;
   Settle();
   EXPECT_EQ(TierCount(0, 1), 2) << c.name;
-  EXPECT_EQ(gm()._curMakeNum, c.expectMakes - 1) << c.name;
+  EXPECT_EQ(gm().CurMakeNum(), c.expectMakes - 1) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GuideStock,

@@ -23,14 +23,14 @@ TEST_F(ForgeBoard, ANewGameTeachesTheFirstForgeAndMergeAndEndsTheGuide) {
   StartPlay();
   ASSERT_EQ(Pieces(0).size(), 1u);
   EXPECT_EQ(Pieces(0)[0]->tearLevel, 1);
-  EXPECT_EQ(gm()._curPutNum[0], 1);
+  EXPECT_EQ(gm().PutNum(0), 1);
   EXPECT_TRUE(guide().Running());
   GameObject* firstButton = scene().FindAnywhere("MakeFirstBtn");
   ASSERT_TRUE(firstButton && firstButton->ActiveInHierarchy());
   ASSERT_TRUE(firstButton->GetComponent<Button>()->Click());
   Settle();
   ASSERT_EQ(TierCount(0, 1), 2);
-  EXPECT_EQ(gm()._curPutNum[0], 2);
+  EXPECT_EQ(gm().PutNum(0), 2);
   Frames(90);  // the hand starts showing the drag
   GameObject* hand = scene().Find("GuideHand");
   EXPECT_TRUE(hand->ActiveSelf());
@@ -40,7 +40,7 @@ TEST_F(ForgeBoard, ANewGameTeachesTheFirstForgeAndMergeAndEndsTheGuide) {
   Settle();
   EXPECT_EQ(TierCount(0, 2), 1);
   EXPECT_EQ(TierCount(0, 1), 0);
-  EXPECT_EQ(gm()._curPutNum[0], 1);
+  EXPECT_EQ(gm().PutNum(0), 1);
   EXPECT_EQ(equip(0)._maxMakeTearLevel, 2);
   WeaponBook& book = *equip(0)._weaponBook;
   EXPECT_EQ(book._rewardState[1], WeaponBook::REWARD_WAITING);
@@ -92,13 +92,13 @@ TEST_P(MergeRules, DecideWhatAMergeProduces) {
   gm()._makeFastRateUp = c.fast2;
   MouseEventEquip* a = Spawn(0, c.tier, {-2.0f, -1.0f});
   MouseEventEquip* b = Spawn(0, c.tier, {2.0f, -1.0f});
-  const int before = gm()._curPutNum[0];
+  const int before = gm().PutNum(0);
   Drag(a->gameObject(), b->gameObject().Position());
   Settle();
   EXPECT_EQ(TierCount(0, c.expectTier), 1) << c.name;
   EXPECT_EQ(TierCount(0, c.tier), c.expectSources) << c.name;
-  EXPECT_EQ(gm()._curPutNum[0] - before, c.countChange) << c.name;
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0)) << c.name;
+  EXPECT_EQ(gm().PutNum(0) - before, c.countChange) << c.name;
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,7 +128,7 @@ TEST_F(ForgeBoard, TopTierTwinsAndOtherTiersNeverMerge) {
   Settle();
   EXPECT_EQ(TierCount(0, 3), 1);
   EXPECT_EQ(TierCount(0, 4), 1);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
 TEST_F(ForgeBoard, StarsComeFromMakesAndMergesAndTwoStarsMakeAPieceFromTheTable) {
@@ -140,7 +140,7 @@ TEST_F(ForgeBoard, StarsComeFromMakesAndMergesAndTwoStarsMakeAPieceFromTheTable)
   int starsOnBoard = 0;
   for (auto* p : Pieces(0)) starsOnBoard += p->tearLevel == 0 ? 1 : 0;
   EXPECT_EQ(starsOnBoard, 1);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));  // stars are not counted
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));  // stars are not counted
 
   equip(0)._combineStarRate = 1000;
   MouseEventEquip* a = Spawn(0, 2, {-2.0f, -3.0f});
@@ -156,7 +156,7 @@ TEST_F(ForgeBoard, StarsComeFromMakesAndMergesAndTwoStarsMakeAPieceFromTheTable)
   Drag(starPieces[0]->gameObject(), starPieces[1]->gameObject().Position());
   Settle();
   EXPECT_EQ(PieceCount(0), before + 1);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
   int starsLeft = 0;
   for (auto* p : Pieces(0)) starsLeft += p->tearLevel == 0 ? 1 : 0;
   EXPECT_EQ(starsLeft, 0);
@@ -182,17 +182,17 @@ TEST_F(ForgeBoard, AGoblinBagOpensIntoItsTierAndMarksSkippedBookEntries) {
   EXPECT_EQ(equip(0)._maxMakeTearLevel, 9);
   WeaponBook& book = *equip(0)._weaponBook;
   for (int tier : {7, 8, 9}) EXPECT_EQ(book._rewardState[static_cast<size_t>(tier - 1)], WeaponBook::REWARD_WAITING) << tier;
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
 TEST_F(ForgeBoard, CautionsForAFullTabAFullPocketAndAnUnarrangeableBoard) {
   SeedSave({{"PFir", true}, {"LC0", 0}});
   StartPlay();
   (void)Requests();
-  gm()._curPutNum[0] = gm()._maxPutNum;
+  gm().SetPieceCount(0, gm()._maxPutNum);
   gm().ClickMakeButton();
   EXPECT_TRUE(Has(Requests(), "CautionPopUp", 2));
-  gm()._curPutNum[0] = 0;
+  gm().SetPieceCount(0, 0);
   for (auto* p : Pieces(0)) EquipObjectPool::current->PoolObject(p->gameObject());
 
   // 32 objects in pocket 2 make it full for a drop.
@@ -223,26 +223,26 @@ TEST_F(ForgeBoard, RefillTimeAwayAndTheForgeSkills) {
   gm()._defaultMakeTime = 7.0f;
   gm().MakeSpeedCalculate();
   EXPECT_FLOAT_EQ(gm()._makeTime, 7.0f);
-  gm()._curMakeNum = 0;
+  gm().SetMakeCount(0);
   gm()._timerImage->SetFillAmount(0.0f);
   Frames(7 * 60 + 2);
-  EXPECT_EQ(gm()._curMakeNum, 1);
+  EXPECT_EQ(gm().CurMakeNum(), 1);
 
   // A bonus refill gives two, but not when only one is missing.
   gm()._makeBonus = 100;
-  gm()._curMakeNum = 9;
+  gm().SetMakeCount(9);
   gm()._timerImage->SetFillAmount(0.99f);
   Frames(10);
-  EXPECT_EQ(gm()._curMakeNum, 10);
+  EXPECT_EQ(gm().CurMakeNum(), 10);
 
   // One hour away at 7 s adds 514, clamped to the stock.
-  gm()._curMakeNum = 0;
+  gm().SetMakeCount(0);
   gm()._makeNum = 1000;
   gm().PauseOnLoad(SaveData{}, 3600.0f);
-  EXPECT_EQ(gm()._curMakeNum, 514);
+  EXPECT_EQ(gm().CurMakeNum(), 514);
   gm()._makeNum = 10;
   gm().PauseOnLoad(SaveData{}, 3600.0f);
-  EXPECT_EQ(gm()._curMakeNum, 10);
+  EXPECT_EQ(gm().CurMakeNum(), 10);
 
   // Speed-ups: a make boost of 100 % halves the time.
   gm()._rewardSpeed = 100;
@@ -251,9 +251,9 @@ TEST_F(ForgeBoard, RefillTimeAwayAndTheForgeSkills) {
   gm()._rewardSpeed = 0;
   gm().MakeSpeedCalculate();
 
-  gm()._curMakeNum = 2;
+  gm().SetMakeCount(2);
   gm().MakeFullStart();
-  EXPECT_EQ(gm()._curMakeNum, gm()._makeNum);
+  EXPECT_EQ(gm().CurMakeNum(), gm()._makeNum);
 }
 
 TEST_F(ForgeBoard, TheAnvilSkillShowsThreeMinutesAndMakesOneMergeAttemptASecond) {
@@ -269,7 +269,7 @@ TEST_F(ForgeBoard, TheAnvilSkillShowsThreeMinutesAndMakesOneMergeAttemptASecond)
   Frames(180 * 60);
   EXPECT_FALSE(gm()._anvilSkill);
   Settle();
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
   int best = 0;
   for (auto* p : Pieces(0)) best = std::max(best, p->tearLevel);
   EXPECT_GE(best, 5);  // it merged, again and again
@@ -293,7 +293,7 @@ TEST_F(ForgeBoard, TheAutomaticCombineMergesTheBestPairOnItsTimer) {
   EXPECT_EQ(TierCount(0, 6), 1);
   EXPECT_EQ(TierCount(0, 5), 0);
   EXPECT_EQ(TierCount(0, 4), 2);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
 TEST_F(ForgeBoard, PiecesStarsAndBagsComeBackAfterARestartWithTheBookRewards) {
@@ -317,7 +317,7 @@ TEST_F(ForgeBoard, PiecesStarsAndBagsComeBackAfterARestartWithTheBookRewards) {
     std::multiset<int> after;
     for (auto* p : Pieces(k)) after.insert(p->tearLevel);
     EXPECT_EQ(after, tiers[k]) << "kind " << k;
-    EXPECT_EQ(gm()._curPutNum[static_cast<size_t>(k)], PieceCount(k)) << k;
+    EXPECT_EQ(gm().PutNum(k), PieceCount(k)) << k;
   }
   EXPECT_EQ(equip(0)._weaponBook->_rewardState[2], WeaponBook::REWARD_WAITING);
   EXPECT_GE(equip(0)._maxMakeTearLevel, 3);
@@ -329,7 +329,7 @@ TEST_F(ForgeBoard, ASaveWithImpossibleTiersIsClampedAndLogged) {
   StartPlay();
   EXPECT_TRUE(log.Contains("clamped", LogLevel::Warning));
   EXPECT_EQ(equip(0)._maxMakeTearLevel, equip(0)._maxTearLevel);
-  EXPECT_EQ(gm()._curPutNum[0], PieceCount(0));
+  EXPECT_EQ(gm().PutNum(0), PieceCount(0));
   for (auto* p : Pieces(0)) {
     EXPECT_GE(p->tearLevel, 0);
     EXPECT_LE(p->tearLevel, equip(0)._maxTearLevel);
@@ -342,7 +342,7 @@ TEST_F(ForgeBoard, RandomWalkKeepsEveryCountRight) {
   SeedSave({{"PFir", true}, {"MMTLv0", 12}, {"MMTLv1", 8}});
   StartPlay();
   gm()._makeNum = 1000000;
-  gm()._curMakeNum = 1000000;
+  gm().SetMakeCount(1000000);
   gm()._maxPutNum = 30;
   gm()._makeFastRateArt = {100, 100};
   gm()._makeFastRateUp = 100;
@@ -381,7 +381,7 @@ TEST_F(ForgeBoard, RandomWalkKeepsEveryCountRight) {
     for (int k = 0; k < 4; ++k) {
       // In flight: hammers about to strike and results about to land are counted by the count already, so
       // the pieces on the board never exceed it and catch up within the settle time.
-      ASSERT_LE(PieceCount(k), gm()._curPutNum[static_cast<size_t>(k)]) << "step " << step << " kind " << k;
+      ASSERT_LE(PieceCount(k), gm().PutNum(k)) << "step " << step << " kind " << k;
     }
   }
   // Let everything in flight land: the anvil skill ends within its three minutes, and a hammer on a hidden
@@ -391,7 +391,7 @@ TEST_F(ForgeBoard, RandomWalkKeepsEveryCountRight) {
     gm().ClickEquipBtn(k);
     Frames(90);
   }
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(gm()._curPutNum[static_cast<size_t>(k)], PieceCount(k)) << k;
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(gm().PutNum(k), PieceCount(k)) << k;
   // No object is on two tabs or twice on one.
   std::set<GameObject*> all;
   size_t total = 0;

@@ -95,10 +95,10 @@ TEST_F(GameManagerTest, MonsterCoinsArePaidAtOnceButTheCounterWaitsForTheLastCop
     StartPlay();
     GameManager& m = gm();
     m._totalCoin = 120.0;
-    m._coin = 1000.0;
+    m.SetCoin(1000.0);
     ASSERT_EQ(m._coinText->GetText(), "0");
     m.MonsterDieEvent(c.boss);
-    EXPECT_DOUBLE_EQ(m._coin, 1000.0 + 120.0 * static_cast<double>(c.copies));
+    EXPECT_DOUBLE_EQ(m.Coin(), 1000.0 + 120.0 * static_cast<double>(c.copies));
 
     size_t mostInFlight = 0;
     bool returnedBeforeCredit = false;
@@ -147,18 +147,22 @@ TEST_F(GameManagerTest, CurrenciesAreCutToTheirCapsWhenTheFlyingRewardArrives) {
     StartPlay();
     GameManager& m = gm();
     const bool coin = c.action == Action::CheatCoin;
-    double& field = coin ? m._coin : m._diamond;
+    auto field = [&] { return coin ? m.Coin() : m.Diamond(); };
     Text* counter = coin ? m._coinText : m._diamondText;
-    field = c.start;
+    if (coin) {
+      m.SetCoin(c.start);
+    } else {
+      m.SetDiamond(c.start);
+    }
     switch (c.action) {
       case Action::FirstBossKill: m.FirstBossKill(); break;
       case Action::CheatGem: m.CheatGem(); break;
       case Action::CheatCoin: m.CheatCoin(); break;
     }
-    EXPECT_EQ(field, c.afterAction);
+    EXPECT_EQ(field(), c.afterAction);
     const std::string before = counter->GetText();
     ASSERT_GT(FramesUntil(300, [&] { return counter->GetText() != before; }), 0);
-    EXPECT_EQ(field, c.capped);
+    EXPECT_EQ(field(), c.capped);
     EXPECT_EQ(counter->GetText(), c.shown);
     Frames(1);
     const SaveData disk = OnDisk();
@@ -195,8 +199,8 @@ TEST_F(GameManagerTest, TheFirstBossRewardPopupOpensOnceAndIsRemembered) {
 
 TEST_F(GameManagerTest, PeriodicSaveWritesMakesLeftAndCoins) {
   StartPlay();
-  gm()._curMakeNum = 13;
-  gm()._coin = 4567.25;
+  gm().SetMakeCount(13);
+  gm().SetCoin(4567.25);
   SaveLoadData::CoroutineSaveEvent.Raise();
   Frames(1);
   const SaveData disk = OnDisk();
@@ -208,11 +212,11 @@ TEST_F(GameManagerTest, LoadTakesCurrenciesMakesAndTheFirstBossFlag) {
   SeedSave({{"Coin", 1234.0}, {"Dia", 56780000.0}, {"CurMN", 7}, {"FK", true}});
   StartPlay();
   GameManager& m = gm();
-  EXPECT_EQ(m._coin, 1234.0);
-  EXPECT_EQ(m._diamond, 56780000.0);
+  EXPECT_EQ(m.Coin(), 1234.0);
+  EXPECT_EQ(m.Diamond(), 56780000.0);
   EXPECT_EQ(m._coinText->GetText(), "1.23 A");
   EXPECT_EQ(m._diamondText->GetText(), "56.78 B");
-  EXPECT_EQ(m._curMakeNum, 7);
+  EXPECT_EQ(m.CurMakeNum(), 7);
   EXPECT_TRUE(m._firstBossKill);
 }
 
@@ -264,13 +268,13 @@ TEST_F(GameManagerTest, AWarriorPurchaseWithTooFewDiamondsShowsCautionOneAndChan
   StartPlay();
   GameManager& m = gm();
   PlayerState& p = player();
-  m._diamond = 999.0;
+  m.SetDiamond(999.0);
   p._selectWarrior = 3;
   const auto ownedBefore = p._warriorBuy;
   (void)popups().TakeRequests();
   m.BuyWarriorBtn(true);
   EXPECT_EQ(RequestNames(), std::vector<std::string>{"CautionPopUp:1"});
-  EXPECT_EQ(m._diamond, 999.0);
+  EXPECT_EQ(m.Diamond(), 999.0);
   EXPECT_EQ(p._warriorBuy, ownedBefore);
   EXPECT_EQ(m._markOn[2], false);
   Frames(1);
@@ -299,12 +303,12 @@ TEST_F(GameManagerTest, AWarriorPurchaseBuysTheSelectedWarrior) {
     StartPlay();
     GameManager& m = gm();
     PlayerState& p = player();
-    m._diamond = 1000.0;
+    m.SetDiamond(1000.0);
     p._selectWarrior = c.select;
     (void)popups().TakeRequests();
     m.BuyWarriorBtn(c.warriorPannel);
     EXPECT_TRUE(RequestNames().empty());
-    EXPECT_EQ(m._diamond, 0.0);
+    EXPECT_EQ(m.Diamond(), 0.0);
     EXPECT_EQ(m._diamondText->GetText(), "0");
     std::vector<bool> owned(p._warriorBuy.begin(), p._warriorBuy.end());
     EXPECT_EQ(owned, OnlyAt(8, c.owned));
@@ -338,8 +342,8 @@ TEST_F(GameManagerTest, CloudSaveWritesSmallAmountsPlainAndLargeOnesAsShown) {
   GameManager& m = gm();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coinText);
-    m._coin = c.coin;
-    m._diamond = c.diamond;
+    m.SetCoin(c.coin);
+    m.SetDiamond(c.diamond);
     m.GetItem(0);
     m.GetItem(1);
     CloudDictionary dic;
@@ -367,10 +371,10 @@ TEST_F(GameManagerTest, CloudSaveWritesFlagsOnlyForTagsOfTheLocalSave) {
   };
   StartPlay();
   GameManager& m = gm();
-  m._curMakeNum = 17;    // the current values are written, not the ones in the file
+  m.SetMakeCount(17);    // the current values are written, not the ones in the file
   player()._oriId = 1;
-  m._coin = 5.0;
-  m._diamond = 6.0;
+  m.SetCoin(5.0);
+  m.SetDiamond(6.0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SaveData local;
@@ -398,7 +402,7 @@ TEST_F(GameManagerTest, CloudLoadWritesTheLocalTags) {
                                {"OID", "1"},    {"FK", "1"},        {"Cat", "1"}};
   OrvikManager::OrvikLoadEvent.Raise(dic);
   EXPECT_TRUE(m._newSaved);
-  EXPECT_EQ(m._coin, 1.0);  // the values take effect through the next load
+  EXPECT_EQ(m.Coin(), 1.0);  // the values take effect through the next load
   Frames(1);
   const SaveData disk = OnDisk();
   EXPECT_EQ(disk.GetDouble("Coin"), 1230.0);
@@ -526,7 +530,7 @@ TEST_F(GameManagerTest, TheWarriorPanelClearsTheWarriorBadge) {
 TEST_F(GameManagerTest, TheWarriorBadgeSitsOnTheButtonThatOpensTheWarriorPanel) {
   StartPlay();
   GameManager& m = gm();
-  m._diamond = 1000.0;
+  m.SetDiamond(1000.0);
   player()._selectWarrior = 1;
   m.BuyWarriorBtn(true);
   ASSERT_TRUE(m._marks[2]->ActiveSelf());
@@ -619,8 +623,9 @@ TEST_F(GameManagerTest, CheckMarkShowsExactlyTheBadgesThatAreOn) {
 TEST_F(GameManagerTest, ATabShowsOnlyItsFolderAndIconAndWritesItsCounters) {
   StartPlay();
   GameManager& m = gm();
-  m._curPutNum = {3, 5, 7, 9};
+  for (int tab = 0; tab < KIND_COUNT; ++tab) m.SetPieceCount(tab, 3 + 2 * tab);
   m._maxPutNum = 12;
+  m._curPutNumText[1]->SetText("old");
   const std::string hiddenCur = m._curPutNumText[1]->GetText();
   const std::string hiddenMax = m._maxPutNumText[1]->GetText();
   for (int tab : {2, 0, 3}) {
@@ -630,7 +635,7 @@ TEST_F(GameManagerTest, ATabShowsOnlyItsFolderAndIconAndWritesItsCounters) {
     const auto only = OnlyAt(4, {static_cast<size_t>(tab)});
     EXPECT_EQ(Shown({m._tapForder.begin(), m._tapForder.end()}), only);
     EXPECT_EQ(Shown({m._tapIcon.begin(), m._tapIcon.end()}), only);
-    EXPECT_EQ(m._curPutNumText[static_cast<size_t>(tab)]->GetText(), std::to_string(m._curPutNum[static_cast<size_t>(tab)]));
+    EXPECT_EQ(m._curPutNumText[static_cast<size_t>(tab)]->GetText(), std::to_string(m.PutNum(tab)));
     EXPECT_EQ(m._maxPutNumText[static_cast<size_t>(tab)]->GetText(), "12");
   }
   EXPECT_EQ(m._curPutNumText[1]->GetText(), hiddenCur);  // a tab not shown keeps its old counters

@@ -1,0 +1,13 @@
+#include "app/cli/CliParts.h"
+
+namespace anvil {
+
+void AddCliParts(CliCommands& commands) {
+  AddCoreCliPart(commands);
+  AddBoardCliPart(commands);
+  AddCombatCliPart(commands);
+  AddPopupCliPart(commands);
+  AddIntroCliPart(commands);
+}
+
+}  // namespace anvil
