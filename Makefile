@@ -1,6 +1,6 @@
 # The two set-up commands: `make play` and `make test`. `make bench` runs the benchmarks.
 JOBS ?= $(shell nproc)
-.PHONY: all deps build play test test-asan bench clean
+.PHONY: all deps build play test test-quick bench clean
 
 all: build
 
@@ -23,6 +23,12 @@ test: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS) --target platform_tests
 	ctest --preset asan -j $(JOBS)
+
+# The unit tests alone, on the dev build: a minute's check while working.
+test-quick: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset quick -j $(JOBS)
 
 bench: deps
 	cmake --preset bench >/dev/null

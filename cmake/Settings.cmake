@@ -1,8 +1,9 @@
 # Makes the settings file on first configure with fresh development values, then turns it into a header.
-# The file is kept in build/ (never committed) and shared by every preset; a packager passes ANVIL_SETTINGS_FILE to use
-# its own values. A key added to the game later is appended to an existing file with a fresh value, so an older
-# development file keeps working.
-set(ANVIL_SETTINGS_FILE "${CMAKE_SOURCE_DIR}/build/anvil-settings.ini" CACHE FILEPATH "Settings file with keys and identifiers")
+# The file is kept in the build folder, so configuring writes nothing into the source tree; each build folder
+# has its own development keys. To share one set between builds, or for a release with its own values, pass
+# -DANVIL_SETTINGS_FILE=PATH. A key added to the game later is appended to an existing file with a fresh
+# value, so an older development file keeps working.
+set(ANVIL_SETTINGS_FILE "${CMAKE_BINARY_DIR}/anvil-settings.ini" CACHE FILEPATH "Settings file with keys and identifiers")
 
 function(anvil_random_text out length)
   string(RANDOM LENGTH ${length} ALPHABET "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789" value)

@@ -10,21 +10,6 @@
 
 namespace anvil {
 
-bool IsChannelProductCode(std::string_view code) {
-  // "jf0001".."jf0010": the prefix, then four digits forming 1..10.
-  if (code.size() != 6 || code.substr(0, 2) != "jf") return false;
-  int number = 0;
-  for (char c : code.substr(2)) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return number >= 1 && number <= 10;
-}
-
-bool IsChannelAdvertPosition(int position) {
-  return position >= CHANNEL_ADVERT_POSITION_MIN && position <= CHANNEL_ADVERT_POSITION_MAX;
-}
-
 const char* ChannelLogKindName(ChannelLogKind kind) {
   switch (kind) {
     case ChannelLogKind::Event: return "event";
@@ -75,7 +60,7 @@ void ChannelSdkBase::Initialise(const std::string& advertReceiverName, const std
 void ChannelSdkBase::ChargeProduct(const std::string& code) {
   if (!EntryResolved()) return;
   log_.Add(ChannelLogKind::Charge, code, "", engine_.FrameCount());
-  if (!IsChannelProductCode(code)) {
+  if (catalogue_.isProductCode && !catalogue_.isProductCode(code)) {
     Log::Warning("channel: invalid product code \"" + code + "\"; answered as failed");
     AnswerPayment(CHANNEL_RESULT_FAILURE);
     return;
@@ -86,7 +71,7 @@ void ChannelSdkBase::ChargeProduct(const std::string& code) {
 void ChannelSdkBase::OfferCharge(const std::string& code) {
   if (!EntryResolved()) return;
   log_.Add(ChannelLogKind::OfferCharge, code, "", engine_.FrameCount());
-  if (!IsChannelProductCode(code)) {
+  if (catalogue_.isProductCode && !catalogue_.isProductCode(code)) {
     Log::Warning("channel: invalid product code \"" + code + "\" for an offer charge; answered as failed");
     AnswerPayment(CHANNEL_RESULT_FAILURE);
     return;
@@ -97,7 +82,7 @@ void ChannelSdkBase::OfferCharge(const std::string& code) {
 void ChannelSdkBase::ShowRewardedAdvert(int position, int level) {
   if (!EntryResolved()) return;
   log_.Add(ChannelLogKind::Advert, std::to_string(position), std::to_string(level), engine_.FrameCount());
-  if (!IsChannelAdvertPosition(position)) {
+  if (catalogue_.isAdvertPosition && !catalogue_.isAdvertPosition(position)) {
     Log::Warning("channel: invalid advert position " + std::to_string(position) + "; answered as failed");
     AnswerAdvert(CHANNEL_RESULT_FAILURE);
     return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,14 +15,15 @@ class GameObject;
 inline constexpr const char* CHANNEL_RESULT_SUCCESS = "1";
 inline constexpr const char* CHANNEL_RESULT_FAILURE = "0";
 
-// Rewarded advert positions the channel accepts.
-inline constexpr int CHANNEL_ADVERT_POSITION_MIN = 1;
-inline constexpr int CHANNEL_ADVERT_POSITION_MAX = 17;
-
-// True for a channel product code "jf0001".."jf0010"; called before a payment request is passed on.
-bool IsChannelProductCode(std::string_view code);
-// True for an advert position 1..17; called before an advert request is passed on.
-bool IsChannelAdvertPosition(int position);
+// What a game sells and shows through the channel: the product codes it may charge and the advert
+// positions it may ask for. A request outside them is refused before it reaches the channel. Either test
+// left empty accepts everything.
+struct ChannelCatalogue {
+  // True for a product code the game sells.
+  std::function<bool(std::string_view code)> isProductCode;
+  // True for an advert position the game shows.
+  std::function<bool(int position)> isAdvertPosition;
+};
 
 // Implemented by components that take channel results sent to their object by name.
 class ChannelResultReceiver {
@@ -86,6 +88,8 @@ class IChannelSdk {
   // Records a named event with a parameter (a level in decimal, or empty); no result.
   virtual void LogEvent(const std::string& name, const std::string& parameter) = 0;
 
+  // Sets the catalogue later requests are checked against; the game sets its own when it creates the stand-in.
+  virtual void SetCatalogue(ChannelCatalogue catalogue) = 0;
   // Resolves the entry class if not done yet; false when it cannot be, and then every call does nothing.
   virtual bool EntryResolved() = 0;
   // The kept log of calls and results.
@@ -101,8 +105,8 @@ class IChannelSdk {
 // result is delivered: first the active scene, then the persistent one; an object that is gone or
 // inactive by then leaves the result undelivered (a warning and an `Undelivered` line).
 //
-// Requests with an unknown product code or advert position are written to the platform log and
-// answered with the failure text, so the caller's listener is not left waiting.
+// Requests with a product code or an advert position outside the catalogue are written to the platform
+// log and answered with the failure text, so the caller's listener is not left waiting.
 //
 // The stand-in registers its hook with the engine at construction and removes it at destruction; it
 // must not outlive the engine (as an engine service it never does).
@@ -118,6 +122,7 @@ class ChannelSdkBase : public IChannelSdk {
   void OfferCharge(const std::string& code) final;
   void ShowRewardedAdvert(int position, int level) final;
   void LogEvent(const std::string& name, const std::string& parameter) final;
+  void SetCatalogue(ChannelCatalogue catalogue) final { catalogue_ = std::move(catalogue); }
   bool EntryResolved() final;
   ChannelLog& KeptLog() final { return log_; }
 
@@ -171,6 +176,7 @@ class ChannelSdkBase : public IChannelSdk {
   std::string paymentReceiver_;
   std::vector<QueuedResult> queue_;
   ChannelLog log_;
+  ChannelCatalogue catalogue_;
   int hookId_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "BuildSettings.h"
 
 namespace anvil {
 
@@ -110,10 +109,6 @@ IoStatus PreferenceStore::DeleteKey(std::string_view key) {
 IoStatus PreferenceStore::Flush() {
   if (!_dirty) return IoStatus::Ok();
   return Save();
-}
-
-PreferenceStore MakeDevicePreferences(std::filesystem::path file) {
-  return PreferenceStore(std::move(file), settings::TOKEN_KEY, {std::string(kAccessTokenPreference)});
 }
 
 IoStatus PreferenceStore::Save() {

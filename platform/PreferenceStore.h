@@ -79,10 +79,4 @@ class PreferenceStore {
   bool _dirty = false;
 };
 
-// Preference key of the backend access token, which the game keeps encrypted.
-inline constexpr std::string_view kAccessTokenPreference = "PlayORVIKAccessToken";
-
-// The game's preference store in `file`: the token key of the build settings, the access token encrypted.
-PreferenceStore MakeDevicePreferences(std::filesystem::path file);
-
 }  // namespace anvil

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "BuildSettings.h"
+#include "backend/BackendPreferences.h"
 #include "persistence/EquipmentTable.h"
 #include "persistence/StarTable.h"
 #include "platform/Camera.h"
@@ -24,6 +25,7 @@
 #include "platform/SocialLogin.h"
 #include "platform/TextResources.h"
 #include "scenes/Scenes.h"
+#include "shop/ChannelCatalogue.h"
 #include "ui/CautionPopups.h"
 #include "ui/LanguageTable.h"
 
@@ -77,6 +79,7 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     if (!mode) throw std::runtime_error("unknown channel mode \"" + options_.channel + "\"");
     engine.SetService<IChannelSdk>(std::make_unique<ScriptedChannelSdk>(engine, *mode));
   }
+  engine.Service<IChannelSdk>()->SetCatalogue(ShopChannelCatalogue());
   auto loginMode = DesktopSocialLogin::ParseMode(options_.login);
   if (!loginMode) throw std::runtime_error("unknown login mode \"" + options_.login + "\"");
   const std::filesystem::path profile =

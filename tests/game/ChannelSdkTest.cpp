@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/ScriptedChannelSdk.h"
 #include "shop/AdVedioCallBack.h"
+#include "shop/ChannelCatalogue.h"
 #include "shop/PayCallback.h"
 #include "ui/CautionPopups.h"
 
@@ -91,6 +92,7 @@ class World {
     auto sdk = std::make_unique<Sdk>(engine, std::forward<Args>(args)...);
     Sdk& ref = *sdk;
     engine.SetService<IChannelSdk>(std::move(sdk));
+    ref.SetCatalogue(ShopChannelCatalogue());
     ref.Initialise(AdVedioCallBack::OBJECT_NAME, PayCallback::OBJECT_NAME);
     return ref;
   }

@@ -11,6 +11,7 @@
 
 #include "../TestFolder.h"
 #include "app/session/GameSession.h"
+#include "backend/BackendPreferences.h"
 #include "platform/DateTimeText.h"
 #include "platform/Engine.h"
 #include "platform/PreferenceStore.h"

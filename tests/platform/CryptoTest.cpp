@@ -211,22 +211,22 @@ TEST(CryptoSeal, OpensOnlyWithTheSameKeyContextAndBytes) {
   const auto key = Crypto::Sha256("token key setting");
   const auto otherKey = Crypto::Sha256("another setting");
   SeededByteSource random(10);
-  auto sealed = Crypto::Seal("the token", key, "PlayORVIKAccessToken", random);
+  auto sealed = Crypto::Seal("the token", key, "AccessToken", random);
   ASSERT_TRUE(sealed.has_value());
   EXPECT_EQ(sealed->size(), 12u + 9u + 16u);
-  EXPECT_EQ(Crypto::Open(*sealed, key, "PlayORVIKAccessToken"), "the token");
+  EXPECT_EQ(Crypto::Open(*sealed, key, "AccessToken"), "the token");
 
   CryptoError error = CryptoError::None;
-  EXPECT_EQ(Crypto::Open(*sealed, otherKey, "PlayORVIKAccessToken", &error), std::nullopt);
+  EXPECT_EQ(Crypto::Open(*sealed, otherKey, "AccessToken", &error), std::nullopt);
   EXPECT_EQ(error, CryptoError::Tampered);
   EXPECT_EQ(Crypto::Open(*sealed, key, "OtherKey", &error), std::nullopt);
   EXPECT_EQ(error, CryptoError::Tampered);
   for (std::size_t at = 0; at < sealed->size(); ++at) {
     Bytes edited = *sealed;
     edited[at] ^= 0x01;
-    EXPECT_EQ(Crypto::Open(edited, key, "PlayORVIKAccessToken"), std::nullopt) << at;
+    EXPECT_EQ(Crypto::Open(edited, key, "AccessToken"), std::nullopt) << at;
   }
-  EXPECT_EQ(Crypto::Open(std::span(*sealed).first(27), key, "PlayORVIKAccessToken", &error), std::nullopt);
+  EXPECT_EQ(Crypto::Open(std::span(*sealed).first(27), key, "AccessToken", &error), std::nullopt);
   EXPECT_EQ(error, CryptoError::CipherLength);
   auto empty = Crypto::Seal("", key, "k", random);
   ASSERT_TRUE(empty.has_value());

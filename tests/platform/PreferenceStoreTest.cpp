@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kKey = "test-token-key-0123456789abcdefg";
 constexpr std::string_view kOtherKey = "another-token-key-0123456789abcd";
+// The key whose texts the store encrypts, as the game marks its access token.
+constexpr std::string_view kAccessTokenPreference = "AccessToken";
 constexpr std::string_view kToken = "tok_5f2c9a0e41b8d7SECRET";
 
 std::string ReadText(const fs::path& path) {
@@ -48,7 +50,7 @@ TEST_F(PreferenceStoreTest, IntegersAndTextsRoundTripThroughTheFile) {
     EXPECT_EQ(prefs.Open().status, LoadStatus::Missing);
     EXPECT_FALSE(prefs.HasKey("Save"));
     ASSERT_TRUE(prefs.SetInt("Save", 0));
-    ASSERT_TRUE(prefs.SetString("PlayORVIKDeviceUniqueID", "0b5e3c1a-2f4d-4e6b-8a9c-1d2e3f4a5b6c"));
+    ASSERT_TRUE(prefs.SetString("DeviceUniqueID", "0b5e3c1a-2f4d-4e6b-8a9c-1d2e3f4a5b6c"));
     ASSERT_TRUE(prefs.SetString(kAccessTokenPreference, kToken));
     ASSERT_TRUE(prefs.SetInt("Gone", 5));
     ASSERT_TRUE(prefs.DeleteKey("Gone"));
@@ -56,12 +58,12 @@ TEST_F(PreferenceStoreTest, IntegersAndTextsRoundTripThroughTheFile) {
   PreferenceStore prefs = Make();
   EXPECT_EQ(prefs.Open().status, LoadStatus::Ok);
   EXPECT_EQ(prefs.GetInt("Save"), 0);
-  EXPECT_EQ(prefs.GetString("PlayORVIKDeviceUniqueID"), "0b5e3c1a-2f4d-4e6b-8a9c-1d2e3f4a5b6c");
+  EXPECT_EQ(prefs.GetString("DeviceUniqueID"), "0b5e3c1a-2f4d-4e6b-8a9c-1d2e3f4a5b6c");
   EXPECT_EQ(prefs.GetString(kAccessTokenPreference), kToken);
   EXPECT_TRUE(prefs.HasKey(kAccessTokenPreference));
   EXPECT_FALSE(prefs.HasKey("Gone"));
   EXPECT_EQ(prefs.GetString("Save"), std::nullopt);
-  EXPECT_EQ(prefs.GetInt("PlayORVIKDeviceUniqueID"), std::nullopt);
+  EXPECT_EQ(prefs.GetInt("DeviceUniqueID"), std::nullopt);
 }
 
 TEST_F(PreferenceStoreTest, TokenIsNotInTheFileInClear) {
