@@ -11,8 +11,7 @@ class BackKey : public PlaySceneFixture {
  protected:
   void SetUp() override {
     PlaySceneFixture::SetUp();
-    SeedSave({{"PFir", true}});
-    StartPlay();
+    StartPastGuide();
     (void)popups().TakeRequests();
   }
   void PressBack() {

@@ -27,8 +27,7 @@ class BigNumberBadgeTest : public test::PlaySceneFixture {
  protected:
   void SetUp() override {
     PlaySceneFixture::SetUp();
-    SeedSave({{"PFir", true}});
-    StartPlay();
+    StartPastGuide();
     GameManager& m = gm();
     GameObject& badges = scene().CreateObject("Badges");
     m._fatherMark_1 = &badges.CreateChild("FatherMark1");

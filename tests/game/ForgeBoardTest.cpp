@@ -84,8 +84,7 @@ class MergeRules : public ForgeBoard, public ::testing::WithParamInterface<Merge
 
 TEST_P(MergeRules, DecideWhatAMergeProduces) {
   const MergeCase c = GetParam();
-  SeedSave({{"PFir", true}, {"MMTLv0", c.highest}, {"LC0", 0}});
-  StartPlay();
+  StartPastGuide({{KIND_WEAPON, c.highest}});
   equip(0)._makeSaveRate = c.makeSaveRate;
   equip(0)._combineStarRate = 0;
   gm()._makeFastRateArt = {0, c.fast3};
@@ -113,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ForgeBoard, TopTierTwinsAndOtherTiersNeverMerge) {
-  SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 79}});
-  StartPlay();
+  StartPastGuide({{KIND_WEAPON, 79}});
   const int top = equip(0)._maxTearLevel;
   MouseEventEquip* a = Spawn(0, top, {-2.0f, -1.0f});
   MouseEventEquip* b = Spawn(0, top, {2.0f, -1.0f});
@@ -132,8 +130,7 @@ TEST_F(ForgeBoard, TopTierTwinsAndOtherTiersNeverMerge) {
 }
 
 TEST_F(ForgeBoard, StarsComeFromMakesAndMergesAndTwoStarsMakeAPieceFromTheTable) {
-  SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 10}});
-  StartPlay();
+  StartPastGuide({{KIND_WEAPON, 10}});
   gm()._starRate = 1000;
   gm().ClickMakeButton();
   Settle();
@@ -166,8 +163,7 @@ TEST_F(ForgeBoard, StarsComeFromMakesAndMergesAndTwoStarsMakeAPieceFromTheTable)
 }
 
 TEST_F(ForgeBoard, AGoblinBagOpensIntoItsTierAndMarksSkippedBookEntries) {
-  SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 6}});
-  StartPlay();
+  StartPastGuide({{KIND_WEAPON, 6}});
   GameObject* bag = CObjectPool::current->GetObject(*gm()._goblineBagPrefab);
   bag->GetComponent<MouseEventGobline>()->tearLevel = 9;
   bag->SetParent(gm()._tapForder[0]);
@@ -186,8 +182,7 @@ TEST_F(ForgeBoard, AGoblinBagOpensIntoItsTierAndMarksSkippedBookEntries) {
 }
 
 TEST_F(ForgeBoard, CautionsForAFullTabAFullPocketAndAnUnarrangeableBoard) {
-  SeedSave({{"PFir", true}, {"LC0", 0}});
-  StartPlay();
+  StartPastGuide({{KIND_WEAPON, 0}});
   (void)Requests();
   gm().SetPieceCount(0, gm()._maxPutNum);
   gm().ClickMakeButton();
@@ -217,8 +212,7 @@ TEST_F(ForgeBoard, CautionsForAFullTabAFullPocketAndAnUnarrangeableBoard) {
 }
 
 TEST_F(ForgeBoard, RefillTimeAwayAndTheForgeSkills) {
-  SeedSave({{"PFir", true}, {"CurMN", 0}});
-  StartPlay();
+  StartPastGuide({}, {{"CurMN", 0}});
   gm()._makeNum = 10;
   gm()._defaultMakeTime = 7.0f;
   gm().MakeSpeedCalculate();
@@ -257,8 +251,7 @@ TEST_F(ForgeBoard, RefillTimeAwayAndTheForgeSkills) {
 }
 
 TEST_F(ForgeBoard, TheAnvilSkillShowsThreeMinutesAndMakesOneMergeAttemptASecond) {
-  SeedSave({{"PFir", true}, {"LC0", 0}});
-  StartPlay();
+  StartPastGuide({{KIND_WEAPON, 0}});
   gm()._maxPutNum = 1000;
   gm().AnvilSkillStart();
   GameObject* anvilSkill = scene().FindAnywhere("AnvilSkill");
@@ -277,8 +270,7 @@ TEST_F(ForgeBoard, TheAnvilSkillShowsThreeMinutesAndMakesOneMergeAttemptASecond)
 }
 
 TEST_F(ForgeBoard, TheAutomaticCombineMergesTheBestPairOnItsTimer) {
-  SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 10}});
-  StartPlay();
+  StartPastGuide({{KIND_WEAPON, 10}});
   Spawn(0, 5, {-3.0f, 0.0f});
   Spawn(0, 5, {3.0f, 0.0f});
   Spawn(0, 4, {-3.0f, -4.0f});
@@ -297,8 +289,7 @@ TEST_F(ForgeBoard, TheAutomaticCombineMergesTheBestPairOnItsTimer) {
 }
 
 TEST_F(ForgeBoard, PiecesStarsAndBagsComeBackAfterARestartWithTheBookRewards) {
-  SeedSave({{"PFir", true}});
-  StartPlay();
+  StartPastGuide();
   Spawn(0, 3, {0.0f, 0.0f});
   Spawn(1, 4, {0.0f, 0.0f});
   gm()._starRate = 1000;

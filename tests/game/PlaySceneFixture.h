@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,26 @@ class PlaySceneFixture : public ::testing::Test {
     ASSERT_TRUE(store.Flush().ok());
   }
 
+  // A tab a game past the guide starts with: empty, with its kind's highest tier reached (0: not stored,
+  // as on a first start).
+  struct EmptyTab {
+    int kind;
+    int highest;
+  };
+  // Starts a game whose player went through the first-play guide before: the tabs listed start empty with
+  // their highest tiers, the others as a first start makes them; `more` adds any tags.
+  void StartPastGuide(std::initializer_list<EmptyTab> emptyTabs = {},
+                      const std::vector<std::pair<std::string, SaveValue>>& more = {}) {
+    std::vector<std::pair<std::string, SaveValue>> tags = {{"PFir", true}};
+    for (const EmptyTab& tab : emptyTabs) {
+      tags.emplace_back("LC" + std::to_string(tab.kind), 0);
+      if (tab.highest > 0) tags.emplace_back("MMTLv" + std::to_string(tab.kind), tab.highest);
+    }
+    tags.insert(tags.end(), more.begin(), more.end());
+    SeedSave(tags);
+    StartPlay();
+  }
+
   // Builds the session, loads the main scene and runs its first frame (the save hub's load).
   void StartPlay() {
     SessionOptions options;
@@ -63,7 +84,8 @@ class PlaySceneFixture : public ::testing::Test {
 
   // Runs frames at the fixed step of 1/60 s.
   void Frames(int count) { session_->Frames(count); }
-  // Runs single frames until `done` holds, at most `maxFrames`; returns the frames run, or -1.
+  // Runs single frames until `done` holds, at most `maxFrames`; returns the frames run, or -1. Wait for what
+  // a test is about rather than for a number of frames.
   int FramesUntil(int maxFrames, const std::function<bool()>& done) {
     for (int i = 1; i <= maxFrames; ++i) {
       Frames(1);
@@ -75,13 +97,26 @@ class PlaySceneFixture : public ::testing::Test {
   // The session's engine and its active scene.
   Engine& engine() { return session_->GetEngine(); }
   Scene& scene() { return *engine().ActiveScene(); }
-  // The component of type T on the scene object at `path`; a missing one fails the test.
+  // The component of type T on the scene object at `path`. A missing one fails the test where it was asked
+  // for and ends the test (an exception the test framework reports), instead of a null dereference.
   template <typename T>
-  T& Get(const char* path) {
+  T& Get(const std::string& path) {
     GameObject* object = scene().Find(path);
     T* component = object ? object->GetComponent<T>() : nullptr;
-    if (!component) throw std::runtime_error(std::string("no such component at ") + path);
+    if (!component) {
+      ADD_FAILURE() << "no " << (object ? "such component on the object" : "object") << " at " << path;
+      throw std::runtime_error("no such component at " + path);
+    }
     return *component;
+  }
+  // The scene object at `path`; a missing one fails the test as Get does.
+  GameObject& Object(const std::string& path) {
+    GameObject* object = scene().Find(path);
+    if (!object) {
+      ADD_FAILURE() << "no object at " << path;
+      throw std::runtime_error("no object at " + path);
+    }
+    return *object;
   }
   // The managers of the main scene.
   GameManager& gm() { return Get<GameManager>("Main/GameManager"); }
