@@ -227,6 +227,7 @@ void EquipWeapon::CheckPopUp(int lv, double power, GameObject* newObj, const std
     if (type == KIND_PET) {
       _stageManager->CheckPetMapLevel();
     } else {
+      // As designed: tier 33 checks the map three times, so it may open up to three chapters at once.
       const int checks = lv == 33 ? 3 : 1;
       for (int i = 0; i < checks; ++i) _stageManager->CheckMapLevel();
     }

@@ -1,8 +1,8 @@
-#include "board/MainPanels.h"
 #include "board/GameManager.h"
 
 #include "board/BigNumber.h"
 #include "board/BigNumberText.h"
+#include "board/MainPanels.h"
 #include "board/ObjectPool.h"
 #include "board/ParentComponent.h"
 #include "combat/Generator.h"
@@ -371,7 +371,8 @@ void GameManager::SetLimitedWarrior(bool first) {
   int count = 0;
   for (int i = 2; i <= 7; ++i) count += _playerState->_warriorBuy[i] ? 1 : 0;
   if (_playerState->_warriorBuy[0] && _playerState->_warriorBuy[1]) ++count;
-  _playerState->_warriorBuyCount = std::min(count, 7);
+  // The two default warriors count as one extra when both are owned: seven extras at most.
+  _playerState->_warriorBuyCount = std::min(count, WARRIOR_COUNT - 1);
   if (!first && _generator) _generator->StageBonusCalculate();
 }
 

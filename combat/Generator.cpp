@@ -1,4 +1,3 @@
-#include "platform/ParseNumber.h"
 #include "combat/Generator.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
 

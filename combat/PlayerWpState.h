@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "board/EquipKind.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 
@@ -46,7 +47,7 @@ class PlayerWpState : public Component {
   double _combineBonus = 0.0;
   std::array<double, 3> _artifactBonus{};
   int _upGradeBonus = 0;
-  int _type = 0;
+  int _type = KIND_WEAPON;
   bool _artifact = false;
   bool _load = false;
 
@@ -59,14 +60,14 @@ class PlayerWpState : public Component {
 // The shield's figure: the warrior's hit points.
 class PlayerSdState : public PlayerWpState {
  public:
-  PlayerSdState() { _type = 1; }
+  PlayerSdState() { _type = KIND_SHIELD; }
   void TotalValue() override;
 };
 
 // The helm's figure: the damage of a lightning strike and of the critical-lightning skill.
 class PlayerHmState : public PlayerWpState {
  public:
-  PlayerHmState() { _type = 2; }
+  PlayerHmState() { _type = KIND_HELM; }
   void TotalValue() override;
 };
 
@@ -76,7 +77,7 @@ class PlayerPtState : public PlayerWpState {
   // Raised with the artifact power and the bonus product; each combat pet computes its damage from them.
   static inline Event<double, double> PetPowerEvent;
 
-  PlayerPtState() { _type = 3; }
+  PlayerPtState() { _type = KIND_PET; }
   void TotalValue() override;
 
   EquipWeapon* _equipPet = nullptr;

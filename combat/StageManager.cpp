@@ -1,5 +1,3 @@
-#include "board/MainPanels.h"
-#include "platform/ParseNumber.h"
 #include "combat/StageManager.h"
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "board/BigNumberText.h"
 #include "board/EquipWeapon.h"
 #include "board/GameManager.h"
+#include "board/MainPanels.h"
 #include "board/ParentComponent.h"
 #include "combat/BossTimer.h"
 #include "combat/DungenTimer.h"
@@ -20,6 +19,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
@@ -166,6 +166,7 @@ void StageManager::CheckMapLevel() {
 }
 
 void StageManager::CheckPetMapLevel() {
+  // Exactly at the unlock tier: the badge is news once, not at every later pet tier.
   if (BestTier(KIND_PET) != _unlockPtLv) return;
   if (_gameManager) _gameManager->SetBadge(BADGE_MAP, true);
   SetActiveIf(_specialMark, true);
@@ -250,7 +251,9 @@ void StageManager::ClickDungenBtn() {
 
 void StageManager::NoEnterDungen() {
   const float minutes = std::nearbyint(static_cast<float>(SecondsSince(_specialEnterTime) / 60.0));
-  const int r = 420 - static_cast<int>(minutes);
+  // Kept as designed: the text counts down seven hours while the free entry returns after six, so the
+  // popup may still show an hour when the dungeon is open again.
+  const int r = REENTRY_TEXT_MINUTES - static_cast<int>(minutes);
   _reEnterTime = MinutesSecondsText(r) + " (Min)";
   if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 2);
 }

@@ -33,6 +33,8 @@ class StageManager : public Component {
   static constexpr double FREE_ENTRY_HOURS = 6.0;
   // Diamonds of a bought visit.
   static constexpr double PASS_PRICE = 100.0;
+  // Minutes the closed-dungeon popup counts down from the last entry.
+  static constexpr int REENTRY_TEXT_MINUTES = 420;
 
   StageManager() { SetPhases(0); }
 
