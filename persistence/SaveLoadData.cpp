@@ -103,20 +103,23 @@ void SaveLoadData::SaveTime() {
   }
 }
 
-float SaveLoadData::TimeCalcul(const SaveData& data) const {
+double SaveLoadData::SecondsAway(const SaveData& data) const {
   const auto text = data.GetString("ET");
-  if (!text) return 0.0f;
+  if (!text) return 0.0;
   const auto then = ParseDateTimeText(*text);
   if (!then) {
     Log::Warning("the stored exit time \"" + *text + "\" does not parse; counting 0 s away");
-    return 0.0f;
+    return 0.0;
   }
   const IClock* clock = GetEngine().Service<IClock>();
-  if (!clock) return 0.0f;
+  if (!clock) return 0.0;
   const double seconds = std::nearbyint(clock->Now().SecondsSince(*then));  // halves to even
-  if (seconds <= 0.0) return 0.0f;
-  if (seconds > MAX_AWAY) return MAX_AWAY;
-  return static_cast<float>(seconds);
+  return seconds > 0.0 ? seconds : 0.0;
+}
+
+float SaveLoadData::TimeCalcul(const SaveData& data) const {
+  const double seconds = SecondsAway(data);
+  return static_cast<float>(seconds > MAX_AWAY ? MAX_AWAY : seconds);
 }
 
 void SaveLoadData::EndTimeSave() {

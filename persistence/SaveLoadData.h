@@ -39,6 +39,9 @@ class SaveLoadData : public Component {
   // Seconds since the stored exit time "ET", rounded halves to even, within 0..86,400; 0 without "ET" or
   // with one that does not parse.
   float TimeCalcul(const SaveData& data) const;
+  // Real seconds since the stored exit time "ET", never negative (a clock set back counts 0) and not
+  // capped; 0 without "ET" or with one that does not parse. Paid countdowns lose this much.
+  double SecondsAway(const SaveData& data) const;
   // Writes the exit time and raises the time and periodic save events; nothing once the file was deleted.
   void EndTimeSave();
   // Marks the save deleted and deletes "Save.txt"; from then on pause and quit write nothing.

@@ -44,6 +44,8 @@ void Component::StopRoutine(RoutineId id) {
   if (object_) GetEngine().Routines().Stop(id);
 }
 
+bool Component::RoutineRunning(RoutineId id) const { return object_ && GetEngine().Routines().Running(id); }
+
 void Component::StopAllRoutines() {
   if (object_) GetEngine().Routines().StopAll(this);
 }

@@ -37,6 +37,8 @@ class Component : public EventOwner {
   void StopRoutine(RoutineId id);
   // Stops every routine of this component.
   void StopAllRoutines();
+  // True while the routine of `id`, started by this component, runs.
+  bool RoutineRunning(RoutineId id) const;
 
   // Readable class name, for listings.
   std::string TypeName() const;

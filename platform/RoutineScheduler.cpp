@@ -142,6 +142,12 @@ void RoutineScheduler::Stop(RoutineId id) {
   }
 }
 
+bool RoutineScheduler::Running(RoutineId id) const {
+  if (!id) return false;
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [id](const auto& e) { return e->id == id.value && !e->finished && !e->stopped; });
+}
+
 size_t RoutineScheduler::RunningCount() const {
   return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
                                            [](const auto& e) { return !e->finished && !e->stopped; }));

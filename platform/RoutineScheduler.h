@@ -25,6 +25,8 @@ class RoutineScheduler {
   void StopAll(Component* owner);
   // Stops one routine; unknown or finished ids are ignored.
   void Stop(RoutineId id);
+  // True while the routine of `id` has neither ended nor been stopped.
+  bool Running(RoutineId id) const;
   // Number of routines still running.
   size_t RunningCount() const;
   // Number of running routines owned by `owner`.

@@ -78,4 +78,9 @@ void BuildOptionScreen(PlayRefs& refs);
 // Parts of the board (PlayBoard.cpp, PlayBook.cpp).
 void BuildEquipmentBook(PlayRefs& refs);
 
+// The shop: its manager, the boosts with their icons, the VIP badge, the shop panel's pages, the boost
+// discount popups and the goblin shops of the packs; called after the battle strip (its coin boost
+// needs the monster generator).
+void BuildShop(Scene& scene, PlayRefs& refs);
+
 }  // namespace anvil::scenes

@@ -155,6 +155,7 @@ void BuildPlayScene(Scene& scene) {
   BuildPopups(refs);
   BuildBoard(scene, refs);
   BuildCombat(scene, refs);
+  BuildShop(scene, refs);
   RaisePanels(refs);
   BuildOptionScreen(refs);
 }

@@ -24,6 +24,15 @@ class AdVedioCallBack final : public Component, public ChannelResultReceiver {
   // Listeners waiting for the next advert result.
   ChannelListeners AdTrue;
 
+  // Asks the channel for a rewarded advert at `position` (level -1), with `listener` waiting for the
+  // result. At most one advert is in flight for the whole game: while one waits, a new request is
+  // logged, not sent, and false is returned. The listener runs once, with the result.
+  bool RequestAdvert(EventOwner* owner, int position, ChannelListeners::Listener listener);
+  // True while an advert asked through RequestAdvert waits for its result.
+  bool AdvertPending() const { return pending_ != 0; }
+  // The position of the advert waiting, or 0.
+  int PendingPosition() const { return pending_; }
+
   // An advert result from the channel: with no listener nothing happens; exactly "1" gives the
   // listeners true; any other text gives them false and shows caution popup 9. Listeners are removed.
   void handleResult(const std::string& result) override;
@@ -34,6 +43,7 @@ class AdVedioCallBack final : public Component, public ChannelResultReceiver {
 
  private:
   static AdVedioCallBack* current_;
+  int pending_ = 0;
 };
 
 }  // namespace anvil

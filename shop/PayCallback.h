@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/ChannelSdk.h"
@@ -24,6 +25,18 @@ class PayCallback final : public Component, public ChannelResultReceiver {
   // Listeners waiting for the next payment result.
   ChannelListeners PayTrue;
 
+  // Asks the channel to charge `code` (a subscription when `offer`) for `product`, with `listener`
+  // waiting for the result. At most one payment is in flight for the whole game: while one waits, a new
+  // request is logged, not sent, and false is returned. The listener runs once, with the result.
+  bool RequestPayment(EventOwner* owner, const std::string& code, bool offer, const std::string& product,
+                      ChannelListeners::Listener listener);
+  // True while a payment asked through RequestPayment waits for its result.
+  bool PaymentPending() const { return pending_.has_value(); }
+  // The product of the payment waiting, or empty.
+  std::string PendingProduct() const { return pending_.value_or(std::string()); }
+  // Forgets the payment waiting without running its listener (the game is leaving).
+  void DropPending() { pending_.reset(); }
+
   // A payment result from the channel: with no listener nothing happens; otherwise the listeners get
   // true when the text starts with "1", else false, and are removed.
   void handleResult(const std::string& result) override;
@@ -34,6 +47,7 @@ class PayCallback final : public Component, public ChannelResultReceiver {
 
  private:
   static PayCallback* current_;
+  std::optional<std::string> pending_;
 };
 
 }  // namespace anvil

@@ -1,0 +1,434 @@
+#include "shop/ShopManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "board/EquipWeapon.h"
+#include "board/GameManager.h"
+#include "board/ParentComponent.h"
+#include "combat/PlayerState.h"
+#include "persistence/SaveLoadData.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/UiButton.h"
+#include "rewards/AdManager.h"
+#include "shop/AdVedioCallBack.h"
+#include "shop/GoblineShop.h"
+#include "shop/PayCallback.h"
+#include "shop/Purse.h"
+#include "shop/ShopCatalogue.h"
+#include "shop/ShopItem.h"
+#include "ui/PopUpManager.h"
+#include "upgrades/WarriorUpgrade.h"
+
+namespace anvil {
+namespace {
+
+void Show(GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+// The flag tags of the packs, also cloud markers.
+constexpr std::array<const char*, 4> kGoblinPackTags = {"FPACK", "BPACK", "DPACK", "VPACK"};
+
+std::string FloatText(float value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+template <typename T>
+std::optional<T> ParseWhole(const std::string& text) {
+  T value{};
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+void ShopManager::OnCreate() {
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>()) {
+      if (!_popUpManager) _popUpManager = hub->_popUpManager;
+      if (!_gameManager) _gameManager = hub->_gameManager;
+      if (!_playerState) _playerState = hub->_playerState;
+      if (!_adManager) _adManager = hub->_adManager;
+      for (size_t k = 0; k < 4; ++k) {
+        if (!_equipWeapons[k]) _equipWeapons[k] = hub->_equips[k];
+      }
+    }
+  }
+  if (!_specialShopItem) _specialShopItem = gameObject().GetComponent<SpecialShopItem>();
+  GetVipFlag();
+}
+
+void ShopManager::OnEnable() {
+  SaveLoadData::LoadEventManager.Add(this, [this](const SaveData& data) { Load(data); });
+  SaveLoadData::TimeLoadEvent.Add(this, [this](const SaveData& data, float away) { TimeLoad(data, away); });
+  SaveLoadData::PauseOnLoadEvent.Add(this, [this](const SaveData& data, float away) { PauseOnLoad(data, away); });
+  SaveLoadData::TimeSaveEvent.Add(this, [this] { TimeSave(); });
+  OrvikManager::OrvikSaveEvent.Add(this, [this](const SaveData& data, CloudDictionary& dic) { OrvikSave(data, dic); });
+  OrvikManager::OrvikLoadEvent.Add(this, [this](const CloudDictionary& dic) { OrvikLoad(dic); });
+}
+
+void ShopManager::SaveTag(const std::string& tag, SaveValue value) const {
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (!store) {
+    Log::Warning("no save store: shop tag " + tag + " not saved");
+    return;
+  }
+  if (const IoStatus s = store->Write(_saveFileName + tag, std::move(value)); !s.ok()) {
+    Log::Warning("saving shop tag " + tag + " failed: " + s.message);
+  }
+}
+
+void ShopManager::DeleteTag(const std::string& tag) const {
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (!store || !store->Exists(_saveFileName + tag)) return;
+  if (const IoStatus s = store->Delete(_saveFileName + tag); !s.ok()) Log::Warning(s.message);
+}
+
+void ShopManager::SaveGrant() {
+  if (_saveLoadData) {
+    _saveLoadData->EndTimeSave();
+    return;
+  }
+  SaveLoadData::TimeSaveEvent.Raise();
+  SaveLoadData::CoroutineSaveEvent.Raise();
+}
+
+void ShopManager::CloseOfferPopUp() {
+  for (GameObject* popup : _buyPopUps) {
+    if (!popup || !popup->ActiveSelf()) continue;
+    if (auto* animator = popup->GetComponent<Animator>()) {
+      animator->SetTrigger("Close");
+    } else {
+      popup->SetActive(false);
+    }
+    return;
+  }
+}
+
+void ShopManager::ClickBuyBtn(int num) {
+  CloseOfferPopUp();
+  const ShopProduct* product = ProductByButton(num);
+  if (!product) {
+    Log::Info("shop button " + std::to_string(num) + " sells nothing");
+    return;
+  }
+  const std::string name(product->name);
+  switch (product->charge) {
+    case ShopCharge::None:
+      productId = name;
+      return;
+    case ShopCharge::Charge:
+    case ShopCharge::Offer: {
+      auto* receiver = PayCallback::GetInstanceCallBack();
+      if (!receiver) {
+        Log::Warning("no payment receiver: \"" + name + "\" cannot be bought");
+        return;
+      }
+      // The product rides with its own request: a later press cannot change what this payment grants.
+      const bool sent = receiver->RequestPayment(this, std::string(product->code), product->charge == ShopCharge::Offer,
+                                                 name, [this, name](bool paid) { ReceiptSucceeded(paid, name); });
+      if (sent) productId = name;
+      return;
+    }
+    case ShopCharge::Advert: {
+      auto* receiver = AdVedioCallBack::GetInstanceCallBack();
+      if (!receiver) {
+        Log::Warning("no advert receiver: the free diamonds cannot be watched");
+        return;
+      }
+      if (receiver->RequestAdvert(this, FREE_DIAMOND_ADVERT_POSITION, [this](bool watched) { AdReceiptSucceeded(watched); })) {
+        productId = name;
+      }
+      return;
+    }
+  }
+}
+
+void ShopManager::ReceiptSucceeded(bool payTrue, const std::string& product) {
+  if (!payTrue) return;
+  const ShopProduct* p = ProductByName(product);
+  if (!p) {
+    Log::Warning("a payment for \"" + product + "\", which the shop does not sell, grants nothing");
+    return;
+  }
+  if (p->grant == ShopGrant::Diamonds) {
+    GrantDiamondPack(*p);
+  } else {
+    GetSpecial(product);
+  }
+  SaveGrant();
+}
+
+void ShopManager::AdReceiptSucceeded(bool adTrue) {
+  if (!adTrue) return;
+  const ShopProduct* p = ProductByName(FREE_DIAMONDS);
+  GetDiamond(p ? p->diamonds : 0, true);
+  SetDiaBuyCount(p ? p->diamonds : 0);
+  SaveGrant();
+}
+
+void ShopManager::GrantDiamondPack(const ShopProduct& product) {
+  GetDiamond(product.diamonds, true);
+  if (product.bestPack) SetDiaBuyCount(product.diamonds);
+}
+
+void ShopManager::FlyDiamonds(int count) const {
+  if (!_gameManager) return;
+  const auto& prefabs = _gameManager->_diamondPrefab;
+  const size_t at = static_cast<size_t>(std::max(_gameManager->_PrefabNum, 0));
+  const PrefabRef diamond = at < prefabs.size() ? prefabs[at] : nullptr;
+  if (!diamond) return;
+  _gameManager->StartItemMoveAniCoroutine(count, diamond, diamond->position.x, diamond->position.y, "Move", "LastMove");
+}
+
+void ShopManager::GetDiamond(double num, bool buy) {
+  if (!_gameManager) return;
+  purse::AddDiamonds(*_gameManager, num);
+  FlyDiamonds(5);
+  if (buy) PayCheck();
+}
+
+void ShopManager::SetDiaBuyCount(int num) {
+  if (_diaBuyCount >= num) return;
+  _diaBuyCount = num;
+  SaveTag("DiaBC", _diaBuyCount);
+}
+
+void ShopManager::PayCheck() {
+  if (payer_) return;
+  payer_ = true;
+  SetInfo();
+  SaveTag("Pay", true);
+}
+
+void ShopManager::SetInfo() {
+  Show(_Info[1], payer_);
+  Show(_Info[0], !payer_);
+}
+
+void ShopManager::SpecialCoin() {
+  if (!_specialShopItem) return;
+  _specialShopItem->CheckCoin();
+  _specialShopItem->Upgrade();
+}
+
+void ShopManager::Recompute() const {
+  if (_playerState) {
+    _playerState->AttackSpeedCalculate();
+    _playerState->MoveSpeedCalculate();
+  }
+  if (_gameManager) _gameManager->MakeSpeedCalculate();
+}
+
+void ShopManager::GetSpecial(const std::string& name) {
+  const ShopProduct* product = ProductByName(name);
+  if (!product) {
+    Log::Warning("pack \"" + name + "\" is not in the shop; nothing granted");
+    return;
+  }
+  switch (product->grant) {
+    case ShopGrant::Starter: GrantStarter(); break;
+    case ShopGrant::Master: GrantMaster(); break;
+    case ShopGrant::Warrior: GrantWarriorPack(); break;
+    case ShopGrant::Vip: GrantVip(); break;
+    case ShopGrant::GoblinForest: GrantGoblinPack(0); break;
+    case ShopGrant::GoblinBeach: GrantGoblinPack(1); break;
+    case ShopGrant::GoblinDesert: GrantGoblinPack(2); break;
+    case ShopGrant::GoblinVolcano: GrantGoblinPack(3); break;
+    case ShopGrant::GoblinEquip:
+      if (_goblineShop[1]) _goblineShop[1]->GetShopItem(1);
+      break;
+    case ShopGrant::Diamonds: GrantDiamondPack(*product); break;
+    case ShopGrant::FreeDiamonds: GetDiamond(product->diamonds, true); break;
+  }
+  PayCheck();
+}
+
+void ShopManager::GrantStarter() {
+  if (_playerState) _playerState->_starterSpeed = STARTER_SPEED;
+  Recompute();
+  GetDiamond(STARTER_DIAMONDS, false);
+  // The coins are granted with the pack, so that nothing paid for waits on a later frame.
+  SpecialCoin();
+  EndSpecial(true);
+  SaveTag("SpBuy", true);
+  Show(_packs[0], false);
+  Show(_bestVipIcon, !(_gameManager && _gameManager->_vip));
+  SetShopPosPannel();
+}
+
+void ShopManager::GrantMaster() {
+  if (_goblineShop[0]) _goblineShop[0]->GetShopSpecialItem();
+  if (_adManager) _adManager->_masterBuy = true;
+  SaveTag("MsBuy", true);
+  Show(_packs[1], false);
+}
+
+void ShopManager::GrantWarriorPack() {
+  if (_gameManager && _gameManager->_panel.size() > 4 && _gameManager->_panel[4] &&
+      _gameManager->_panel[4]->ActiveSelf() && _gameManager->_markOn.size() > 2) {
+    _gameManager->_markOn[2] = true;
+    _gameManager->CheckMark();
+  }
+  SaveTag("Cat", true);
+  if (_playerState) {
+    _playerState->_warriorBuy[7] = true;
+    _playerState->CheckPriceBox();
+  }
+  warriorBuffRemainTime = std::min(WarriorBuffLeft() + storkMaxTime, MAX_STORED_SECONDS);
+  SaveTag("MkBT", warriorBuffRemainTime);
+  Run(warrior_, true);
+  if (_gameManager && !_gameManager->_warriorPack) {
+    SetWarriorPack(true);
+  } else {
+    ShowWarriorBuff();
+  }
+  if (_gameManager) _gameManager->SetLimitedWarrior(false);
+  Show(_packs[2], false);
+}
+
+void ShopManager::GrantVip() {
+  // Started at once rather than a moment later: paid time must not wait on a later frame.
+  SetVip(true, storkMaxTime);
+}
+
+void ShopManager::GrantGoblinPack(int index) {
+  if (index < 0 || index >= static_cast<int>(GOBLIN_PACK_TIERS.size())) return;
+  // GetShopItem numbers the packs 0 forest, 2 beach, 3 desert, 4 volcano.
+  static constexpr std::array<int, 4> kItem = {0, 2, 3, 4};
+  if (_goblineShop[0]) {
+    _goblineShop[0]->GetShopItem(kItem[static_cast<size_t>(index)]);
+  } else {
+    Log::Warning("no pack goblin shop: the goblin bags cannot be dropped");
+  }
+  if (_adManager && static_cast<size_t>(index) < _adManager->_goblinSetBuy.size()) {
+    _adManager->_goblinSetBuy[static_cast<size_t>(index)] = true;
+  }
+  SaveTag(kGoblinPackTags[static_cast<size_t>(index)], true);
+}
+
+bool ShopManager::MasterGone() const {
+  if (!_level || _level->level < MASTER_LEVEL) return false;
+  for (size_t k = 0; k < 3; ++k) {
+    if (!_equipWeapons[k] || _equipWeapons[k]->_maxMakeTearLevel < MASTER_TIER) return false;
+  }
+  return true;
+}
+
+int ShopManager::GonePacks() const {
+  int gone = 0;
+  if (_playerState && _playerState->_starterSpeed == STARTER_SPEED) ++gone;
+  if (MasterGone() || (_packs[1] && !_packs[1]->ActiveSelf())) ++gone;
+  if (_playerState && _playerState->_warriorBuy[7]) ++gone;
+  return gone;
+}
+
+void ShopManager::SetShopPosPannel() {
+  if (MasterGone()) Show(_packs[1], false);
+  const int gone = std::clamp(GonePacks(), 0, 3);
+  if (gone == 0 || !_safeAreaController) return;
+  const bool tall = _gameManager && _gameManager->_s8Plus;
+  const float y = (tall ? _shopListTall : _shopListOther)[static_cast<size_t>(gone)];
+  _safeAreaController->SetOffsetMin({0.0f, y});
+}
+
+void ShopManager::ClickShopBtn() {
+  if (_shopOnClick) _shopOnClick->Click();
+}
+
+void ShopManager::BuyProductID(const std::string& product) {
+  Log::Info("product \"" + product + "\" cannot be bought in this build");
+  if (_popUpManager) {
+    _popUpManager->Record("LoadingPopUp");
+    _popUpManager->FailPopUp(2);
+  }
+}
+
+void ShopManager::Load(const SaveData& saveData) {
+  if (saveData.Exists("SpBuy")) {
+    if (_playerState) _playerState->_starterSpeed = STARTER_SPEED;
+    // The warrior's speeds were computed before this load: they take the bonus now too.
+    Recompute();
+    Show(_packs[0], false);
+    Show(_bestVipIcon, true);
+  }
+  if (saveData.Exists("MsBuy") && _adManager) _adManager->_masterBuy = !MasterGone();
+  if (saveData.Exists("MsBuy")) Show(_packs[1], false);
+  for (size_t i = 0; i < kGoblinPackTags.size(); ++i) {
+    if (saveData.Exists(kGoblinPackTags[i]) && _adManager && i < _adManager->_goblinSetBuy.size()) {
+      _adManager->_goblinSetBuy[i] = true;
+    }
+  }
+  if (saveData.Exists("Pay")) payer_ = true;
+  if (saveData.Exists("Cat")) Show(_packs[2], false);
+  if (!saveData.Exists("SpT")) StartStarterCountdown();
+  if (saveData.Exists("DiaBC")) {
+    const auto best = saveData.GetInt("DiaBC");
+    if (best && *best >= 0) {
+      _diaBuyCount = *best;
+    } else {
+      Log::Warning("shop tag DiaBC is damaged; the best pack bought is kept at " + std::to_string(_diaBuyCount));
+    }
+  }
+  SetInfo();
+  CheckVipStork(saveData);
+  // Without an exit time no time load follows: the stored clocks are taken as they are.
+  if (!saveData.Exists("ET")) TimeLoad(saveData, 0.0f);
+}
+
+void ShopManager::OrvikSave(const SaveData& saveData, CloudDictionary& dic) {
+  for (const char* tag : kGoblinPackTags) {
+    if (saveData.Exists(tag)) dic[tag] = "1";
+  }
+  for (const char* tag : {"Pay", "SpBuy", "MsBuy"}) {
+    if (saveData.Exists(tag)) dic[tag] = "1";
+  }
+  if (saveData.Exists("SpT")) dic["SpT"] = FloatText(starterRemainTime);
+  if (saveData.Exists("MkBT")) dic["MkBT"] = FloatText(warriorBuffRemainTime);
+  if (saveData.Exists("DiaBC")) dic["DiaBC"] = std::to_string(_diaBuyCount);
+  // VIP time and its daily rewards are paid for: a restored save keeps them.
+  if (saveData.Exists("STRT")) dic["STRT"] = FloatText(storkRemainTime);
+  if (saveData.Exists("VIpDay")) dic["VIpDay"] = std::to_string(vipDay);
+}
+
+void ShopManager::OrvikLoad(const CloudDictionary& dic) {
+  for (const char* tag : kGoblinPackTags) {
+    if (dic.contains(tag)) SaveTag(tag, true);
+  }
+  for (const char* tag : {"Pay", "SpBuy", "MsBuy"}) {
+    if (dic.contains(tag)) SaveTag(tag, true);
+  }
+  for (const char* key : {"SpT", "MkBT", "STRT"}) {
+    auto it = dic.find(key);
+    if (it == dic.end()) continue;
+    if (auto v = ParseWhole<float>(it->second)) {
+      SaveTag(key, *v);
+    } else {
+      Log::Warning(std::string("cloud key ") + key + " is not a number; kept the local value");
+    }
+  }
+  for (const char* key : {"DiaBC", "VIpDay"}) {
+    auto it = dic.find(key);
+    if (it == dic.end()) continue;
+    if (auto v = ParseWhole<int>(it->second)) {
+      SaveTag(key, *v);
+    } else {
+      Log::Warning(std::string("cloud key ") + key + " is not a whole number; kept the local value");
+    }
+  }
+}
+
+}  // namespace anvil
