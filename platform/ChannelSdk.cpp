@@ -35,9 +35,13 @@ std::vector<ChannelLogEntry> ChannelLog::TakeEntries() {
 ChannelSdkBase::ChannelSdkBase(Engine& engine, std::string entryClass)
     : engine_(engine), entryClass_(std::move(entryClass)) {
   hookId_ = engine_.AddEndOfFrameHook([this] { Pump(); });
+  quitHookId_ = engine_.AddQuitHook([this] { Settle(); });
 }
 
-ChannelSdkBase::~ChannelSdkBase() { engine_.RemoveEndOfFrameHook(hookId_); }
+ChannelSdkBase::~ChannelSdkBase() {
+  engine_.RemoveEndOfFrameHook(hookId_);
+  engine_.RemoveQuitHook(quitHookId_);
+}
 
 bool ChannelSdkBase::EntryResolved() {
   if (resolved_) return true;
@@ -123,6 +127,18 @@ void ChannelSdkBase::Pump() {
   std::vector<QueuedResult> due(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
   queue_.erase(queue_.begin(), end);
   for (const QueuedResult& result : due) Deliver(result);
+}
+
+void ChannelSdkBase::Settle() {
+  OnQuitting();
+  // Delivering may queue new answers (a listener asking again); those are settled too, a bounded number
+  // of times.
+  for (int round = 0; round < 4 && !queue_.empty(); ++round) {
+    std::vector<QueuedResult> due = std::move(queue_);
+    queue_.clear();
+    for (const QueuedResult& result : due) Deliver(result);
+    OnQuitting();
+  }
 }
 
 GameObject* ChannelSdkBase::FindReceiverObject(const std::string& name) const {

@@ -108,7 +108,11 @@ class IChannelSdk {
 // Requests with a product code or an advert position outside the catalogue are written to the platform
 // log and answered with the failure text, so the caller's listener is not left waiting.
 //
-// The stand-in registers its hook with the engine at construction and removes it at destruction; it
+// When the app quits, before any component's quit moment, a request still open is declined and every
+// answer not yet delivered is handed to its receiver, so that what was answered is granted and saved and
+// nothing waits past the end of the game.
+//
+// The stand-in registers its hooks with the engine at construction and removes them at destruction; it
 // must not outlive the engine (as an engine service it never does).
 class ChannelSdkBase : public IChannelSdk {
  public:
@@ -137,6 +141,8 @@ class ChannelSdkBase : public IChannelSdk {
   // Runs the stand-in's per-frame step, then delivers every answer given before this frame; called by
   // the end-of-frame hook.
   void Pump();
+  // Declines what is still open and delivers every queued answer at once; called when the app quits.
+  void Settle();
 
  protected:
   // A valid payment request (offer: subscription); answer it now or later with AnswerPayment.
@@ -145,6 +151,8 @@ class ChannelSdkBase : public IChannelSdk {
   virtual void OnAdvert(int position, int level) = 0;
   // Called at the end of each frame before delivery, with that frame's time.
   virtual void OnFrame(float deltaTime) {}
+  // Called when the app quits: a request still open is to be answered as failed now.
+  virtual void OnQuitting() {}
   // Whether an entry class name can be used; the stand-ins accept any non-empty name.
   virtual bool ResolveEntryClass(const std::string& entryClass) { return !entryClass.empty(); }
 
@@ -178,6 +186,7 @@ class ChannelSdkBase : public IChannelSdk {
   ChannelLog log_;
   ChannelCatalogue catalogue_;
   int hookId_ = 0;
+  int quitHookId_ = 0;
 };
 
 }  // namespace anvil

@@ -53,6 +53,7 @@ class DesktopChannelSdk final : public ChannelSdkBase {
   void OnPayment(const std::string& code, bool offer) override;
   void OnAdvert(int position, int level) override;
   void OnFrame(float deltaTime) override;
+  void OnQuitting() override { Decline(); }
 
  private:
   enum class State { Idle, Offered, Viewing };

@@ -258,6 +258,8 @@ void Engine::SetPaused(bool paused) {
 void Engine::Quit() {
   if (quitCalled_) return;
   quitCalled_ = true;
+  const auto hooks = quitHooks_;
+  for (const auto& hook : hooks) hook.second();
   const std::vector<Component*> live = LiveComponents();
   for (Component* c : live) {
     if (c->IsActiveAndEnabled()) c->OnQuit();
@@ -271,6 +273,15 @@ int Engine::AddEndOfFrameHook(std::function<void()> hook) {
 
 void Engine::RemoveEndOfFrameHook(int id) {
   std::erase_if(endOfFrameHooks_, [id](const auto& h) { return h.first == id; });
+}
+
+int Engine::AddQuitHook(std::function<void()> hook) {
+  quitHooks_.emplace_back(++nextHookId_, std::move(hook));
+  return nextHookId_;
+}
+
+void Engine::RemoveQuitHook(int id) {
+  std::erase_if(quitHooks_, [id](const auto& h) { return h.first == id; });
 }
 
 }  // namespace anvil

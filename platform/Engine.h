@@ -77,6 +77,10 @@ class Engine {
   // Adds a function run at the end of every frame, after the end-of-frame routines (e.g. store flushes).
   int AddEndOfFrameHook(std::function<void()> hook);
   void RemoveEndOfFrameHook(int id);
+  // Adds a function run when the app quits, before any component's quit moment (e.g. settling the
+  // answers a service still holds for the game).
+  int AddQuitHook(std::function<void()> hook);
+  void RemoveQuitHook(int id);
   // Sets the drawing step (the window's renderer); empty in headless runs.
   void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
@@ -135,6 +139,7 @@ class Engine {
   std::vector<Component*> scratch_;
   std::vector<GameObject*> toDestroy_;
   std::vector<std::pair<int, std::function<void()>>> endOfFrameHooks_;
+  std::vector<std::pair<int, std::function<void()>>> quitHooks_;
   int nextHookId_ = 0;
   std::function<void()> draw_;
   std::map<std::type_index, std::shared_ptr<void>> services_;

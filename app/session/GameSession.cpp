@@ -64,14 +64,6 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     Log::Warning("the preference file was damaged (" + opened.reason + "); kept as " + opened.keptAs);
   }
   engine.SetService<PreferenceStore>(std::move(prefs));
-  engine.AddEndOfFrameHook([&engine] {
-    auto* store = engine.Service<SaveFileStore>();
-    if (store && store->HasPendingWrites()) {
-      const IoStatus status = store->Flush();
-      if (!status.ok()) Log::Warning("save not written: " + status.message);
-    }
-  });
-
   if (options_.channel == "desktop") {
     engine.SetService<IChannelSdk>(std::make_unique<DesktopChannelSdk>(engine));
   } else {
@@ -86,6 +78,15 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
       options_.socialProfile.empty() ? options_.saveDir / "SocialProfile.json" : options_.socialProfile;
   engine.SetService<ISocialLogin>(std::make_unique<DesktopSocialLogin>(
       engine, profile, *loginMode, settings::SOCIAL_LOGIN_PRIVATE_KEY, settings::CHANNEL_ID, "Player"));
+  // Registered after the channel: what the channel's answers grant in a frame reaches the disk in that
+  // same frame.
+  engine.AddEndOfFrameHook([&engine] {
+    auto* store = engine.Service<SaveFileStore>();
+    if (store && store->HasPendingWrites()) {
+      const IoStatus status = store->Flush();
+      if (!status.ok()) Log::Warning("save not written: " + status.message);
+    }
+  });
   engine.SetService<ICautionPopups>(std::make_unique<CautionPopupsRelay>());
   engine.SetService<IClipboard>(std::make_unique<MemoryClipboard>());
   engine.SetService<IAddressOpener>(std::make_unique<LoggingAddressOpener>());
