@@ -12,6 +12,7 @@
 #include "combat/BossTimer.h"
 #include "combat/DungenTimer.h"
 #include "combat/Generator.h"
+#include "online/CloudValues.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Animator.h"
 #include "platform/Clock.h"
@@ -31,11 +32,6 @@ namespace {
 
 
 
-std::string FloatText(float value) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
 
 }  // namespace
 
@@ -341,7 +337,7 @@ void StageManager::OrvikSave(const SaveData& saveData, CloudDictionary& dic) {
   if (saveData.Exists("ChapNum")) dic["ChapNum"] = std::to_string(_chapNum);
   if (saveData.Exists("SpEnT")) dic["SpEnT"] = _specialEnterTime;
   if (saveData.Exists("SpOutT")) dic["SpOutT"] = _specialOutTime;
-  if (saveData.Exists("SpRT")) dic["SpRT"] = FloatText(_specialRemainTime);
+  if (saveData.Exists("SpRT")) dic["SpRT"] = CloudFloatText(_specialRemainTime);
 }
 
 void StageManager::OrvikLoad(const CloudDictionary& dic) {

@@ -1,13 +1,13 @@
 #include "rewards/Ad_MakeDouble.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "board/GameManager.h"
 #include "board/ParentComponent.h"
 #include "combat/Generator.h"
 #include "combat/PlayerState.h"
+#include "online/CloudValues.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -16,23 +16,6 @@
 #include "shop/ShopBuff.h"
 
 namespace anvil {
-namespace {
-
-std::string FloatText(float value) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-std::optional<float> ParseFloat(const std::string& text) {
-  float value = 0.0f;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 const char* BoostKindName(BoostKind kind) {
   switch (kind) {
@@ -195,13 +178,13 @@ void Ad_MakeDouble::PauseOnLoad(const SaveData& saveData, float time) {
 }
 
 void Ad_MakeDouble::OrvikSave(const SaveData& saveData, CloudDictionary& dic) {
-  if (saveData.Exists(SaveTag())) dic[SaveTag()] = FloatText(RemainTime());
+  if (saveData.Exists(SaveTag())) dic[SaveTag()] = CloudFloatText(RemainTime());
 }
 
 void Ad_MakeDouble::OrvikLoad(const CloudDictionary& dic) {
   auto it = dic.find(SaveTag());
   if (it == dic.end()) return;
-  const auto value = ParseFloat(it->second);
+  const auto value = ParseCloudFloat(it->second);
   if (!value) {
     Log::Warning("cloud key " + SaveTag() + " is not a number; the boost is not restored");
     return;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "board/GameManager.h"
+#include "board/MainPanels.h"
 #include "board/OnEnableCoin.h"
 #include "board/ParentComponent.h"
 #include "combat/Generator.h"
@@ -25,11 +26,8 @@
 namespace anvil::scenes {
 namespace {
 
-constexpr Vec2 kTop{0.5f, 1.0f};
-constexpr Vec2 kCenter{0.5f, 0.5f};
 constexpr Vec2 kLeft{0.0f, 0.5f};
 constexpr Vec2 kRight{1.0f, 0.5f};
-constexpr Vec2 kTopRight{1.0f, 1.0f};
 
 constexpr Color kText{1.0f, 0.96f, 0.86f, 1.0f};
 constexpr Color kGold{1.0f, 0.84f, 0.3f, 1.0f};
@@ -137,7 +135,7 @@ Boost& MakeBoost(GameObject& main, GameObject& icons, const std::string& name, c
 
 void BuildBoosts(PlayRefs& refs, AdManager& ads, std::array<Ad_MakeDouble*, 6>& all,
                  std::array<ShopBuffOnOff*, BOOST_KIND_COUNT>& shopIcons) {
-  GameObject& hud = *refs.canvas->Find("Hud");
+  GameObject& hud = *refs.hud;
   GameObject& icons = MakeStretch(hud, "BoostIcons");
   GameObject& main = *refs.main;
   for (int k = 0; k < BOOST_KIND_COUNT; ++k) {
@@ -153,8 +151,8 @@ void BuildBoosts(PlayRefs& refs, AdManager& ads, std::array<Ad_MakeDouble*, 6>& 
     if (k == 1) {
       auto& a = MakeBoost<Ad_CoinDouble>(main, icons, adName, kAdvertBoosts[i], {-190, y}, false, refs, advertIcon);
       auto& s = MakeBoost<Ad_CoinDouble>(main, icons, shopName, kShopBoosts[i], {-70, y}, true, refs, shopIcon);
-      a._generator = refs.hub->_generator;
-      s._generator = refs.hub->_generator;
+      a._generator = refs.generator;
+      s._generator = refs.generator;
       advert = &a;
       shop = &s;
     } else if (k == 2) {
@@ -181,7 +179,7 @@ void BuildBoosts(PlayRefs& refs, AdManager& ads, std::array<Ad_MakeDouble*, 6>& 
 
 // The VIP badge with its days and the daily reward button, at the top right of the screen.
 void BuildVipBadge(PlayRefs& refs, ShopManager& shop) {
-  GameObject& hud = *refs.canvas->Find("Hud");
+  GameObject& hud = *refs.hud;
   GameObject& badge = MakeRect(hud, "VipIcon", kTopRight, {-230, -60}, {150, 90});
   badge.AddComponent<Image>("vip", kGold).SetRaycastTarget(false);
   Label(badge, "Days", "", kCenter, {0, -70}, {150, 40}, 30.0f);
@@ -346,7 +344,7 @@ void BuildBoostPage(GameObject& page, PlayRefs& refs, ShopManager& shop, AdManag
 // The discount popups, one per boost kind, over the game.
 void BuildDiscountPopups(PlayRefs& refs, const std::array<ShopBuff*, 3>& offers, AdManager& ads,
                          const std::array<ShopBuffOnOff*, BOOST_KIND_COUNT>& icons) {
-  GameObject& layer = *refs.overlay->Find("PopUps");
+  GameObject& layer = *refs.popupLayer;
   for (int k = 0; k < BOOST_KIND_COUNT; ++k) {
     const auto i = static_cast<size_t>(k);
     GameObject& popup = MakeRect(layer, "BuffPopUp" + std::to_string(k), kCenter, {0, 100}, {880, 620});
@@ -403,7 +401,7 @@ void BuildGoblinShops(PlayRefs& refs, ShopManager& shop) {
 void BuildShopPanel(PlayRefs& refs, ShopManager& shop, AdManager& ads, ShopItem& starterCoins,
                     const std::array<ShopBuffOnOff*, BOOST_KIND_COUNT>& icons) {
   GameManager& gm = *refs.gameManager;
-  GameObject& panel = *gm._panel[4];
+  GameObject& panel = *gm._panel[PANEL_SHOP];
   panel.AddComponent<OnEnableCoin>();
   static constexpr std::array<const char*, 3> kPages = {"Packs", "Diamonds", "Boosts"};
   std::array<GameObject*, 3> pages{};
@@ -461,7 +459,7 @@ void BuildShop(Scene& scene, PlayRefs& refs) {
   BuildGoblinShops(refs, shop);
   BuildShopPanel(refs, shop, ads, starterCoins, shopIcons);
   BuildDiscountPopups(refs, shop._shopBuffs, ads, shopIcons);
-  shop._shopOnClick = refs.canvas->Find("Hud/UpBtnPanel/ShopBtn")->GetComponent<Button>();
+  shop._shopOnClick = refs.hud->Find("UpBtnPanel/ShopBtn")->GetComponent<Button>();
   (void)scene;
 }
 

@@ -18,7 +18,6 @@
 #include "platform/Log.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
-#include "shop/Purse.h"
 #include "shop/ShopManager.h"
 #include "ui/PopUpManager.h"
 
@@ -117,15 +116,15 @@ void GoblineShop::ClickBuyItemCoin() { Buy(false); }
 
 void GoblineShop::Buy(bool diamonds) {
   if (_buy || !_gameManager) return;
-  const bool paid = diamonds ? purse::SpendDiamonds(*_gameManager, _price) : purse::SpendCoins(*_gameManager, _price);
+  const bool paid = diamonds ? _gameManager->SpendDiamond(_price) : _gameManager->SpendCoin(_price);
   if (!paid) {
-    if (_popUpManager) _popUpManager->Record("GoblineCautionPopUp", diamonds ? 1 : 0);
+    if (_popUpManager) _popUpManager->Record("GoblineCautionPopUp", diamonds ? CAUTION_NOT_ENOUGH_DIAMONDS : CAUTION_NOT_ENOUGH_COINS);
     return;
   }
   if (diamonds) {
-    _gameManager->ShowPowertext(false, _gameManager->_diamondText, _gameManager->_diamond, nullptr);
+    _gameManager->SaveDiamond();
   } else {
-    _gameManager->ShowPowertext(false, _gameManager->_coinText, _gameManager->_coin, nullptr);
+    _gameManager->SaveCoin();
   }
   _buy = true;
   GetShopItem(1);

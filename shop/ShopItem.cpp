@@ -12,7 +12,6 @@
 #include "platform/GameObject.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
-#include "shop/Purse.h"
 #include "shop/ShopManager.h"
 #include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
@@ -59,16 +58,16 @@ void ShopItem::ListenColor() {
   if (_checkPriceColor) CheckColor(_checkPriceColor->_buyColor, _checkPriceColor->_notBuyColor);
 }
 
-bool ShopItem::Affordable() const { return _gameManager && _gameManager->_diamond >= _price; }
+bool ShopItem::Affordable() const { return _gameManager && _gameManager->Diamond() >= _price; }
 
 void ShopItem::CheckPrice() {
   if (!_gameManager) return;
-  if (!purse::SpendDiamonds(*_gameManager, _price)) {
-    if (_popUpManager) _popUpManager->CautionPopUp(1);
+  if (!_gameManager->SpendDiamond(_price)) {
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_NOT_ENOUGH_DIAMONDS);
     return;
   }
   if (_soundManager) _soundManager->PlaySound("upgrade");
-  _gameManager->ShowPowertext(false, _gameManager->_diamondText, _gameManager->_diamond, nullptr);
+  _gameManager->SaveDiamond();
   Upgrade();
   // Paid for: the purchase reaches the disk in this frame.
   if (_shopManager) _shopManager->SaveGrant();
@@ -77,7 +76,8 @@ void ShopItem::CheckPrice() {
 
 void ShopItem::Upgrade() {
   if (!_gameManager) return;
-  purse::AddCoins(*_gameManager, _monCoin);
+  _gameManager->AddCoin(_monCoin);
+  _gameManager->SaveCoin();
   const auto& boxes = _gameManager->_boxCoinPrefab.empty() ? _gameManager->_coinPrefab : _gameManager->_boxCoinPrefab;
   const size_t at = static_cast<size_t>(std::max(_gameManager->_PrefabNum, 0));
   const PrefabRef coin = at < boxes.size() ? boxes[at] : nullptr;

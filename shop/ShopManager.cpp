@@ -9,6 +9,7 @@
 #include "board/GameManager.h"
 #include "board/ParentComponent.h"
 #include "combat/PlayerState.h"
+#include "online/CloudValues.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
@@ -20,7 +21,6 @@
 #include "shop/AdVedioCallBack.h"
 #include "shop/GoblineShop.h"
 #include "shop/PayCallback.h"
-#include "shop/Purse.h"
 #include "shop/ShopCatalogue.h"
 #include "shop/ShopItem.h"
 #include "ui/PopUpManager.h"
@@ -35,23 +35,6 @@ void Show(GameObject* object, bool shown) {
 
 // The flag tags of the packs, also cloud markers.
 constexpr std::array<const char*, 4> kGoblinPackTags = {"FPACK", "BPACK", "DPACK", "VPACK"};
-
-std::string FloatText(float value) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-template <typename T>
-std::optional<T> ParseWhole(const std::string& text) {
-  T value{};
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  if constexpr (std::is_floating_point_v<T>) {
-    if (!std::isfinite(value)) return std::nullopt;
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -196,7 +179,8 @@ void ShopManager::FlyDiamonds(int count) const {
 
 void ShopManager::GetDiamond(double num, bool buy) {
   if (!_gameManager) return;
-  purse::AddDiamonds(*_gameManager, num);
+  _gameManager->AddDiamond(num);
+  _gameManager->SaveDiamond();
   FlyDiamonds(5);
   if (buy) PayCheck();
 }
@@ -396,11 +380,11 @@ void ShopManager::OrvikSave(const SaveData& saveData, CloudDictionary& dic) {
   for (const char* tag : {"Pay", "SpBuy", "MsBuy"}) {
     if (saveData.Exists(tag)) dic[tag] = "1";
   }
-  if (saveData.Exists("SpT")) dic["SpT"] = FloatText(starterRemainTime);
-  if (saveData.Exists("MkBT")) dic["MkBT"] = FloatText(warriorBuffRemainTime);
+  if (saveData.Exists("SpT")) dic["SpT"] = CloudFloatText(StarterLeft());
+  if (saveData.Exists("MkBT")) dic["MkBT"] = CloudFloatText(WarriorBuffLeft());
   if (saveData.Exists("DiaBC")) dic["DiaBC"] = std::to_string(_diaBuyCount);
   // VIP time and its daily rewards are paid for: a restored save keeps them.
-  if (saveData.Exists("STRT")) dic["STRT"] = FloatText(storkRemainTime);
+  if (saveData.Exists("STRT")) dic["STRT"] = CloudFloatText(VipLeft());
   if (saveData.Exists("VIpDay")) dic["VIpDay"] = std::to_string(vipDay);
 }
 
@@ -414,7 +398,7 @@ void ShopManager::OrvikLoad(const CloudDictionary& dic) {
   for (const char* key : {"SpT", "MkBT", "STRT"}) {
     auto it = dic.find(key);
     if (it == dic.end()) continue;
-    if (auto v = ParseWhole<float>(it->second)) {
+    if (auto v = ParseCloudFloat(it->second)) {
       SaveTag(key, *v);
     } else {
       Log::Warning(std::string("cloud key ") + key + " is not a number; kept the local value");
@@ -423,7 +407,7 @@ void ShopManager::OrvikLoad(const CloudDictionary& dic) {
   for (const char* key : {"DiaBC", "VIpDay"}) {
     auto it = dic.find(key);
     if (it == dic.end()) continue;
-    if (auto v = ParseWhole<int>(it->second)) {
+    if (auto v = ParseNumber<int>(it->second)) {
       SaveTag(key, *v);
     } else {
       Log::Warning(std::string("cloud key ") + key + " is not a whole number; kept the local value");

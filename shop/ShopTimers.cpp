@@ -9,7 +9,6 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/UiText.h"
-#include "shop/Purse.h"
 #include "shop/ShopBuff.h"
 #include "shop/ShopManager.h"
 
@@ -230,7 +229,8 @@ bool ShopManager::ClaimVipReward() {
   }
   SetNowVipFlag();
   if (_gameManager) {
-    purse::AddDiamonds(*_gameManager, VIP_REWARD_DIAMONDS);
+    _gameManager->AddDiamond(VIP_REWARD_DIAMONDS);
+    _gameManager->SaveDiamond();
     FlyDiamonds(3);
   }
   for (ShopBuff* offer : _shopBuffs) {
