@@ -33,6 +33,10 @@ class ScriptedChannelSdk final : public ChannelSdkBase {
   void QueuePaymentResult(std::string result) { payments_.push_back(std::move(result)); }
   // Queues the exact text the next advert request is answered with, ahead of the mode.
   void QueueAdvertResult(std::string result) { adverts_.push_back(std::move(result)); }
+  // Sends a payment or advert result that no request asked for, delivered like any answer (at the end
+  // of the next frame): a stray or repeated result as a device may deliver one.
+  void SendPaymentResult(std::string result) { AnswerPayment(std::move(result)); }
+  void SendAdvertResult(std::string result) { AnswerAdvert(std::move(result)); }
 
  protected:
   void OnPayment(const std::string& code, bool offer) override;

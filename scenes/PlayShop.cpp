@@ -104,6 +104,18 @@ Text& Label(GameObject& parent, const std::string& name, const std::string& text
   return label;
 }
 
+// Gives a shop item its peers: the shop list sits under the interface, away from the managers' hub.
+void Wire(ShopItem& item, PlayRefs& refs) {
+  item._bigNumber = refs.bigNumber;
+  item._gameManager = refs.gameManager;
+  item._soundManager = refs.soundManager;
+  item._popUpManager = refs.popUpManager;
+  item._generator = refs.generator;
+  item._stageManager = refs.stageManager;
+  item._checkPriceColor = refs.main->GetComponent<CheckPriceColor>();
+  item._shopManager = refs.hub->_shopManager;
+}
+
 GameObject& Row(GameObject& list, const std::string& name, float height) {
   GameObject& row = MakeRect(list, name, kTop, {}, {1000.0f, height});
   row.AddComponent<Image>("panel_dark", kRow).SetRaycastTarget(false);
@@ -280,6 +292,7 @@ ShopBuff& BoostRow(GameObject& page, int kind, float y, PlayRefs& refs, AdManage
         {360, 50}, 30.0f, TextAlignment::MiddleLeft);
   Text& left = Label(row, "Left", "", kRight, {-330, 0}, {150, 50}, 34.0f, TextAlignment::MiddleRight);
   auto& offer = row.AddComponent<ShopBuff>();
+  Wire(offer, refs);
   offer._ad_MakeDouble = ads._ad_MakeDouble[k];
   offer._shop_MakeDouble = ads._shop_MakeDouble[k];
   offer._adBuffIcon = ads._buffOnOff[k];
@@ -330,6 +343,7 @@ void BuildBoostPage(GameObject& page, PlayRefs& refs, ShopManager& shop, AdManag
     MakeImage(row, "Icon", "coin", Color{}, kLeft, {80, 0}, {100, 100}).SetRaycastTarget(false);
     Label(row, "Title", pack.name, kLeft, {300, 30}, {360, 60}, 42.0f, TextAlignment::MiddleLeft, kGold);
     auto& item = row.AddComponent<ShopItem>();
+    Wire(item, refs);
     item._monCoinText = &Label(row, "Coins", "", kLeft, {300, -32}, {360, 50}, 32.0f, TextAlignment::MiddleLeft);
     item._calculNum = pack.calculNum;
     item._price = pack.price;
@@ -357,6 +371,7 @@ void BuildDiscountPopups(PlayRefs& refs, const std::array<ShopBuff*, 3>& offers,
               std::to_string(static_cast<int>(kBoostDiscountPrice)) + " diamonds",
           kCenter, {0, -10}, {820, 70}, 34.0f);
     auto& discount = popup.AddComponent<ShopBuff>();
+    Wire(discount, refs);
     discount._disCount = true;
     discount._shopBuff = offers[i];
     discount._ad_MakeDouble = ads._ad_MakeDouble[i];
@@ -443,6 +458,8 @@ void BuildShop(Scene& scene, PlayRefs& refs) {
   GameObject& shopObject = main.CreateChild("ShopManager");
   auto& shop = shopObject.AddComponent<ShopManager>();
   auto& starterCoins = shopObject.AddComponent<SpecialShopItem>();
+  hub._shopManager = &shop;
+  Wire(starterCoins, refs);
   starterCoins._calculNum = 100;
   shop._specialShopItem = &starterCoins;
   shop._adManager = &ads;

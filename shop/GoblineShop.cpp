@@ -31,6 +31,20 @@ constexpr int kPackTabs = 3;
 
 }  // namespace
 
+std::optional<GoblinOffer> DrawGoblinOffer(const StarTable& table, int top, int lowest, bool diamonds, int roll,
+                                           double totalCoin) {
+  const int low = std::max(top < 25 ? 1 : top - 24, lowest);
+  const int candidates = top - low + 1;
+  if (candidates < 1) return std::nullopt;
+  const std::optional<int> row = table.Draw(candidates, roll);
+  if (!row) return std::nullopt;
+  const int steps = candidates - *row;
+  GoblinOffer offer;
+  offer.tier = top - *row;
+  offer.price = diamonds ? steps * 10.0 : std::nearbyint(totalCoin * 0.06 * std::pow(2.0, steps));
+  return offer;
+}
+
 void GoblineShop::OnCreate() {
   for (GameObject* up = gameObject().Parent(); up; up = up->Parent()) {
     auto* hub = up->GetComponent<ParentComponent>();
@@ -78,24 +92,17 @@ void GoblineShop::GoblineItems(bool diaItem, bool num1, int kind) {
     return;
   }
   const EquipWeapon& equip = *_equipWeapon[static_cast<size_t>(t)];
-  const int top = equip._maxMakeTearLevel;
-  int low = top < 25 ? 1 : top - 24;
-  low = std::max(low, equip._defaultTearLevel);
   const int roll = diaItem ? engine.Rand().Range(1, 1001) : engine.Rand().Range(1, StarTable::ROLL_MAX + 1);
   const StarTable* table = engine.Service<StarTable>();
-  const int candidates = top - low + 1;
-  const std::optional<int> row = table && candidates >= 1 ? table->Draw(candidates, roll) : std::nullopt;
-  if (!row) return;
+  if (!table) return;
+  const double totalCoin = _gameManager ? _gameManager->_totalCoin : 0.0;
+  const auto offer =
+      DrawGoblinOffer(*table, equip._maxMakeTearLevel, equip._defaultTearLevel, diaItem, roll, totalCoin);
+  if (!offer) return;
   typeNum = t;
-  _makeTear = top - *row;
+  _makeTear = offer->tier;
+  _price = offer->price;
   _diamondPrice = diaItem;
-  const int steps = candidates - *row;
-  if (diaItem) {
-    _price = steps * 10.0;
-  } else {
-    const double totalCoin = _gameManager ? _gameManager->_totalCoin : 0.0;
-    _price = std::nearbyint(totalCoin * 0.06 * std::pow(2.0, steps));
-  }
   ShowOffer();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/Component.h"
@@ -14,8 +15,23 @@ class GameObject;
 class Image;
 class PopUpManager;
 class ShopManager;
+class StarTable;
 class Text;
 class WeaponBook;
+
+// A goblin offer: the tier of the piece and its price (diamonds or coins).
+struct GoblinOffer {
+  int tier = 1;
+  double price = 0.0;
+};
+
+// The offer a roll draws for a kind whose highest forged tier is `top` and lowest tier `lowest`: the
+// candidates are at most 25 tiers from `top` down (never below `lowest`), the star table picks the row
+// for `roll` (1..1000 for a diamond offer, 1..1000000 for coins), the tier is `top` − row, and the price
+// grows with the tiers above the lowest candidate: 10 diamonds each, or `totalCoin` × 0.06 × 2^steps
+// coins. Nullopt when no row reaches the roll.
+std::optional<GoblinOffer> DrawGoblinOffer(const StarTable& table, int top, int lowest, bool diamonds, int roll,
+                                           double totalCoin);
 
 // One offer of the goblin shop: a piece of equipment of a drawn tier, sold for diamonds or coins and
 // dropped on the board as a goblin bag. The same component drops the bags of the goblin packs and of the

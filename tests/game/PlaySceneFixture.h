@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -60,15 +61,16 @@ class PlaySceneFixture : public ::testing::Test {
     StartPlay();
   }
 
-  // Builds the session, loads the main scene and runs its first frame (the save hub's load).
-  void StartPlay() {
+  // Builds the session, loads the main scene and runs its first frame (the save hub's load); the clock
+  // starts at `now` (the fixture's start time when absent) and the channel answers as `channel` says.
+  void StartPlay(std::optional<DateTime> now = std::nullopt, const std::string& channel = "none") {
     SessionOptions options;
     options.saveDir = folder_;
     options.tablesDir = ANVIL_SOURCE_DATA_DIR;
     options.seed = kSeed;
-    options.now = kNow;
+    options.now = now ? *now : kNow;
     options.scene = "Play";
-    options.channel = "none";
+    options.channel = channel;
     options.fixedClock = true;
     session_ = std::make_unique<GameSession>(std::move(options));
     session_->Start();
