@@ -27,6 +27,8 @@ class CliContext {
   virtual GameObject* FindObject(const std::string& nameOrPath) = 0;
   // The driver's commands and sections.
   virtual const class CliCommands& Commands() const = 0;
+  // The options the next `restart` starts the game with (a command may change them, as `channel` does).
+  virtual SessionOptions& NextOptions() = 0;
 
   // The first component of type T in the running scenes, or nullptr.
   template <typename T>

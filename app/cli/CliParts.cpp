@@ -8,6 +8,7 @@ void AddCliParts(CliCommands& commands) {
   AddCombatCliPart(commands);
   AddPopupCliPart(commands);
   AddIntroCliPart(commands);
+  AddShopCliPart(commands);
 }
 
 }  // namespace anvil

@@ -19,6 +19,9 @@ void AddPopupCliPart(CliCommands& commands);
 // The intro and first-run scenes, the language and the device services: notifications, addresses, sounds.
 void AddIntroCliPart(CliCommands& commands);
 
+// The shop: payer, packs, the three clocks, the goblin shop, the boosts; `buy` and `channel`.
+void AddShopCliPart(CliCommands& commands);
+
 // Adds every part, in order.
 void AddCliParts(CliCommands& commands);
 

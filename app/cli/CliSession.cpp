@@ -1,5 +1,6 @@
 #include "app/cli/CliSession.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -10,6 +11,9 @@ namespace anvil {
 namespace {
 
 using nlohmann::json;
+
+// The longest time `restart S` may skip, either way: ten years.
+constexpr double kMaxClosed = 10.0 * 366.0 * 86400.0;
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);
@@ -22,7 +26,7 @@ std::vector<std::string> Words(const std::string& line) {
 
 CliSession::CliSession(SessionOptions options) : options_(std::move(options)) {
   AddCliParts(commands_);
-  commands_.AddCommand("restart", "restart", [this](CliContext&, const std::vector<std::string>& words, const std::string&) {
+  commands_.AddCommand("restart", "restart [S]", [this](CliContext&, const std::vector<std::string>& words, const std::string&) {
     return Restart(words);
   });
   commands_.AddCommand("quit", "quit", [this](CliContext&, const std::vector<std::string>&, const std::string&) {
@@ -48,9 +52,17 @@ void CliSession::StartSession() {
 
 json CliSession::Restart(const std::vector<std::string>& words) {
   // The game quits as a player closing it would, then starts again on the same folder, with the clock
-  // going on from where it was.
-  if (words.size() != 1) return CliFail("restart takes no argument");
-  if (FakeClock* clock = Game().Clock()) options_.now = clock->Now();
+  // going on from where it was, S seconds later (a negative S: the clock was set back meanwhile).
+  if (words.size() > 2) return CliFail("restart takes at most a number of seconds");
+  double closed = 0.0;
+  if (words.size() == 2) {
+    const auto seconds = CliNumber(words[1]);
+    if (!seconds || std::abs(*seconds) > kMaxClosed) return CliFail("restart takes seconds closed, at most 10 years either way");
+    closed = *seconds;
+  }
+  FakeClock* clock = Game().Clock();
+  if (!clock && closed != 0.0) return CliFail("this session runs on the system clock");
+  if (clock) options_.now = clock->Now().Plus(closed);
   GetEngine().Quit();
   StartSession();
   return CliOk();

@@ -30,6 +30,7 @@ class CliSession final : public CliContext {
   int PieceId(GameObject& object) override;
   GameObject* FindObject(const std::string& nameOrPath) override;
   const CliCommands& Commands() const override { return commands_; }
+  SessionOptions& NextOptions() override { return options_; }
 
   static constexpr size_t MAX_LINE = 4096;
 

@@ -170,6 +170,16 @@ int CliProcess::Wait() {
   return *status_;
 }
 
+int CliProcess::Kill() {
+  if (status_ || pid_ < 0) return Wait();
+  ::kill(pid_, SIGKILL);
+  int raw = 0;
+  while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+  }
+  status_ = ExitStatus(raw);
+  return *status_;
+}
+
 std::string CliProcess::ErrorOutput() const {
   std::ifstream in(errorFile_, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -38,6 +38,9 @@ class CliProcess {
   // Waits for the driver to end and returns its exit status (128 + signal when a signal ended it). A driver
   // still running after the time-out is killed.
   int Wait();
+  // Ends the driver at once with SIGKILL, as a phone ends an app (no quit moment, no flush), and waits
+  // for it; returns its exit status.
+  int Kill();
   // Everything the driver wrote on its standard error so far.
   std::string ErrorOutput() const;
 

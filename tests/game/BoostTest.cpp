@@ -130,7 +130,9 @@ TEST_F(Boosts, TimeAwayIsTakenOffRoundedHalfToEven) {
     b.TimeLoad(saved, c.away);
     EXPECT_EQ(b.Running(), c.left > 0.0f);
     // The countdown has taken its first step: one second is under way.
-    if (c.left > 0.0f) EXPECT_EQ(b._buffIcon->_remainTime + 1.0f, c.left);
+    if (c.left > 0.0f) {
+      EXPECT_EQ(b._buffIcon->_remainTime + 1.0f, c.left);
+    }
   }
 }
 
@@ -147,7 +149,9 @@ TEST_F(Boosts, ARestartTakesTheRealTimeAwayAndAClockSetBackGivesNone) {
     Ad_MakeDouble& b = boost(BoostKind::Coin, false);
     EXPECT_EQ(b.Running(), c.running);
     EXPECT_LE(b.RemainTime(), 1800.0f);
-    if (c.running) EXPECT_NEAR(b.RemainTime(), 1800.0f - std::max(c.away, 0.0) - 1.0, 1.0);
+    if (c.running) {
+      EXPECT_NEAR(b.RemainTime(), 1800.0f - std::max(c.away, 0.0) - 1.0, 1.0);
+    }
     Frames(1);
     EXPECT_EQ(OnDisk().Exists("AdBufCoin"), c.running);
   }

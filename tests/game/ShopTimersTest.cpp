@@ -75,9 +75,15 @@ TEST_F(ShopTimers, TheClocksLoseTheRealTimeAwayAtRestartAndNeverGainAny) {
     EXPECT_LE(shop().VipLeft(), kThirtyDays);
     Frames(1);
     const SaveData disk = OnDisk();
-    if (vip < 1.0) EXPECT_FALSE(disk.Exists("STRT"));
-    if (buff < 1.0) EXPECT_EQ(disk.GetFloat("MkBT"), 0.0f);
-    if (starter < 1.0) EXPECT_EQ(disk.GetFloat("SpT"), 0.0f);
+    if (vip < 1.0) {
+      EXPECT_FALSE(disk.Exists("STRT"));
+    }
+    if (buff < 1.0) {
+      EXPECT_EQ(disk.GetFloat("MkBT"), 0.0f);
+    }
+    if (starter < 1.0) {
+      EXPECT_EQ(disk.GetFloat("SpT"), 0.0f);
+    }
   }
 }
 
