@@ -43,14 +43,14 @@ struct BoostValues {
   const char* saveNum;
 };
 constexpr std::array<BoostValues, BOOST_KIND_COUNT> kAdvertBoosts = {{
-    {"Forge x2", "boost_forge", 100, 300.0f, "AdBuf", "Make"},
-    {"Coins x2", "boost_coin", 100, 300.0f, "AdBuf", "Coin"},
-    {"Speed x2", "boost_speed", 100, 300.0f, "AdBuf", "Speed"},
+    {"Forge x2", "boost_forge_2", 100, 300.0f, "AdBuf", "Make"},
+    {"Coins x2", "boost_coin_2", 100, 300.0f, "AdBuf", "Coin"},
+    {"Speed x2", "boost_speed_2", 100, 300.0f, "AdBuf", "Speed"},
 }};
 constexpr std::array<BoostValues, BOOST_KIND_COUNT> kShopBoosts = {{
-    {"Forge x3", "boost_forge", 200, 1800.0f, "ShBuf", "Make"},
-    {"Coins x3", "boost_coin", 200, 1800.0f, "ShBuf", "Coin"},
-    {"Speed x3", "boost_speed", 200, 1800.0f, "ShBuf", "Speed"},
+    {"Forge x3", "boost_forge_3", 200, 1800.0f, "ShBuf", "Make"},
+    {"Coins x3", "boost_coin_3", 200, 1800.0f, "ShBuf", "Coin"},
+    {"Speed x3", "boost_speed_3", 200, 1800.0f, "ShBuf", "Speed"},
 }};
 // Diamonds of a shop boost and of its discount offer.
 constexpr double kBoostPrice = 50.0;
@@ -133,7 +133,7 @@ Boost& MakeBoost(GameObject& main, GameObject& icons, const std::string& name, c
   boost._saveName = v.saveName;
   boost._saveNum = v.saveNum;
   GameObject& icon = MakeRect(icons, name + "Icon", kTopRight, iconAt, {110.0f, 130.0f});
-  MakeImage(icon, "Image", v.icon, shop ? kGold : Color{}, kTop, {0, -50}, {96, 96}).SetRaycastTarget(false);
+  MakeImage(icon, "Image", v.icon, Color{}, kTop, {0, -50}, {96, 96}).SetRaycastTarget(false);
   Text& time = Label(icon, "Time", "", kTop, {0, -115}, {130, 34}, 28.0f);
   BuffOnOff* buffIcon = shop ? &icon.AddComponent<ShopBuffOnOff>() : &icon.AddComponent<BuffOnOff>();
   buffIcon->_timerCountText = &time;
@@ -193,7 +193,7 @@ void BuildBoosts(PlayRefs& refs, AdManager& ads, std::array<Ad_MakeDouble*, 6>& 
 void BuildVipBadge(PlayRefs& refs, ShopManager& shop) {
   GameObject& hud = *refs.hud;
   GameObject& badge = MakeRect(hud, "VipIcon", kTopRight, {-230, -60}, {150, 90});
-  badge.AddComponent<Image>("vip", kGold).SetRaycastTarget(false);
+  badge.AddComponent<Image>("vip", Color{}).SetRaycastTarget(false);
   Label(badge, "Days", "", kCenter, {0, -70}, {150, 40}, 30.0f);
   badge.SetActive(false);
   shop.vipIcon = &badge;
@@ -253,7 +253,7 @@ void BuildPackPage(GameObject& page, ShopManager& shop, ShopItem& starterCoins) 
   shop._Info[1] = &Label(info, "Payer", "Thank you! No more adverts between screens.", kCenter, {}, {960, 80}, 30.0f,
                          TextAlignment::MiddleCenter, kGold)
                        .gameObject();
-  GameObject& best = MakeImage(info, "BestVip", "vip", Color{1, 1, 1, 0.6f}, kLeft, {60, 0}, {70, 50}).gameObject();
+  GameObject& best = MakeImage(info, "BestVip", "vip", Color{}, kLeft, {60, 0}, {80, 50}).gameObject();
   best.SetActive(false);
   shop._bestVipIcon = &best;
   // Each pack gone takes one row off the list's lower edge.
@@ -281,14 +281,25 @@ void BuildDiamondPage(GameObject& page, ShopManager& shop) {
   }
 }
 
+// A buy button priced in diamonds: a diamond and the price.
+Button& DiamondButton(GameObject& parent, const std::string& name, double price, EventOwner* owner,
+                      std::function<void()> onClick, Vec2 anchor = kRight, Vec2 at = {-110, 0}, Vec2 size = {190, 100}) {
+  Button& button = MakeButton(parent, name, "button", anchor, at, size, "", owner, std::move(onClick));
+  MakeImage(button.gameObject(), "Diamond", "diamond", Color{}, kLeft, {size.y * 0.42f, 0}, {size.y * 0.6f, size.y * 0.6f})
+      .SetRaycastTarget(false);
+  MakeLabel(button.gameObject(), "Caption", std::to_string(static_cast<long long>(price)), kCenter, {size.y * 0.28f, 0},
+            {size.x - size.y * 0.6f, size.y}, size.y * 0.4f);
+  return button;
+}
+
 // One shop boost row with its buy, lock and discount buttons; returns the normal offer.
 ShopBuff& BoostRow(GameObject& page, int kind, float y, PlayRefs& refs, AdManager& ads, ShopBuffOnOff& icon) {
   const auto k = static_cast<size_t>(kind);
   GameObject& row = MakeRect(page, std::string("Boost") + std::to_string(kind), kTop, {0, y}, {1000, 150});
   row.AddComponent<Image>("panel_dark", kRow).SetRaycastTarget(false);
-  MakeImage(row, "Icon", kShopBoosts[k].icon, kGold, kLeft, {80, 0}, {100, 100}).SetRaycastTarget(false);
-  Label(row, "Title", kShopBoosts[k].label, kLeft, {300, 30}, {360, 60}, 42.0f, TextAlignment::MiddleLeft, kGold);
-  Label(row, "Line", std::to_string(static_cast<int>(kShopBoosts[k].seconds / 60)) + " minutes", kLeft, {300, -32},
+  MakeImage(row, "Icon", kShopBoosts[k].icon, Color{}, kLeft, {80, 0}, {100, 100}).SetRaycastTarget(false);
+  Label(row, "Title", kShopBoosts[k].label, kLeft, {340, 30}, {360, 60}, 42.0f, TextAlignment::MiddleLeft, kGold);
+  Label(row, "Line", std::to_string(static_cast<int>(kShopBoosts[k].seconds / 60)) + " minutes", kLeft, {340, -32},
         {360, 50}, 30.0f, TextAlignment::MiddleLeft);
   Text& left = Label(row, "Left", "", kRight, {-330, 0}, {150, 50}, 34.0f, TextAlignment::MiddleRight);
   auto& offer = row.AddComponent<ShopBuff>();
@@ -300,8 +311,7 @@ ShopBuff& BoostRow(GameObject& page, int kind, float y, PlayRefs& refs, AdManage
   offer.typeNum = kind;
   offer._price = kBoostPrice;
   ShopBuff* offerPtr = &offer;
-  Button& buy = BuyButton(row, "BuyBtn", std::to_string(static_cast<int>(kBoostPrice)), &offer,
-                          [offerPtr] { offerPtr->BuyClick(); });
+  Button& buy = DiamondButton(row, "BuyBtn", kBoostPrice, &offer, [offerPtr] { offerPtr->BuyClick(); });
   offer._buyBtn = &buy.gameObject();
   offer._buy = &buy;
   offer._buyBtnImage = buy.gameObject().GetComponent<Image>();
@@ -341,16 +351,15 @@ void BuildBoostPage(GameObject& page, PlayRefs& refs, ShopManager& shop, AdManag
                                {1000, 150});
     row.AddComponent<Image>("panel_dark", kRow).SetRaycastTarget(false);
     MakeImage(row, "Icon", "coin", Color{}, kLeft, {80, 0}, {100, 100}).SetRaycastTarget(false);
-    Label(row, "Title", pack.name, kLeft, {300, 30}, {360, 60}, 42.0f, TextAlignment::MiddleLeft, kGold);
+    Label(row, "Title", pack.name, kLeft, {340, 30}, {360, 60}, 42.0f, TextAlignment::MiddleLeft, kGold);
     auto& item = row.AddComponent<ShopItem>();
     Wire(item, refs);
-    item._monCoinText = &Label(row, "Coins", "", kLeft, {300, -32}, {360, 50}, 32.0f, TextAlignment::MiddleLeft);
+    item._monCoinText = &Label(row, "Coins", "", kLeft, {340, -32}, {360, 50}, 32.0f, TextAlignment::MiddleLeft);
     item._calculNum = pack.calculNum;
     item._price = pack.price;
     item._itemMove = pack.itemMove;
     ShopItem* itemPtr = &item;
-    Button& buy = BuyButton(row, "BuyBtn", std::to_string(static_cast<int>(pack.price)), &item,
-                            [itemPtr] { itemPtr->CheckPrice(); });
+    Button& buy = DiamondButton(row, "BuyBtn", pack.price, &item, [itemPtr] { itemPtr->CheckPrice(); });
     item._buyBtnImage = buy.gameObject().GetComponent<Image>();
   }
 }
@@ -381,10 +390,8 @@ void BuildDiscountPopups(PlayRefs& refs, const std::array<ShopBuff*, 3>& offers,
     discount._price = kBoostDiscountPrice;
     discount._buffPopUp = &popup;
     ShopBuff* discountPtr = &discount;
-    Button& buy = MakeButton(popup, "DiscountBuyBtn", "button", {0.5f, 0.0f}, {-190, 110}, {330, 120},
-                             std::to_string(static_cast<int>(kBoostDiscountPrice)), &discount, [discountPtr] {
-                               discountPtr->CheckPrice();
-                             });
+    Button& buy = DiamondButton(popup, "DiscountBuyBtn", kBoostDiscountPrice, &discount,
+                                [discountPtr] { discountPtr->CheckPrice(); }, {0.5f, 0.0f}, {-190, 110}, {330, 120});
     discount._buyBtn = &buy.gameObject();
     discount._buy = &buy;
     discount._buyBtnImage = buy.gameObject().GetComponent<Image>();

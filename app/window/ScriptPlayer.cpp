@@ -11,6 +11,8 @@
 
 #include "app/window/GameWindow.h"
 #include "app/window/Window.h"
+#include "platform/Scene.h"
+#include "platform/UiText.h"
 
 namespace anvil {
 
@@ -138,6 +140,17 @@ bool ScriptPlayer::Run(const Command& c) {
   } else if (op == "resize" && n == 3) {
     SDL_SetWindowSize(window_.GetWindow().Handle(), std::atoi(c.words[1].c_str()), std::atoi(c.words[2].c_str()));
     waitFrames_ = 2;
+  } else if (op == "expect-text" && n >= 2) {
+    Scene* scene = window_.GetEngine().ActiveScene();
+    GameObject* object = nullptr;
+    if (scene) object = c.words[1].find('/') != std::string::npos ? scene->Find(c.words[1]) : scene->FindAnywhere(c.words[1]);
+    const Text* text = object ? object->GetComponent<Text>() : nullptr;
+    if (!text) return Fail(c, "no text at \"" + c.words[1] + "\"");
+    std::string expected;
+    for (size_t i = 2; i < n; ++i) expected += (i > 2 ? " " : "") + c.words[i];
+    if (text->GetText() != expected) {
+      return Fail(c, "\"" + c.words[1] + "\" reads \"" + text->GetText() + "\", not \"" + expected + "\"");
+    }
   } else if (op == "quit" && n == 1) {
     SDL_Event e{};
     e.type = SDL_QUIT;

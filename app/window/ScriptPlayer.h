@@ -20,6 +20,7 @@ class GameWindow;
 //   screenshot FILE                   a PNG of the next frame (relative to the screenshot folder)
 //   minimize | restore | blur | focus the window events of the app going to the background and back
 //   resize W H                        a new window size
+//   expect-text OBJECT TEXT           the Text of OBJECT (a name or a path) reads TEXT (the rest of the line)
 //   quit                              closes the window
 // TARGET is what GameWindow::TargetPixel takes. A target that is not on screen fails the script.
 class ScriptPlayer {

@@ -1007,6 +1007,38 @@ void DrawSkillIcon(Paint& p, bool rage) {
   p.Fill(RoundBox(50, 22, 36, 10, 8), Solid(Hex(0xffffff, 0.18f)));
 }
 
+// A timed boost's badge: forge (a hammer), coins (a coin) or speed (a bolt), with its multiplier.
+void DrawBoost(Paint& p, int kind, int times, std::vector<Label>& labels) {
+  static const std::array<uint32_t, 3> kTop = {0xff9a4a, 0xffe070, 0x6ad8ff};
+  static const std::array<uint32_t, 3> kLow = {0x9a2a10, 0xb07010, 0x1a4aa0};
+  const auto k = static_cast<size_t>(std::clamp(kind, 0, 2));
+  p.FillOutlined(Circle(50, 50, 44), Radial(40, 32, 66, Hex(kTop[k]), Hex(kLow[k])), 3, Hex(0x1a0c08));
+  p.Fill(Ring(Circle(50, 50, 38), 2), Solid(Hex(0xffffff, 0.35f)));
+  if (k == 0) {
+    const float turn = -kPi / 5;
+    auto R = [&](Shape s) { return Rotate(Scale(std::move(s), 0.62f, 50, 50), turn, 50, 44); };
+    p.FillOutlined(R(Capsule(50, 34, 50, 90, 6)), Solid(Hex(0xa86a3a)), 2, kInk);
+    p.FillOutlined(R(RoundBox(50, 24, 30, 14, 4)), Linear(0, 10, Hex(0xeef2f6), 0, 38, Hex(0x6a7684)), 2, kInk);
+  } else if (k == 1) {
+    p.FillOutlined(Circle(50, 44, 22), Linear(36, 26, Hex(0xfff0a0), 64, 64, Hex(0xd08a10)), 2, Hex(0x6a3a00));
+    p.FillOutlined(Star(50, 45, 12, 5, 5), Solid(Hex(0xfff6c0)), 1.5f, Hex(0xa86a08));
+  } else {
+    p.FillOutlined(Polygon({{56, 14}, {32, 48}, {48, 48}, {42, 74}, {68, 38}, {52, 38}, {62, 14}}), Solid(Hex(0xfdfdff)), 2,
+                   Hex(0x1a3a7a));
+  }
+  labels.push_back({"x" + std::to_string(times), 50, 78, 24.0f, kWhite, Hex(0x1a0c08)});
+}
+
+// The VIP badge: a crown over a purple plate.
+void DrawVip(Paint& p, std::vector<Label>& labels) {
+  const float W = p.Width(), H = p.Height();
+  p.FillOutlined(RoundBox(W / 2, H / 2, W / 2 - 3, H / 2 - 3, 14), Linear(0, 0, Hex(0xb46aff), 0, H, Hex(0x4a1a8a)), 3, Hex(0x1a0830));
+  p.FillOutlined(Polygon({{W / 2 - 26, H * 0.42f}, {W / 2 - 30, H * 0.12f}, {W / 2 - 12, H * 0.28f}, {W / 2, H * 0.08f},
+                          {W / 2 + 12, H * 0.28f}, {W / 2 + 30, H * 0.12f}, {W / 2 + 26, H * 0.42f}}),
+                 Linear(0, 0, Hex(0xfff2a0), 0, H * 0.42f, Hex(0xe0a020)), 2, Hex(0x6a4000));
+  labels.push_back({"VIP", W / 2, H * 0.7f, H * 0.42f, Hex(0xfff2a0), Hex(0x2a0a4a)});
+}
+
 void DrawArrow(Paint& p, bool left) {
   p.FillOutlined(Circle(50, 50, 44), Linear(0, 6, Hex(0xffd76a), 0, 94, Hex(0xf09a22)), 3, Hex(0x6a3a08));
   Shape arrow = Polygon({{64, 22}, {30, 50}, {64, 78}, {64, 62}, {74, 62}, {74, 38}, {64, 38}});
@@ -1059,7 +1091,7 @@ SpriteName ParseSpriteName(const std::string& name) {
       return s;
     }
   }
-  static const std::array<std::pair<const char*, SpriteKind>, 44> kFixed = {{
+  static const std::array<std::pair<const char*, SpriteKind>, 45> kFixed = {{
       {"star", SpriteKind::Star}, {"goblin_bag", SpriteKind::GoblinBag}, {"hammer", SpriteKind::Hammer},
       {"anvil", SpriteKind::Anvil}, {"coin", SpriteKind::Coin}, {"diamond", SpriteKind::Diamond},
       {"panel", SpriteKind::Panel}, {"panel_dark", SpriteKind::PanelDark}, {"button", SpriteKind::Button},
@@ -1075,7 +1107,7 @@ SpriteName ParseSpriteName(const std::string& name) {
       {"skill_rage", SpriteKind::SkillRage}, {"skill_lightning", SpriteKind::SkillLightning},
       {"arrow_left", SpriteKind::ArrowLeft}, {"arrow_right", SpriteKind::ArrowRight}, {"pet_shot", SpriteKind::PetShot},
       {"pet_strike", SpriteKind::PetStrike}, {"background_dungeon_front", SpriteKind::BackgroundFront},
-      {"backdrop", SpriteKind::Backdrop},
+      {"backdrop", SpriteKind::Backdrop}, {"vip", SpriteKind::Vip},
   }};
   for (const auto& [text, kind] : kFixed) {
     if (name == text) return Named(kind);
@@ -1104,6 +1136,12 @@ SpriteName ParseSpriteName(const std::string& name) {
     if (head == text && kind != SpriteKind::Warrior && parts.size() == 3 && number(1) >= 0 && parts[2] == "worn") return Named(kind, number(1), 2);
   }
   if (head == "chapter" && parts.size() == 2 && number(1) >= 0) return Named(SpriteKind::Chapter, number(1));
+  if (head == "boost" && parts.size() == 3 && number(2) >= 0) {
+    static const std::array<const char*, 3> kKinds = {"forge", "coin", "speed"};
+    for (int k = 0; k < 3; ++k) {
+      if (parts[1] == kKinds[static_cast<size_t>(k)]) return Named(SpriteKind::Boost, k, number(2));
+    }
+  }
   if (head == "monster" && parts.size() == 3 && number(1) >= 0 && number(2) >= 0) {
     return Named(SpriteKind::Monster, number(1), number(2));
   }
@@ -1131,6 +1169,7 @@ float NaturalAspect(const SpriteName& sprite) {
     case SpriteKind::Panel:
     case SpriteKind::PanelDark: return 0.8f;
     case SpriteKind::Tab: return 2.2f;
+    case SpriteKind::Vip: return 1.6f;
     default: return 1.0f;
   }
 }
@@ -1226,6 +1265,8 @@ std::vector<Label> DrawSprite(const std::string& name, Paint& p) {
     case SpriteKind::ArrowLeft: DrawArrow(p, true); break;
     case SpriteKind::ArrowRight: DrawArrow(p, false); break;
     case SpriteKind::PetShot: DrawPetShot(p); break;
+    case SpriteKind::Boost: DrawBoost(p, s.a, s.b, labels); break;
+    case SpriteKind::Vip: DrawVip(p, labels); break;
     case SpriteKind::PetStrike: DrawPetStrike(p); break;
     case SpriteKind::Boom: DrawBoom(p); break;
     case SpriteKind::Hit: DrawHit(p); break;

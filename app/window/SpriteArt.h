@@ -23,14 +23,15 @@ enum class SpriteKind {
   Boom, Hit, Lightning, CriLightning, Skull, DieSmoke,
   BackgroundFront, DungeonTop, Fire, BlackFire, StageChange, DmgText, CriDmgText, HpBar, BarBoss, BarWarrior,
   TimerRing, Burst, MakeFull, Hand, HighlightCircle, BookCover, Chapter, SkillRage, SkillLightning, ArrowLeft,
-  ArrowRight, PetShot, PetStrike, Backdrop,
+  ArrowRight, PetShot, PetStrike, Backdrop, Boost, Vip,
   Unknown,
 };
 
 // A sprite name read into its kind and numbers: "weapon_12" is Weapon with a = 12, "monster_3_2" is
 // Monster with a = 3 (chapter) and b = 2, "background_2_dusk" is Background with a = 2 and phase 1
 // ("background_dungeon_dusk" has a = 0), "warrior_3_rage" and "pet_5_attack" have b = 1, and
-// "weapon_7_worn" (a piece as the warrior wears it, without badge or glow) has b = 2.
+// "weapon_7_worn" (a piece as the warrior wears it, without badge or glow) has b = 2; "boost_coin_3" is
+// Boost with a = 1 (forge 0, coin 1, speed 2) and b = 3 (the multiplier it shows).
 struct SpriteName {
   SpriteKind kind = SpriteKind::Unknown;
   int a = 0;

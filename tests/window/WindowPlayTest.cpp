@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/Clock.h"
+#include "platform/DateTimeText.h"
+#include "platform/SaveFileStore.h"
 #include "tests/TestFolder.h"
 
 namespace anvil {
@@ -154,6 +157,44 @@ TEST_F(WindowPlayTest, TheFrameBenchmarkReportsBothScenes) {
   EXPECT_NE(out.find("empty window (clear, present)"), std::string::npos) << out;
   EXPECT_NE(out.find("Play scene, 96 pieces on the board"), std::string::npos) << out;
   EXPECT_NE(out.find("whole frame p99"), std::string::npos) << out;
+}
+
+TEST_F(WindowPlayTest, ADiamondPackBoughtThroughTheStoreScreenReachesTheCounter) {
+  folder_ = test::FreshTestFolder("window-shop");
+  {
+    // A player past the first-play guide, with 100 diamonds.
+    FakeClock clock(*ParseIso8601("2024-03-01T12:00:00"));
+    SaveFileStore store(folder_ / "save", &clock);
+    ASSERT_TRUE(store.Write("Save.txt?tag=PFir", true).ok());
+    ASSERT_TRUE(store.Write("Save.txt?tag=ScPro", 3).ok());
+    ASSERT_TRUE(store.Write("Save.txt?tag=Dia", 100.0).ok());
+    ASSERT_TRUE(store.Flush().ok());
+  }
+  const int status = Play(
+      "wait 1\n"
+      "expect-text DiamondText 100\n"
+      "tap ShopBtn\n"
+      "wait 0.5\n"
+      "tap DiamondsTab\n"
+      "wait 0.3\n"
+      "tap Canvas/Panels/ShopPanel/DiamondsPage/Diamond2/BuyBtn\n"
+      "wait 0.3\n"
+      "screenshot store.png\n"
+      "expect-text DiamondText 100\n"
+      "tap overlay:accept\n"
+      "wait 2\n"
+      "screenshot bought.png\n"
+      "expect-text DiamondText 625\n"
+      "quit\n",
+      false);
+  ASSERT_EQ(status, 0) << Output();
+  Picture store = Shot("store.png"), bought = Shot("bought.png");
+  ASSERT_TRUE(store && bought) << Output();
+  // The store screen covered the middle of the game, and it is gone once paid.
+  EXPECT_GT(Changed(store.get(), bought.get(), 450, 750), 0.2);
+  SaveFileStore reader(save_);
+  EXPECT_EQ(reader.Load("Save.txt").data.GetDouble("Dia"), 625.0);
+  EXPECT_EQ(reader.Load("Save.txt").data.GetBool("Pay"), true);
 }
 
 TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
