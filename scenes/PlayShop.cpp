@@ -192,14 +192,14 @@ void BuildBoosts(PlayRefs& refs, AdManager& ads, std::array<Ad_MakeDouble*, 6>& 
 // The VIP badge with its days and the daily reward button, at the top right of the screen.
 void BuildVipBadge(PlayRefs& refs, ShopManager& shop) {
   GameObject& hud = *refs.hud;
-  GameObject& badge = MakeRect(hud, "VipIcon", kTopRight, {-230, -60}, {150, 90});
+  GameObject& badge = MakeRect(hud, "VipIcon", kTopRight, {-230, -175}, {150, 90});
   badge.AddComponent<Image>("vip", Color{}).SetRaycastTarget(false);
   Label(badge, "Days", "", kCenter, {0, -70}, {150, 40}, 30.0f);
   badge.SetActive(false);
   shop.vipIcon = &badge;
   shop.vipTimerText.push_back(badge.Find("Days")->GetComponent<Text>());
   ShopManager* shopPtr = &shop;
-  Button& daily = MakeButton(hud, "VipRewardBtn", "button", kTopRight, {-85, -60}, {130, 90}, "Daily", &shop,
+  Button& daily = MakeButton(hud, "VipRewardBtn", "button", kTopRight, {-85, -175}, {130, 90}, "Daily", &shop,
                              [shopPtr] { shopPtr->ClaimVipReward(); });
   daily.gameObject().SetActive(false);
   shop.vipGetBuffBtn = &daily.gameObject();
@@ -236,7 +236,8 @@ void BuildPackPage(GameObject& page, ShopManager& shop, ShopItem& starterCoins) 
     if (button == 7) {
       Text& days = Label(row, "VipDays", "", kRight, {-320, 34}, {200, 50}, 34.0f, TextAlignment::MiddleRight, kGold);
       shop.vipTimerText.push_back(&days);
-      GameObject& lock = MakeImage(row, "VipLock", "badge", kGold, kRight, {-215, 50}, {40, 40}).gameObject();
+      GameObject& lock =
+          Label(row, "VipActive", "active", kRight, {-320, -34}, {200, 50}, 28.0f, TextAlignment::MiddleRight).gameObject();
       lock.SetActive(false);
       shop.vipLockBtn = &lock;
     }
