@@ -9,7 +9,7 @@
 #include "board/BigNumber.h"
 #include "board/GameManager.h"
 #include "platform/Engine.h"
-#include "upgrades/WarriorUpgrade.h"
+#include "upgrades/WarriorUpgrade_Int.h"
 
 namespace anvil {
 namespace {
@@ -34,11 +34,13 @@ void BM_ChangeBigNumberWith30UpgradeRows(benchmark::State& state) {
     gm._fatherMark_2 = &main.CreateChild("Mark2");
     formatter->_gameManager = &gm;
     for (int i = 0; i < 30; ++i) {
-      auto& row = main.CreateChild("Row").AddComponent<WarriorUpgrade>();
+      GameObject& holder = main.CreateChild("Row");
+      auto& row = holder.AddComponent<WarriorUpgrade_MakeMax>();
       row._gameManager = &gm;
-      row.saveName = i % 2 ? "Up" : "WUp";
-      row.price = 1e3 * (i + 1) * (i + 1) * (i + 1);
-      row.maxLevel = 100;
+      row._saveName = i % 2 ? "Up" : "WUp";
+      row._price = 1e3 * (i + 1) * (i + 1) * (i + 1);
+      row._maxLevel = 100;
+      row._upMark = &holder.CreateChild("Mark");
       formatter->_warriorUpgrade.push_back(&row);
     }
   });

@@ -35,21 +35,4 @@ void AutoCombineOnOff::AutoStart() {
   if (_gameManager) _gameManager->AutoCombineButton(_gameManager->_curTap);
 }
 
-void SkillOnOff::OnEnable() {
-  if (coolingDown_) StartRoutine(AutoTimerCountCoroutine());
-}
-
-void SkillOnOff::AutoClick() {
-  coolingDown_ = true;
-  _remainTime = _delayTime;
-  StopAllRoutines();
-  StartRoutine(AutoTimerCountCoroutine());
-}
-
-void SkillOnOff::AutoStart() {
-  coolingDown_ = false;
-  _remainTime = _delayTime;
-  if (_timerCountText) _timerCountText->SetText("");
-}
-
 }  // namespace anvil

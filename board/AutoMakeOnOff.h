@@ -7,7 +7,7 @@ class GameManager;
 class Text;
 
 // A countdown that fires an automatic action: shows the seconds left as "MM:SS", fires when they run out,
-// and restarts when its object is enabled again. Base of the automatic combine and the skill buttons.
+// and restarts when its object is enabled again. Base of the automatic combine and the skill buttons (upgrades/SkillOnOff.h).
 class AutoMakeOnOff : public Component {
  public:
   AutoMakeOnOff() { SetPhases(0); }
@@ -32,22 +32,6 @@ class AutoMakeOnOff : public Component {
 class AutoCombineOnOff : public AutoMakeOnOff {
  public:
   void AutoStart() override;
-};
-
-// A skill button's cooldown: pressing the skill starts the wait, the skill is ready again when it ends.
-class SkillOnOff : public AutoMakeOnOff {
- public:
-  // The skill was used: its cooldown starts.
-  void AutoClick();
-  // True while the cooldown runs.
-  bool CoolingDown() const { return coolingDown_; }
-  void AutoStart() override;
-
- protected:
-  void OnEnable() override;
-
- private:
-  bool coolingDown_ = false;
 };
 
 }  // namespace anvil

@@ -18,9 +18,9 @@ void BigNumber::RefreshBadges() {
   for (WarriorUpgrade* upgrade : _warriorUpgrade) {
     if (!upgrade) continue;
     upgrade->CheckUpMark();
-    if (upgrade->isMark && !upgrade->isMax) {
-      if (upgrade->saveName == "Up") _mark_1 = true;
-      if (upgrade->saveName == "WUp") _mark_2 = true;
+    if (upgrade->_isMark && !upgrade->_isMax) {
+      if (upgrade->_saveName == "Up") _mark_1 = true;
+      if (upgrade->_saveName == "WUp") _mark_2 = true;
     }
   }
   if (_warriorUpgrade.empty() || !_gameManager) return;

@@ -22,6 +22,7 @@
 #include "platform/SpriteRenderer.h"
 #include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
+#include "upgrades/WarriorUpgrade_CrazyMode.h"
 
 namespace anvil {
 namespace {
@@ -258,6 +259,9 @@ void EquipWeapon::HideCheckBtn(int curLevel) {
 
 void EquipWeapon::HideBtsCheck(int num) {
   if (_popUpManager) _popUpManager->ShowFirstSkillPop(num);
+  if (num < 0 || num >= static_cast<int>(_relineSkill.size())) return;
+  WarriorUpgrade_CrazyMode* skill = _relineSkill[static_cast<size_t>(num)];
+  if (skill && skill->_curLevel == 0) skill->CheckOpen();
 }
 
 void EquipWeapon::ChangeEquip(int, const std::string& sprite) { StartRoutine(ChangePlayerEquip(sprite)); }
@@ -350,6 +354,10 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
       if (level > 6) _firstOpenSkill[0] = false;
       if (level > 9) _firstOpenSkill[1] = false;
       if (level > 14) _firstOpenSkill[2] = false;
+      // A skill its tier offered before (in a save of an earlier version) is open, without its popup.
+      for (size_t i = 0; i < _firstOpenSkill.size(); ++i) {
+        if (!_firstOpenSkill[i] && _relineSkill[i] && _relineSkill[i]->_curLevel == 0) _relineSkill[i]->CheckOpen();
+      }
     }
   } else {
     FirstLoad();

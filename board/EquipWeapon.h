@@ -23,6 +23,7 @@ class SoundManager;
 class SpriteRenderer;
 class StageManager;
 class WeaponBook;
+class WarriorUpgrade_CrazyMode;
 
 // The category manager of one equipment kind: the templates of every tier, the forge tier, the top tier
 // and the highest tier reached. It creates forged pieces and merge results, reacts to a new highest tier,
@@ -86,6 +87,8 @@ class EquipWeapon : public Component {
   int _combineStarRate = 0;
   int type = 0;
   std::array<bool, 4> _firstOpenSkill{true, true, true, true};
+  // The skill rows that weapon tiers unlock, by skill number.
+  std::array<WarriorUpgrade_CrazyMode*, 4> _relineSkill{};
   std::string _saveFilename = "Save.txt?tag=";
   SaveData _loadData;
   float waitCoroutineTime = 0.25f;

@@ -237,7 +237,7 @@ void GameManager::ClickEquipBtn(int num) {
     return;
   }
   _curTap = num;
-  if (_maxPut && _maxPut->pocketCount > 1) {
+  if (_maxPut && _maxPut->_pocketCount > 1) {
     _curPocket = 1;
     StartRoutine(SwitchPocket(1, -1.0f));
   }

@@ -268,6 +268,8 @@ class GameManager : public Component {
   void MakeHammer(const PrefabRef& hammer, GameObject* parent, bool doubleMake);
   Routine MakeBtnTimerCoroutine();
   Routine AnvilSkillCoroutine(float delayTime);
+  // The anvil skill's run under way, if any.
+  RoutineId anvilRun_{};
   Routine ClearReservation(Handle<GameObject> first, int firstEnables, Handle<GameObject> second, int secondEnables);
   void AnvilEffect();
   void ShowMakeCount();

@@ -13,6 +13,8 @@
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
+#include "upgrades/SkillOnOff.h"
+#include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
 
@@ -81,6 +83,8 @@ void GameManager::MakeSpeedCalculate() {
   _defaultTime = _defaultMakeTime * (1.0f - (_artifactSpeed + starter + master) * 0.01f);
   _makeTime = _defaultTime / (static_cast<float>(_rewardSpeed) * 0.01f + 1.0f);
   if (_generator && _generator->_special) _makeTime *= 0.5f;
+  // The forge-speed row shows its times with the speed-ups.
+  if (_upgradeMakeTime) _upgradeMakeTime->CheckMaxLevel();
 }
 
 void GameManager::StartMakeRefill() {
@@ -131,12 +135,11 @@ void GameManager::AnvilEffect() {
 
 void GameManager::MakeFullStart() {
   AutoMakeOnOff* skill = _skillOnOff[0];
+  // The button stays where it is and shows its cooldown.
   if (auto* cooldown = dynamic_cast<SkillOnOff*>(skill)) cooldown->AutoClick();
-  if (skill) skill->gameObject().SetActive(false);
   AnvilEffect();
   _curMakeNum = _makeNum;
   ShowMakeCount();
-  if (skill) skill->gameObject().SetActive(true);
   if (_timerImage) _timerImage->SetFillAmount(0.0f);
 }
 
@@ -145,18 +148,21 @@ void GameManager::ShowSkillTime(float seconds) {
   if (!skill) return;
   GameObject& button = skill->gameObject();
   if (button.ChildCount() == 0 || button.Child(0).ChildCount() < 2) return;
-  if (auto* text = button.Child(0).Child(1).GetComponent<Text>()) text->SetText(AutoMakeOnOff::TimeText(seconds));
+  if (auto* text = button.Child(0).Child(1).GetComponent<Text>()) {
+    text->SetText(seconds > 0.0f ? AutoMakeOnOff::TimeText(seconds) : std::string());
+  }
 }
 
 void GameManager::AnvilSkillStart() {
   if (auto* cooldown = dynamic_cast<SkillOnOff*>(_skillOnOff[1])) cooldown->AutoClick();
   _anvilSkill = true;
-  StartRoutine(AnvilSkillCoroutine(_anvilSkillTime));
+  // One run at a time: a second start begins the run again instead of running a second one beside it.
+  if (anvilRun_) StopRoutine(anvilRun_);
+  anvilRun_ = StartRoutine(AnvilSkillCoroutine(_anvilSkillTime));
 }
 
 Routine GameManager::AnvilSkillCoroutine(float delayTime) {
   float d = delayTime;
-  if (_skillOnOff[1]) _skillOnOff[1]->gameObject().SetActive(true);
   ShowSkillTime(d);
   co_await Wait(anvilTime);
   for (;;) {
@@ -171,8 +177,10 @@ Routine GameManager::AnvilSkillCoroutine(float delayTime) {
     Combine(ClampKind(_curTap));
     d -= 1.0f;
     if (d < 1.0f) {
-      if (_skillOnOff[1]) _skillOnOff[1]->gameObject().SetActive(false);
+      // The run is over; the button stays and shows its cooldown.
+      ShowSkillTime(0.0f);
       _anvilSkill = false;
+      anvilRun_ = RoutineId{};
       co_return;
     }
     ShowSkillTime(d);

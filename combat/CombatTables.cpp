@@ -1,83 +1,11 @@
 #include "combat/CombatTables.h"
 
-#include <set>
-
 #include "combat/CombatLimits.h"
-#include "persistence/CSVReader.h"
-#include "persistence/StarTable.h"
+#include "persistence/CheckedTable.h"
 
 namespace anvil {
-namespace {
-
-// A table's rows with their file lines, the header checked against the columns the reader expects.
-struct Checked {
-  CsvTable table;
-  std::string fileName;
-
-  [[noreturn]] void Fail(size_t row, std::string_view column, const std::string& what) const {
-    const int line = row < table.lines.size() ? table.lines[row] : 1;
-    throw DataTableError(fileName + ":" + std::to_string(line) + ": column \"" + std::string(column) + "\": " + what);
-  }
-
-  const CsvValue* Cell(size_t row, const std::string& column) const {
-    const auto it = table.rows[row].find(column);
-    if (it == table.rows[row].end()) return nullptr;
-    if (it->second.IsText() && it->second.AsText().empty()) return nullptr;
-    return &it->second;
-  }
-
-  int Int(size_t row, const std::string& column, int low, int high) const {
-    const CsvValue* cell = Cell(row, column);
-    if (!cell) Fail(row, column, "is empty");
-    const auto value = cell->ToInt();
-    if (!value) Fail(row, column, "\"" + cell->ToText() + "\" is not a whole number");
-    if (*value < low || *value > high) {
-      Fail(row, column, std::to_string(*value) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
-    }
-    return *value;
-  }
-
-  float Float(size_t row, const std::string& column, float low, float high) const {
-    const CsvValue* cell = Cell(row, column);
-    if (!cell) Fail(row, column, "is empty");
-    const auto value = CsvValue::ParseFloat(cell->ToText());
-    if (!value) Fail(row, column, "\"" + cell->ToText() + "\" is not a number");
-    if (*value < low || *value > high) Fail(row, column, cell->ToText() + " is outside the allowed range");
-    return *value;
-  }
-
-  std::string Text(size_t row, const std::string& column, bool required) const {
-    const CsvValue* cell = Cell(row, column);
-    if (!cell) {
-      if (required) Fail(row, column, "is empty");
-      return {};
-    }
-    return cell->ToText();
-  }
-};
-
-Checked Open(std::string_view text, const std::string& fileName, const std::vector<std::string>& columns) {
-  Checked checked{CSVReader::ParseTable(text), fileName};
-  std::set<std::string> have(checked.table.columns.begin(), checked.table.columns.end());
-  for (const std::string& column : columns) {
-    if (!have.count(column)) throw DataTableError(fileName + ":1: column \"" + column + "\": is missing");
-  }
-  if (checked.table.rows.empty()) throw DataTableError(fileName + ":1: the table has no rows");
-  return checked;
-}
-
-std::string ReadResource(const TextResources& resources, const std::string& name, std::string& fileName) {
-  const auto located = resources.Locate(name);
-  const auto text = located ? resources.Read(name) : std::nullopt;
-  if (!text) throw DataTableError(name + ": no " + name + ".csv in " + resources.Folder());
-  fileName = *located;
-  return *text;
-}
-
-}  // namespace
-
 std::vector<WarriorRow> CombatTables::ParseWarriors(std::string_view text, const std::string& fileName) {
-  const Checked t = Open(text, fileName, {"Id", "Name", "SaveName", "SwingSeconds"});
+  const CheckedTable t = CheckedTable::Open(text, fileName, {"Id", "Name", "SaveName", "SwingSeconds"});
   std::vector<WarriorRow> rows;
   for (size_t r = 0; r < t.table.rows.size(); ++r) {
     WarriorRow w;
@@ -96,7 +24,7 @@ std::vector<WarriorRow> CombatTables::ParseWarriors(std::string_view text, const
 }
 
 std::vector<ChapterRow> CombatTables::ParseChapters(std::string_view text, const std::string& fileName) {
-  const Checked t = Open(text, fileName, {"Chapter", "Name", "UnlockWpLv", "UnlockWarriorLv"});
+  const CheckedTable t = CheckedTable::Open(text, fileName, {"Chapter", "Name", "UnlockWpLv", "UnlockWarriorLv"});
   std::vector<ChapterRow> rows;
   for (size_t r = 0; r < t.table.rows.size(); ++r) {
     ChapterRow c;
@@ -118,7 +46,7 @@ std::vector<ChapterRow> CombatTables::ParseChapters(std::string_view text, const
 }
 
 std::vector<MonsterRow> CombatTables::ParseMonsters(std::string_view text, const std::string& fileName) {
-  const Checked t = Open(text, fileName, {"Chapter", "Kind", "Number", "MoveSpeed"});
+  const CheckedTable t = CheckedTable::Open(text, fileName, {"Chapter", "Kind", "Number", "MoveSpeed"});
   std::vector<MonsterRow> rows;
   std::array<std::array<int, 3>, CHAPTER_COUNT> counts{};
   for (size_t r = 0; r < t.table.rows.size(); ++r) {
@@ -153,7 +81,7 @@ std::vector<MonsterRow> CombatTables::ParseMonsters(std::string_view text, const
 }
 
 std::vector<PetRow> CombatTables::ParsePets(std::string_view text, const std::string& fileName) {
-  const Checked t = Open(text, fileName, {"Tier", "Delay", "Place", "Attack", "ProjectileSpeed"});
+  const CheckedTable t = CheckedTable::Open(text, fileName, {"Tier", "Delay", "Place", "Attack", "ProjectileSpeed"});
   std::vector<PetRow> rows;
   for (size_t r = 0; r < t.table.rows.size(); ++r) {
     PetRow p;
@@ -175,7 +103,7 @@ std::vector<PetRow> CombatTables::ParsePets(std::string_view text, const std::st
 }
 
 void CombatTables::ParseDungeon(std::string_view text, CombatTables& into, const std::string& fileName) {
-  const Checked t = Open(text, fileName, {"SpecialTime", "UnlockPtLv"});
+  const CheckedTable t = CheckedTable::Open(text, fileName, {"SpecialTime", "UnlockPtLv"});
   if (t.table.rows.size() != 1) t.Fail(1, "SpecialTime", "the table holds exactly one row");
   into.specialTime = t.Float(0, "SpecialTime", 1.0f, 86400.0f);
   into.unlockPtLv = t.Int(0, "UnlockPtLv", 1, 1000);
@@ -184,15 +112,15 @@ void CombatTables::ParseDungeon(std::string_view text, CombatTables& into, const
 CombatTables CombatTables::Load(const TextResources& resources) {
   CombatTables tables;
   std::string file;
-  std::string text = ReadResource(resources, "Warriors", file);
+  std::string text = ReadTableResource(resources, "Warriors", file);
   tables.warriors = ParseWarriors(text, file);
-  text = ReadResource(resources, "Chapters", file);
+  text = ReadTableResource(resources, "Chapters", file);
   tables.chapters = ParseChapters(text, file);
-  text = ReadResource(resources, "Monsters", file);
+  text = ReadTableResource(resources, "Monsters", file);
   tables.monsters = ParseMonsters(text, file);
-  text = ReadResource(resources, "Pets", file);
+  text = ReadTableResource(resources, "Pets", file);
   tables.pets = ParsePets(text, file);
-  text = ReadResource(resources, "Dungeon", file);
+  text = ReadTableResource(resources, "Dungeon", file);
   ParseDungeon(text, tables, file);
   return tables;
 }

@@ -24,6 +24,7 @@
 #include "ui/PopUpManager.h"
 #include "ui/TimerText.h"
 #include "ui/SoundManager.h"
+#include "upgrades/SkillOnOff.h"
 
 namespace anvil {
 namespace {
@@ -255,7 +256,11 @@ void PlayerState::CrazyAttackStart(bool artifact) {
     }
     return;
   }
-  StartRoutine(CrazyEndRoutine(false));
+  // The rage skill: its cooldown starts, and one run at a time counts the rage down.
+  if (auto* cooldown = _skillOnOff[0] ? _skillOnOff[0]->GetComponent<SkillOnOff>() : nullptr) cooldown->AutoClick();
+  if (rageRun_) StopRoutine(rageRun_);
+  rageSkillRunning_ = true;
+  rageRun_ = StartRoutine(CrazyEndRoutine(false));
 }
 
 void PlayerState::CrazyAttackEnd() {
@@ -266,9 +271,9 @@ void PlayerState::CrazyAttackEnd() {
 Routine PlayerState::CrazyEndRoutine(bool artifact) {
   GameObject* skill = _skillOnOff[0];
   if (artifact) {
-    // A free rage ends at once, unless the rage skill's own run is under way (its button is hidden then):
-    // that run ends the rage when it is over.
-    if (skill && !skill->ActiveInHierarchy()) co_return;
+    // A free rage ends at once, unless the rage skill's own run is under way: that run ends the rage when
+    // it is over.
+    if (rageSkillRunning_) co_return;
     EndRage();
     co_return;
   }
@@ -283,7 +288,12 @@ Routine PlayerState::CrazyEndRoutine(bool artifact) {
     t -= 1.0f;
     co_await Wait(1.0f);
     if (t < 1.0f) {
-      SetActiveIf(skill, false);
+      // The button stays and shows its cooldown; the run's count is cleared.
+      if (skill && skill->ChildCount() > 0 && skill->Child(0).ChildCount() > 1) {
+        if (auto* text = skill->Child(0).Child(1).GetComponent<Text>()) text->SetText("");
+      }
+      rageSkillRunning_ = false;
+      rageRun_ = RoutineId{};
       EndRage();
       co_return;
     }
@@ -299,14 +309,15 @@ void PlayerState::EndRage() {
 }
 
 void PlayerState::LightningCriStart() {
-  SetActiveIf(_skillOnOff[1], false);
+  // The button stays where it is and shows its cooldown.
+  if (auto* cooldown = _skillOnOff[1] ? _skillOnOff[1]->GetComponent<SkillOnOff>() : nullptr) cooldown->AutoClick();
   Play("lightning");
   if (_criLightningPrefab) Spawn(_criLightningPrefab, _criLightningPrefab->position, "");
   MonsterDamage* target = _monsterDamage ? _monsterDamage : _appearMonsterDamage;
   if (target) target->Damaged(false, _criLightningDmg, 0, nullptr);
 }
 
-void PlayerState::LightningCriEnd() { SetActiveIf(_skillOnOff[1], true); }
+void PlayerState::LightningCriEnd() {}
 
 void PlayerState::OpenCharacterPannel() {
   for (GameObject* box : _warriorBox) SetActiveIf(box, false);

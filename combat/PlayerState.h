@@ -69,7 +69,7 @@ class PlayerState : public Component {
   void CrazyMode(bool normal, Vec2 scale, bool change);
   // The critical-lightning skill: one big strike on the fought or approaching monster.
   void LightningCriStart();
-  // The end of that strike's effect: skill button 1 comes back.
+  // The end of that strike's effect (the button keeps showing its cooldown).
   void LightningCriEnd();
 
   // Warrior selection panel buttons.
@@ -170,6 +170,9 @@ class PlayerState : public Component {
   void SetAttack();
   Routine AttackRoutine();
   Routine CrazyEndRoutine(bool artifact);
+  // The rage skill's run under way, if any.
+  RoutineId rageRun_{};
+  bool rageSkillRunning_ = false;
   void EndRage();
   void Play(const std::string& sound);
   GameObject* Spawn(const PrefabRef& prefab, Vec2 at, const std::string& aniName);

@@ -144,7 +144,7 @@ void StageManager::ChangeStageBackground() {
 
 bool StageManager::ChapterUnlocked(int k) const {
   if (k < 1 || k > CHAPTER_COUNT) return false;
-  const int level = _warriorUpgrade ? _warriorUpgrade->level : 0;
+  const int level = _warriorUpgrade ? _warriorUpgrade->_curLevel : 0;
   // The worn kinds: every kind before the pets.
   for (int kind = 0; kind < KIND_PET; ++kind) {
     if (BestTier(kind) < _unlockWpLv[k - 1]) return false;

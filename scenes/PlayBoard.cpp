@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/AutoMakeOnOff.h"
+#include "upgrades/SkillOnOff.h"
 #include "board/Bag.h"
 #include "board/EquipChange.h"
 #include "board/EquipPet.h"

@@ -83,4 +83,9 @@ void BuildEquipmentBook(PlayRefs& refs);
 // needs the monster generator).
 void BuildShop(Scene& scene, PlayRefs& refs);
 
+// Builds the upgrades: the rows of the upgrade tables on the warrior, forge and skill panels, the artifacts
+// and the treasure chest, the skill buttons' cooldowns and the popups of the upgrades; called last, once
+// the board's and the battle's managers are in `refs`.
+void BuildUpgrades(Scene& scene, PlayRefs& refs);
+
 }  // namespace anvil::scenes

@@ -20,7 +20,6 @@
 #include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
 #include "upgrades/CheckPriceColor.h"
-#include "upgrades/Upgrade_MaxPut.h"
 
 namespace anvil::scenes {
 namespace {
@@ -65,7 +64,6 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
   auto& hub = main.AddComponent<ParentComponent>();
   auto& bigNumber = main.AddComponent<BigNumber>();
   main.AddComponent<CheckPriceColor>();
-  main.AddComponent<Upgrade_MaxPut>();
 
   auto& gm = main.CreateChild("GameManager").AddComponent<GameManager>();
   auto& player = main.CreateChild("PlayerState").AddComponent<PlayerState>();
@@ -83,7 +81,6 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
   hub._soundManager = &sound;
   hub._optionManager = &options;
   bigNumber._gameManager = &gm;
-  gm._maxPut = main.GetComponent<Upgrade_MaxPut>();
 
   // The channel receivers are found by these exact object names.
   scene.CreateObject("PayCallback").AddComponent<PayCallback>();
@@ -156,6 +153,7 @@ void BuildPlayScene(Scene& scene) {
   BuildBoard(scene, refs);
   BuildCombat(scene, refs);
   BuildShop(scene, refs);
+  BuildUpgrades(scene, refs);
   RaisePanels(refs);
   BuildOptionScreen(refs);
 }

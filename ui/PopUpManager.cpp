@@ -117,7 +117,43 @@ void PopUpManager::SaveLoadSuccess(bool save) {
   ShowOnly(_saveLoadExplain, save ? 2 : 1);
 }
 
-void PopUpManager::AdsUpLevel(int num) { Record("AdsUpLevel", num); }
+void PopUpManager::AdsUpLevel(int num) {
+  Record("AdsUpLevel", num);
+  _adsUpLevelNum = num;
+  if (_adsUpLevelText) {
+    if (num >= 80 && num < 90) {
+      _adsUpLevelText->SetText("Are you escalating quickly with some magical spells?");
+    } else if (num == 90) {
+      _adsUpLevelText->SetText("Say an advertising spell and get it ready quickly.");
+    }
+  }
+  Open(_adsUpLevelPopUp, "Open", true);
+}
+
+void PopUpManager::AdsResetSkill(int num) {
+  Record("AdsResetSkill", num);
+  _adsResetSkillNum = num;
+  if (_adsResetSkillText) _adsResetSkillText->SetText("Say an advertising spell and get it ready quickly.");
+  Open(_adsResetSkillPopUp, "Open", true);
+}
+
+void PopUpManager::ArtifactPopUp(const std::string& sprite, const std::string& name) {
+  Record("ArtifactPopUp");
+  if (_artifactImage) _artifactImage->SetSprite(sprite);
+  if (_artifactTitleText) _artifactTitleText->SetText(name);
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>(); hub && hub->_soundManager) hub->_soundManager->PlaySound("yeah");
+  }
+  Open(_artifactPopUp, "Open", false);
+}
+
+void PopUpManager::OffLineRewardPopUp(const std::string& coin, double gold) {
+  Record("OffLineRewardPopUp");
+  _offLineGold = gold;
+  if (_offLineRewardText) _offLineRewardText->SetText(coin);
+  SetActiveIf(_offLineBtn, true);
+  Open(_offLineRewardPopUp, "Open", false);
+}
 
 void PopUpManager::EquipPopUp(const std::string& sprite, const std::string& name, int kind, double power,
                               EquipWeapon* ew, int level) {
@@ -134,7 +170,14 @@ void PopUpManager::EquipPopUp(const std::string& sprite, const std::string& name
   (void)kind;
 }
 
-void PopUpManager::ShowFirstSkillPop(int skillNum) { Record("ShowFirstSkillPop", skillNum); }
+void PopUpManager::ShowFirstSkillPop(int skillNum) {
+  Record("ShowFirstSkillPop", skillNum);
+  SetActiveIf(_blockBg, true);
+  Open(_firstOpenSkillPop, "Open", true);
+  ShowOnly(_skillView, skillNum);
+}
+
+void PopUpManager::CloseBlackBg() { SetActiveIf(_blockBg, false); }
 
 void PopUpManager::ShowBookRewardPop(int bookNum) {
   Record("ShowBookRewardPop", bookNum);

@@ -39,11 +39,19 @@ class PopUpManager : public Component, public ICautionPopups {
   void SaveLoadSuccess(bool save);
   // The advert offer for a refill or an upgrade (`num` the button event the advert gives).
   void AdsUpLevel(int num);
+  // The advert offer that refills a skill's cooldown (`num` the button event the advert gives).
+  void AdsResetSkill(int num);
+  // An artifact was raised by the treasure chest: its picture and name.
+  void ArtifactPopUp(const std::string& sprite, const std::string& name);
+  // The offline earnings: their text and amount.
+  void OffLineRewardPopUp(const std::string& coin, double gold);
   // The first piece of a new tier: the popup, then the warrior shows it (through `ew`).
   void EquipPopUp(const std::string& sprite, const std::string& name, int kind, double power, EquipWeapon* ew,
                   int level);
-  // The first time a skill button is shown.
+  // The first time a skill button is shown: the dark screen and that skill's view.
   void ShowFirstSkillPop(int skillNum);
+  // Hides the dark screen behind the first-skill popup.
+  void CloseBlackBg();
   // The reward of an equipment book entry.
   void ShowBookRewardPop(int bookNum);
   // The detail of an equipment book entry.
@@ -80,6 +88,24 @@ class PopUpManager : public Component, public ICautionPopups {
   int _bookRewardKind = 0;
   std::array<class WeaponBook*, KIND_COUNT> _weaponBooks{};
   std::vector<GameObject*> _saveLoadExplain;
+  GameObject* _artifactPopUp = nullptr;
+  Text* _artifactTitleText = nullptr;
+  class Image* _artifactImage = nullptr;
+  GameObject* _offLineRewardPopUp = nullptr;
+  Text* _offLineRewardText = nullptr;
+  GameObject* _offLineBtn = nullptr;
+  // The amount the offline popup's slot machine opens with.
+  double _offLineGold = 0.0;
+  GameObject* _adsUpLevelPopUp = nullptr;
+  Text* _adsUpLevelText = nullptr;
+  // The button event the advert button of the advert offer sends now.
+  int _adsUpLevelNum = 0;
+  GameObject* _adsResetSkillPopUp = nullptr;
+  Text* _adsResetSkillText = nullptr;
+  int _adsResetSkillNum = 0;
+  GameObject* _firstOpenSkillPop = nullptr;
+  std::vector<GameObject*> _skillView;
+  GameObject* _blockBg = nullptr;
   bool _popUpOpen = false;
 
  protected:

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PlaySceneFixture.h"
-#include "upgrades/WarriorUpgrade.h"
+#include "upgrades/WarriorUpgrade_Int.h"
 
 namespace anvil {
 namespace {
@@ -14,8 +14,8 @@ class FixedRow : public WarriorUpgrade {
  public:
   void CheckUpMark() override {
     if (asked) asked->push_back(gameObject().Name());
-    isMark = mark;
-    isMax = max;
+    _isMark = mark;
+    _isMax = max;
   }
   bool mark = false;
   bool max = false;
@@ -46,7 +46,7 @@ class BigNumberBadgeTest : public test::PlaySceneFixture {
     std::vector<WarriorUpgrade*> list;
     for (size_t i = 0; i < rows.size(); ++i) {
       auto& row = rows_->CreateChild("Row" + std::to_string(next_++)).AddComponent<FixedRow>();
-      row.saveName = rows[i].saveName;
+      row._saveName = rows[i].saveName;
       row.mark = rows[i].mark;
       row.max = rows[i].max;
       row.asked = &asked_;
@@ -134,17 +134,19 @@ TEST_F(BigNumberBadgeTest, PageBadgesLightForMarkedRowsThatAreNotMaxed) {
 }
 
 TEST_F(BigNumberBadgeTest, CounterRefreshesLightTheBadgesOfAffordableRows) {
-  auto& coinRow = rows_->CreateChild("AttackRow").AddComponent<WarriorUpgrade>();
+  // A coin row of the forge page and a diamond row of the warrior page, each with its mark.
+  auto& coinRow = rows_->CreateChild("AttackRow").AddComponent<WarriorUpgrade_MakeMax>();
   coinRow._gameManager = &gm();
-  coinRow.saveName = "Up";
-  coinRow.price = 500.0;
-  coinRow.maxLevel = 10;
-  auto& diamondRow = rows_->CreateChild("WarriorRow").AddComponent<WarriorUpgrade>();
+  coinRow._saveName = "Up";
+  coinRow._price = 500.0;
+  coinRow._maxLevel = 10;
+  coinRow._upMark = &rows_->CreateChild("AttackMark");
+  auto& diamondRow = rows_->CreateChild("WarriorRow").AddComponent<WarriorUpgrade_MakeBonus>();
   diamondRow._gameManager = &gm();
-  diamondRow.saveName = "WUp";
-  diamondRow.price = 50.0;
-  diamondRow.isDiamond = true;
-  diamondRow.maxLevel = 3;
+  diamondRow._saveName = "WUp";
+  diamondRow._price = 50.0;
+  diamondRow._maxLevel = 3;
+  diamondRow._upMark = &rows_->CreateChild("WarriorMark");
   bigNumber()._warriorUpgrade = {&coinRow, &diamondRow};
 
   struct Case {
@@ -163,7 +165,7 @@ TEST_F(BigNumberBadgeTest, CounterRefreshesLightTheBadgesOfAffordableRows) {
     SCOPED_TRACE(std::to_string(c.coin) + " coins, " + std::to_string(c.diamond) + " diamonds");
     gm().SetCoin(c.coin);
     gm().SetDiamond(c.diamond);
-    diamondRow.level = c.diamondLevel;
+    diamondRow._curLevel = c.diamondLevel;
     gm().GetItem(0);  // a coin arrives: the counter refresh goes through the formatter
     EXPECT_EQ(Badges(), c.badges);
   }

@@ -186,7 +186,7 @@ TEST_F(CombatScene, RageLastsItsTimeAndAFreeRageRestartsItsFifteenSeconds) {
   Frames(60 + 2);
   EXPECT_FALSE(p._crazyMode);
   EXPECT_EQ(p._crazyModeSpeed, 0);
-  EXPECT_FALSE(p._skillOnOff[0]->ActiveSelf()) << "the skill button waits for its cooldown";
+  EXPECT_FALSE(p._skillOnOff[0]->ActiveSelf()) << "the rage skill of a new game is locked: its button stays hidden";
   p._skillOnOff[0]->SetActive(true);
 
   // A free rage restarted 10 s into its 15 s ends 15 s after the restart.

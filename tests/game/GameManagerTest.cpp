@@ -653,7 +653,7 @@ TEST_F(GameManagerTest, ATabSwitchReturnsToTheFirstPocketAtOnceWhenThereAreSever
     FreshGame("pockets" + std::to_string(c.pocketCount));
     StartPlay();
     GameManager& m = gm();
-    m._maxPut->pocketCount = c.pocketCount;
+    m._maxPut->_pocketCount = c.pocketCount;
     m.CheckPocket(3);
     Frames(1);
     ASSERT_EQ(m._curPocket, 3);

@@ -1,0 +1,121 @@
+#include "upgrades/WarriorUpgrade_OffAddCoin.h"
+
+#include <algorithm>
+
+#include "board/BigNumber.h"
+#include "board/BigNumberText.h"
+#include "board/GameManager.h"
+#include "combat/CombatLimits.h"
+#include "combat/CombatMath.h"
+#include "combat/Generator.h"
+#include "combat/StageManager.h"
+#include "persistence/SaveLoadData.h"
+#include "platform/Animator.h"
+#include "platform/ChannelSdk.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "shop/AdVedioCallBack.h"
+#include "ui/PopUpManager.h"
+
+namespace anvil {
+
+void WarriorUpgrade_OffAddCoin::OnEnable() {
+  WarriorUpgrade::OnEnable();
+  SaveLoadData::TimeLoadEvent.Add(this, [this](const SaveData&, float time) { TimeLoad(time); });
+  SaveLoadData::PauseOnLoadEvent.Add(this, [this](const SaveData&, float time) { PauseTimeLoad(time); });
+}
+
+void WarriorUpgrade_OffAddCoin::Load(const SaveData& saveData) {
+  if (const auto level = SavedLevel(saveData)) _curLevel = *level;
+  ShowLevel();
+  CheckMaxLevel();
+}
+
+void WarriorUpgrade_OffAddCoin::TimeLoad(float time) {
+  _firstTime = time;
+  Calculate();
+}
+
+void WarriorUpgrade_OffAddCoin::PauseTimeLoad(float time) {
+  if (_first) return;
+  _pasueTime = time;
+  Calculate();
+}
+
+void WarriorUpgrade_OffAddCoin::NewsPopUpEnd() {
+  if (_first) StartRoutine(ShowLater());
+}
+
+Routine WarriorUpgrade_OffAddCoin::ShowLater() {
+  co_await Wait(newsDelay);
+  ShowPopUp();
+}
+
+void WarriorUpgrade_OffAddCoin::ShowPopUp() { Calculate(); }
+
+double WarriorUpgrade_OffAddCoin::Earnings(float seconds) const {
+  if (!(seconds > MIN_AWAY)) return 0.0;
+  const int chapter = std::clamp(_stageManager ? _stageManager->_chapNum : 1, 1, CHAPTER_COUNT);
+  int best = 0;
+  if (_generator && static_cast<size_t>(chapter) <= _generator->_chapterMaxStage.size()) {
+    best = std::max(_generator->_chapterMaxStage[static_cast<size_t>(chapter - 1)], 0);
+  }
+  int bonus = 0;
+  if (_gameManager) {
+    bonus = _gameManager->_rewardCoin;
+    for (size_t i = 0; i < 2 && i < _gameManager->_getCoinRate.size(); ++i) bonus += _gameManager->_getCoinRate[i];
+  }
+  const double k = combat::KillCoin(combat::StageLevel(chapter, best), chapter, bonus);
+  // The minutes are kept in single precision.
+  const float minutes = std::min(seconds / 60.0f, MAX_MINUTES);
+  return combat::R(k * static_cast<double>(minutes) * 0.15 * (_curLevel * 0.1 + 1.0) * 3.0);
+}
+
+void WarriorUpgrade_OffAddCoin::Calculate() {
+  const float time = _first ? _firstTime : _pasueTime;
+  _first = false;
+  const double total = Earnings(time);
+  if (total <= 0.0) return;
+  _totalCoin = total;
+  const std::string text = _bigNumber ? _bigNumber->ChangeBigNumber(_totalCoin) : FormatBigNumber(_totalCoin);
+  if (_popUpManager) _popUpManager->OffLineRewardPopUp(text, _totalCoin);
+}
+
+void WarriorUpgrade_OffAddCoin::ClickGet(bool ad) {
+  // The earnings are paid once: a second press (or a late advert) finds nothing left.
+  if (_totalCoin <= 0.0 || !_gameManager) return;
+  const double paid = ad ? 2.0 * _totalCoin : _totalCoin;
+  _totalCoin = 0.0;
+  Gain(_gameManager, UpgradeCurrency::Coin, paid);
+  const int flying = ad ? adFlyCoins : flyCoins;
+  const PrefabRef box = _gameManager->_boxCoinPrefab.empty() ? nullptr : _gameManager->_boxCoinPrefab[0];
+  if (box) _gameManager->StartItemMoveAniCoroutine(flying, box, box->position.x, box->position.y, "Move", "LastMove");
+}
+
+}  // namespace anvil
+
+namespace anvil {
+
+void WarriorUpgrade_OffAddCoin::ClickGetAd() {
+  if (advertPending_ || _totalCoin <= 0.0) return;
+  auto* sdk = GetEngine().Service<IChannelSdk>();
+  AdVedioCallBack* receiver = AdVedioCallBack::GetInstanceCallBack();
+  if (!sdk || !receiver) {
+    Log::Warning("no advert channel: the doubled offline earnings cannot be offered");
+    return;
+  }
+  sdk->LogEvent("Offline_revenue2", "");
+  advertPending_ = true;
+  receiver->AdTrue.Add(this, [this](bool watched) {
+    advertPending_ = false;
+    if (!watched) return;
+    ClickGet(true);
+    if (_popUp) {
+      if (auto* animator = _popUp->GetComponent<Animator>()) animator->SetTrigger("Close");
+    }
+  });
+  sdk->ShowRewardedAdvert(advertPosition, 0);
+}
+
+}  // namespace anvil

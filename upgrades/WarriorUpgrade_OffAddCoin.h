@@ -1,0 +1,58 @@
+#pragma once
+#include "upgrades/WarriorUpgrade_Int.h"
+
+namespace anvil {
+
+// The offline earnings ("+10 % per level"): after more than a minute away the player is offered the
+// coins a stage of the best chapter would have paid meanwhile, once, or twice with an advert.
+class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
+ public:
+  // Time away that earns nothing, in seconds.
+  static constexpr float MIN_AWAY = 60.0f;
+  // The most minutes that count (a day).
+  static constexpr float MAX_MINUTES = 1440.0f;
+
+  // The level and its texts only; the earnings are computed at the time-load.
+  void Load(const SaveData& saveData) override;
+  // The level sets no figure of its own.
+  void Upgrade(bool load) override {}
+  // Start with time away: the earnings of `time` seconds.
+  void TimeLoad(float time);
+  // Return from the background with time away; ignored until the first earnings of the run.
+  void PauseTimeLoad(float time);
+  // The news popup closed: the first earnings a second later, if none were offered yet.
+  void NewsPopUpEnd();
+  // Computes the earnings of the last time away and offers them.
+  void ShowPopUp();
+  // The offline popup's buttons: pays the earnings, twice when `ad` (the advert was watched); pays once.
+  void ClickGet(bool ad);
+  // The offline popup's advert button: asks for the advert that doubles the earnings; pays twice when it
+  // was watched and closes the popup. A second press while the advert is pending asks for nothing.
+  void ClickGetAd();
+  // The coins `seconds` away earn at this level, chapter and bonus; 0 for a minute or less.
+  double Earnings(float seconds) const;
+
+  float _firstTime = 0.0f;
+  float _pasueTime = 0.0f;
+  double _totalCoin = 0.0;
+  bool _first = true;
+  // Coins flying to the counter: with the advert, without.
+  int adFlyCoins = 5;
+  int flyCoins = 3;
+  float newsDelay = 1.0f;
+  // The offline popup, closed once the doubled earnings are paid.
+  GameObject* _popUp = nullptr;
+  // The advert position of the doubled earnings.
+  int advertPosition = 1;
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  // The earnings of the stored time away, offered when above 0.
+  void Calculate();
+  Routine ShowLater();
+  bool advertPending_ = false;
+};
+
+}  // namespace anvil
