@@ -24,6 +24,7 @@
 #include "platform/Engine.h"
 #include "scenes/PlayParts.h"
 #include "scenes/SceneKit.h"
+#include "shop/ShopManager.h"
 #include "ui/PopUpManager.h"
 #include "upgrades/ArtifactManager.h"
 #include "upgrades/Artifacts.h"
@@ -610,6 +611,13 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
         return nullptr;
       }());
   BuildUpgradePopups(*refs.popupLayer, popups, adverts, offline, tables);
+
+  // The shop's packs raise the warrior level and move the star rows' base.
+  if (ShopManager* shop = hub._shopManager) {
+    shop->_level = level;
+    shop->_makeStar = built.rows.count("Up8") ? built.rows["Up8"] : nullptr;
+    shop->_combineStar = built.rows.count("Up9") ? built.rows["Up9"] : nullptr;
+  }
 
   // Every formatted number refreshes the rows' marks.
   refs.bigNumber->_warriorUpgrade = built.order;

@@ -24,7 +24,7 @@
 #include "shop/ShopCatalogue.h"
 #include "shop/ShopItem.h"
 #include "ui/PopUpManager.h"
-#include "upgrades/WarriorUpgrade.h"
+#include "upgrades/WarriorUpgrade_Level.h"
 
 namespace anvil {
 namespace {
@@ -256,6 +256,7 @@ void ShopManager::GrantStarter() {
 
 void ShopManager::GrantMaster() {
   if (_goblineShop[0]) _goblineShop[0]->GetShopSpecialItem();
+  if (auto* level = dynamic_cast<WarriorUpgrade_Level*>(_level)) level->BuyShopPack();
   if (_adManager) _adManager->_masterBuy = true;
   SaveTag("MsBuy", true);
   Show(_packs[1], false);
@@ -305,7 +306,7 @@ void ShopManager::GrantGoblinPack(int index) {
 }
 
 bool ShopManager::MasterGone() const {
-  if (!_level || _level->level < MASTER_LEVEL) return false;
+  if (!_level || _level->_curLevel < MASTER_LEVEL) return false;
   for (size_t k = 0; k < 3; ++k) {
     if (!_equipWeapons[k] || _equipWeapons[k]->_maxMakeTearLevel < MASTER_TIER) return false;
   }

@@ -11,6 +11,7 @@
 #include "platform/UiText.h"
 #include "shop/ShopBuff.h"
 #include "shop/ShopManager.h"
+#include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
 namespace {
@@ -275,6 +276,10 @@ void ShopManager::SetWarriorPack(bool buy) {
       SaveTag("MkBT", 0.0f);
     }
     ShowWarriorBuff();
+  }
+  // The star rows count the pack in their base: they apply their level again.
+  for (WarriorUpgrade* row : {_makeStar, _combineStar}) {
+    if (row) row->Upgrade(false);
   }
 }
 
