@@ -36,7 +36,9 @@ TEST(UpgradeTables, ShippedTablesLoadWithEveryNamedRow) {
   std::set<int> adverts;
   for (const UpgradeRowData& row : t.rows) {
     classes.insert(row.className);
-    if (row.adsNum) EXPECT_TRUE(adverts.insert(row.adsNum).second) << row.key;
+    if (row.adsNum) {
+      EXPECT_TRUE(adverts.insert(row.adsNum).second) << row.key;
+    }
   }
   EXPECT_EQ(classes.size(), 26u);
   EXPECT_EQ(adverts.size(), 10u);
