@@ -1,5 +1,6 @@
 #include "board/PlayFirst.h"
 
+#include "board/EquipKind.h"
 #include "board/GameManager.h"
 #include "board/ParentComponent.h"
 #include "persistence/SaveLoadData.h"
@@ -42,39 +43,52 @@ void PlayFirst::FirstStart() {
 }
 
 void PlayFirst::ClickMakeFirstBtn() {
-  if (_gameManager) _gameManager->ClickMakeButton();
+  // The guide teaches the weapon merge: whatever tab the player looked at first, it forges a weapon.
+  if (_gameManager) {
+    if (_gameManager->_curTap != KIND_WEAPON) _gameManager->ClickEquipBtn(KIND_WEAPON);
+    _gameManager->ClickMakeButton();
+  }
   if (_makeFirstBtn) _makeFirstBtn->SetActive(false);
   StartRoutine(Explain());
 }
 
-Routine PlayFirst::Explain() {
-  co_await Wait(explainDelay);
-  if (!_gameManager || !_hand || !running_) co_return;
-  GameObject* folder = _gameManager->_tapForder[0];
+std::vector<GameObject*> PlayFirst::Weapons() const {
   std::vector<GameObject*> objects;
+  GameObject* folder = _gameManager ? _gameManager->_tapForder[KIND_WEAPON] : nullptr;
   for (size_t i = 0; folder && i < folder->ChildCount(); ++i) {
     GameObject& child = folder->Child(i);
     if (!child.CompareTag("ObjPool") && child.ActiveSelf()) objects.push_back(&child);
   }
-  if (objects.size() < 2) {
-    Log::Warning("the guide found fewer than two weapons to show the merge with");
-    co_return;
-  }
-  Handle<GameObject> target(objects[0]);
-  Handle<GameObject> start(objects[1]);
-  _hand->SetActive(true);
-  _hand->SetPosition(start->Position());
-  while (_hand->ActiveSelf()) {
-    GameObject* to = target.Get();
-    GameObject* from = start.Get();
-    if (!to || !from) co_return;
-    const Vec2 goal = to->Position();
+  return objects;
+}
+
+Routine PlayFirst::Explain() {
+  co_await Wait(explainDelay);
+  // The hand shows the drag on the weapon tab until the first merge ends the guide. While another tab is
+  // shown, or the forged weapon has not landed yet (its hammer waits with a hidden tab), it waits hidden.
+  Handle<GameObject> target, start;
+  while (running_ && _gameManager && _hand) {
+    const bool weaponTab = _gameManager->_curTap == KIND_WEAPON;
+    if (!weaponTab || !target.Get() || !start.Get()) {
+      const std::vector<GameObject*> objects = Weapons();
+      if (!weaponTab || objects.size() < 2) {
+        _hand->SetActive(false);
+        target = {};
+        co_await NextFrame();
+        continue;
+      }
+      target = Handle<GameObject>(objects[0]);
+      start = Handle<GameObject>(objects[1]);
+      _hand->SetActive(true);
+      _hand->SetPosition(objects[1]->Position());
+    }
+    const Vec2 goal = target->Position();
     const Vec2 d = goal - _hand->Position();
     const float step = handSpeed * GetEngine().DeltaTime();
     if (d.Length() <= step) {
       _hand->SetPosition(goal);
       co_await Wait(0.3f);
-      if (!_hand->ActiveSelf()) co_return;
+      if (!running_) co_return;
       if (GameObject* again = start.Get()) _hand->SetPosition(again->Position());
     } else {
       _hand->SetPosition(_hand->Position() + d * (step / d.Length()));

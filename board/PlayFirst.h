@@ -48,6 +48,8 @@ class PlayFirst : public Component {
 
  private:
   void FirstStart();
+  // The pieces of the weapon tab, in child order.
+  std::vector<GameObject*> Weapons() const;
   Routine Explain();
   Routine ShowCircleLater();
   bool running_ = false;
