@@ -31,16 +31,21 @@ void EquipStar::CreateDefultEquip(int kind, int skill) {
   if (skill == 2) _gameManager->StartObjPool(_gameManager->_combineStarPrefab, at.x, at.y, folder, "");
   if (skill == 1) _gameManager->StartObjPool(_gameManager->_makeStarPrefab, at.x, at.y, folder, "");
   _gameManager->StartObjPool(_gameManager->_boomPrefab, at.x, at.y, folder, "");
-  StartRoutine(MakeStar(kind, at));
+  Landing landing;
+  landing.what = LandingKind::Star;
+  landing.kind = kind;
+  landing.x = at.x;
+  landing.y = at.y;
+  StartRoutine(LandLater(Expect(landing)));
 }
 
-Routine EquipStar::MakeStar(int kind, Vec2 at) {
-  co_await Wait(waitCoroutineTime);
+void EquipStar::LandStar(const Landing& landing) {
   if (_soundManager) _soundManager->PlaySound("boom");
   PrefabRef star = TierPrefab(1);
   GameObject* object = star && CObjectPool::current ? CObjectPool::current->GetObject(*star) : nullptr;
-  if (!object) co_return;
-  object->SetParent(_gameManager->_tapForder[static_cast<size_t>(kind)]);
+  if (!object) return;
+  const Vec2 at{landing.x, landing.y};
+  object->SetParent(_gameManager->_tapForder[static_cast<size_t>(landing.kind)]);
   object->SetPosition(at);
   object->SetActive(true);
   if (auto* mouse = object->GetComponent<MouseEventEquip>()) {

@@ -31,7 +31,7 @@ class EquipStar : public EquipWeapon {
   void OnEnable() override {}
 
  private:
-  Routine MakeStar(int kind, Vec2 at);
+  void LandStar(const Landing& landing) override;
   Routine SoundYeah();
 };
 

@@ -113,21 +113,55 @@ MouseEventEquip* EquipWeapon::PlacePiece(GameObject& piece, float x, float y, in
 
 void EquipWeapon::CreateDefultEquip(int kind, float x, float y, bool autoMake) {
   if (_gameManager) _gameManager->StartObjPool(_gameManager->_boomPrefab, x, y, TabFolder(_gameManager, kind), "");
-  StartRoutine(WaitCoroutine(kind, x, y, autoMake));
+  (void)autoMake;
+  Landing landing;
+  landing.what = LandingKind::Forged;
+  landing.kind = kind;
+  landing.x = x;
+  landing.y = y;
+  StartRoutine(LandLater(Expect(landing)));
 }
 
-Routine EquipWeapon::WaitCoroutine(int kind, float x, float y, bool) {
+uint64_t EquipWeapon::Expect(Landing landing) {
+  landing.id = nextLanding_++;
+  landings_.push_back(std::move(landing));
+  return landings_.back().id;
+}
+
+Routine EquipWeapon::LandLater(uint64_t id) {
   co_await Wait(waitCoroutineTime);
+  Land(id);
+}
+
+void EquipWeapon::LandInFlight() {
+  while (!landings_.empty()) Land(landings_.front().id);
+}
+
+void EquipWeapon::Land(uint64_t id) {
+  auto it = std::find_if(landings_.begin(), landings_.end(), [id](const Landing& l) { return l.id == id; });
+  if (it == landings_.end()) return;  // landed early, before a save
+  const Landing landing = *it;
+  landings_.erase(it);
+  switch (landing.what) {
+    case LandingKind::Forged: LandForged(landing); break;
+    case LandingKind::Result: LandResult(landing); break;
+    case LandingKind::Star: LandStar(landing); break;
+  }
+}
+
+void EquipWeapon::LandStar(const Landing&) {}
+
+void EquipWeapon::LandForged(const Landing& landing) {
   if (_soundManager) _soundManager->PlaySound("boom");
   PrefabRef prefab = TierPrefab(_defaultTearLevel);
   GameObject* piece = prefab && EquipObjectPool::current ? EquipObjectPool::current->GetObject(*prefab) : nullptr;
   if (!piece) {
     // The count was raised at the make: take it back so the board stays consistent.
     Log::Error("no piece of tier " + std::to_string(_defaultTearLevel) + " to forge");
-    if (_gameManager) _gameManager->RemovePieces(ClampKind(kind));
-    co_return;
+    if (_gameManager) _gameManager->RemovePieces(ClampKind(landing.kind));
+    return;
   }
-  PlacePiece(*piece, x, y, _gameManager ? _gameManager->_curPocket : 1);
+  PlacePiece(*piece, landing.x, landing.y, _gameManager ? _gameManager->_curPocket : 1);
   if (_playerWpState && _playerWpState->_artifact) _playerWpState->TotalValue();
   AfterForge();
 }
@@ -135,24 +169,32 @@ Routine EquipWeapon::WaitCoroutine(int kind, float x, float y, bool) {
 void EquipWeapon::AfterForge() {}
 
 void EquipWeapon::StartWaitCheckCoroutine(int kind, const PrefabRef& prefab, float x, float y, int pocketNum) {
-  StartRoutine(WaitCheckCoroutine(kind, prefab, x, y, pocketNum));
-}
-
-Routine EquipWeapon::WaitCheckCoroutine(int kind, PrefabRef prefab, float x, float y, int pocketNum) {
   // (x, y) belongs to the view of the moment of the merge: a home place when the pocket was shown then, a
   // parked place otherwise. A pocket switch during the wait must not shift the result's home.
-  const bool shownAtMerge = !_gameManager || pocketNum == _gameManager->_curPocket;
-  co_await Wait(waitCoroutineTime);
-  const bool shownNow = !_gameManager || pocketNum == _gameManager->_curPocket;
-  if (shownAtMerge != shownNow) x += shownAtMerge ? -MouseEventEquip::PARK_OFFSET : MouseEventEquip::PARK_OFFSET;
+  Landing landing;
+  landing.what = LandingKind::Result;
+  landing.kind = kind;
+  landing.prefab = prefab;
+  landing.x = x;
+  landing.y = y;
+  landing.pocket = pocketNum;
+  landing.shownAtMerge = !_gameManager || pocketNum == _gameManager->_curPocket;
+  StartRoutine(LandLater(Expect(landing)));
+}
+
+void EquipWeapon::LandResult(const Landing& landing) {
+  float x = landing.x;
+  const bool shownNow = !_gameManager || landing.pocket == _gameManager->_curPocket;
+  if (landing.shownAtMerge != shownNow) x += landing.shownAtMerge ? -MouseEventEquip::PARK_OFFSET : MouseEventEquip::PARK_OFFSET;
   if (_soundManager) _soundManager->PlaySound("boom");
+  const PrefabRef& prefab = landing.prefab;
   GameObject* piece = prefab && EquipObjectPool::current ? EquipObjectPool::current->GetObject(*prefab) : nullptr;
   if (!piece) {
-    Log::Error("no piece to create for a merge result of kind " + std::to_string(kind));
-    if (_gameManager) _gameManager->RemovePieces(ClampKind(kind));
-    co_return;
+    Log::Error("no piece to create for a merge result of kind " + std::to_string(landing.kind));
+    if (_gameManager) _gameManager->RemovePieces(ClampKind(landing.kind));
+    return;
   }
-  MouseEventEquip* mouse = PlacePiece(*piece, x, y, pocketNum);
+  MouseEventEquip* mouse = PlacePiece(*piece, x, landing.y, landing.pocket);
   const int tier = mouse ? mouse->tearLevel : 1;
   if (tier != 1) AfterResult(tier, *piece);
 }
@@ -207,7 +249,7 @@ void EquipWeapon::DeleteObject(int kind, int tier, GameObject* obj, GameObject* 
     }
   }
   resultTier = std::min(resultTier, _maxTearLevel);
-  StartRoutine(WaitCheckCoroutine(kind, TierPrefab(resultTier), x, y, pocket));
+  StartWaitCheckCoroutine(kind, TierPrefab(resultTier), x, y, pocket);
   if (random.Range(0, 1000) < _combineStarRate && (!autoMerge || _gameManager->_anvilSkill) && _equipStar) {
     _equipStar->CreateDefultEquip(kind, 2);
   }
@@ -302,6 +344,10 @@ void EquipWeapon::RaiseHighest(int tier) {
 void EquipWeapon::TimeSave() {
   GameObject* folder = TabFolder(_gameManager, type);
   if (!folder) return;
+  // What is on its way lands first: a quit or a kill after the pause must not lose a make or a merge.
+  _gameManager->StrikeHammers(type);
+  LandInFlight();
+  if (_equipStar && _equipStar != this) _equipStar->LandInFlight();
   const std::string k = std::to_string(type);
   int count = 0, pieces = 0, bags = 0;
   for (size_t i = 0; i < folder->ChildCount(); ++i) {

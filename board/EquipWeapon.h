@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ class EquipWeapon : public Component {
   static double TierPower(int tier);
   // Places a piece taken from a pool at (x, y) under the tab folder of this kind, in pocket `pocket`.
   MouseEventEquip* PlacePiece(GameObject& piece, float x, float y, int pocket);
+  // Lands at once every piece (or star) still on its way, as if its wait were over; called before the
+  // board is saved, so that what the player paid for is in the save.
+  void LandInFlight();
+  // The pieces (or stars) on their way.
+  size_t InFlight() const { return landings_.size(); }
 
   EquipChange* _equipChange = nullptr;
   GameManager* _gameManager = nullptr;
@@ -99,8 +105,25 @@ class EquipWeapon : public Component {
   void OnCreate() override;
   void OnEnable() override;
 
-  Routine WaitCoroutine(int type, float x, float y, bool autoMake);
-  Routine WaitCheckCoroutine(int type, PrefabRef prefab, float x, float y, int pocketNum);
+  // What lands after its wait: a forged piece of the forge tier, a merge result (or an opened bag's piece),
+  // or a star.
+  enum class LandingKind { Forged, Result, Star };
+  struct Landing {
+    uint64_t id = 0;
+    LandingKind what = LandingKind::Forged;
+    int kind = 0;
+    PrefabRef prefab;  // a result's tier; the forge tier and the star are read when it lands
+    float x = 0.0f, y = 0.0f;
+    int pocket = 1;
+    bool shownAtMerge = true;
+  };
+  // Keeps a landing until it lands; returns its id.
+  uint64_t Expect(Landing landing);
+  // Lands the landing `id` now, unless it has landed already.
+  void Land(uint64_t id);
+  // Waits the creation time, then lands `id`.
+  Routine LandLater(uint64_t id);
+  virtual void LandStar(const Landing& landing);
   virtual Routine ChangePlayerEquip(std::string sprite);
   // Called once a forged piece is on the board.
   virtual void AfterForge();
@@ -109,6 +132,10 @@ class EquipWeapon : public Component {
   void SaveTag(const std::string& tag, SaveValue value);
   void ShowWarriorSprite(int tier);
   void RaiseHighest(int tier);
+  void LandForged(const Landing& landing);
+  void LandResult(const Landing& landing);
+  std::vector<Landing> landings_;
+  uint64_t nextLanding_ = 1;
 };
 
 }  // namespace anvil

@@ -5,6 +5,7 @@
 #include "board/MainPanels.h"
 #include "board/ObjectPool.h"
 #include "board/ParentComponent.h"
+#include "combat/AniEvent.h"
 #include "combat/Generator.h"
 #include "combat/PlayerState.h"
 #include "platform/Animator.h"
@@ -188,6 +189,19 @@ void GameManager::Destroyer(GameObject* object) {
 
 void GameManager::SetActiveFalse(GameObject* object) { SetActiveIf(object, false); }
 
+void GameManager::StrikeHammers(int kind) {
+  GameObject* folder = IsKind(kind) ? _tapForder[static_cast<size_t>(kind)] : nullptr;
+  if (!folder) return;
+  std::vector<AniEvent*> hammers;
+  for (size_t i = 0; i < folder->ChildCount(); ++i) {
+    GameObject& child = folder->Child(i);
+    if (!child.ActiveSelf() || !child.CompareTag("ObjPool")) continue;
+    if (auto* relay = child.GetComponent<AniEvent>()) hammers.push_back(relay);
+  }
+  // Collected first: a strike returns its hammer to the pool, which takes it out of the folder.
+  for (AniEvent* hammer : hammers) hammer->StrikeNow();
+}
+
 void GameManager::MonsterDieEvent(bool boss) {
   const PrefabRef coin = _PrefabNum < static_cast<int>(_coinPrefab.size()) ? _coinPrefab[_PrefabNum] : nullptr;
   const Vec2 at = coin ? coin->position : Vec2{};
@@ -236,6 +250,7 @@ void GameManager::ClickEquipBtn(int num) {
     Log::Warning("tab " + std::to_string(num) + " does not exist");
     return;
   }
+  if (num != _curTap) StrikeHammers(_curTap);
   _curTap = num;
   if (_maxPut && _maxPut->_pocketCount > 1) {
     _curPocket = 1;

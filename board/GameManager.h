@@ -68,6 +68,9 @@ class GameManager : public Component {
   GameObject* StartObjPool(const PrefabRef& prefab, float x, float y, GameObject* parent, const std::string& aniName);
   // Returns an object to the general pool.
   void Destroyer(GameObject* object);
+  // The hammers of tab `kind` that have not struck yet strike at once (a hidden tab's hammer would wait for
+  // the tab to come back while its piece is already counted).
+  void StrikeHammers(int kind);
   // Hides an object.
   void SetActiveFalse(GameObject* object);
   // Shows the fill count of a tab.

@@ -73,6 +73,13 @@ void AniEvent::Strike(bool autoMake) {
   _equips[_hammerType]->CreateDefultEquip(_hammerType, at.x, at.y, autoMake);
 }
 
+bool AniEvent::StrikeNow() {
+  if (!IsKind(_hammerType) || !_equips[_hammerType] || _struck) return false;
+  Strike(false);
+  ReturnToPool();
+  return true;
+}
+
 void AniEvent::HammerAniEvent() { Strike(false); }
 
 void AniEvent::AutoHammerAniEvent() { Strike(true); }

@@ -58,6 +58,9 @@ class AniEvent : public Component {
   void LightningAttackEvent();
   // The end of the critical-lightning effect: skill button 1 returns; this object goes back to the pool.
   void LightningBestAttackEnd();
+  // A hammer that has not struck yet strikes at once and goes back to its pool; anything else is left as
+  // it is. True when it struck.
+  bool StrikeNow();
 
   Animator* _animator = nullptr;
   GameManager* _gameManager = nullptr;
