@@ -104,7 +104,10 @@ void WeaponBook::Collect(double diamond, bool effect) {
   }
   _rewardState[i] = REWARD_COLLECTED;
   ShowBadges(false);
+  // The diamonds are saved at once; the rewards still waiting go with them in the same frame, so a crash
+  // right after collecting cannot pay this reward again.
   if (_gameManager) _gameManager->GrantDiamond(diamond);
+  Save();
   const int reached = _equipWeapon ? _equipWeapon->_maxMakeTearLevel : EntryCount();
   for (int j = 0; j < reached && j < EntryCount(); ++j) {
     if (_rewardState[static_cast<size_t>(j)] == REWARD_WAITING) {
