@@ -90,19 +90,27 @@ void GameManager::FirstArray(int kind) {
   auto pocketShown = [this](size_t index) {
     return index < _pocketCol.size() && _pocketCol[index] && _pocketCol[index]->ActiveSelf();
   };
-  // The last pocket the pieces reach must be open; pieces beyond the last pocket stay where they are.
-  const size_t lastPocket = n == 0 ? 0 : std::min((n - 1) / slots, pockets - 1);
+  // The pieces decide which pockets are needed; the last one they reach must be open, or nothing moves.
+  // Stars sort after every piece and fill the open slots that are left; stars beyond them stay where they
+  // are (a pocket button takes no more objects than it has slots, but a star forged on a full pocket lands
+  // there all the same).
+  const size_t pieces = static_cast<size_t>(
+      std::count_if(items.begin(), items.end(), [](const MouseEventEquip* item) { return item->tearLevel > 0; }));
+  const size_t lastPocket = pieces == 0 ? 0 : std::min((pieces - 1) / slots, pockets - 1);
   if (lastPocket >= 1 && !pocketShown(lastPocket)) {
     if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_POCKET_CLOSED);
     return;
   }
+  size_t openPockets = 1;
+  while (openPockets < pockets && pocketShown(openPockets)) ++openPockets;
   Arraylist.clear();
-  const size_t placed = std::min(n, pockets * slots);
+  const size_t placed = std::min(n, openPockets * slots);
   for (size_t i = 0; i < placed; ++i) {
     const int pocket = static_cast<int>(i / slots) + 1;
     ArraySetPos(&items[i]->gameObject(), _arryPos[i % slots], pocket);
     Arraylist.push_back(&items[i]->gameObject());
   }
+  if (placed < n && openPockets < pockets && _popUpManager) _popUpManager->CautionPopUp(CAUTION_POCKET_CLOSED);
 }
 
 void GameManager::ArraySetPos(GameObject* item, Vec2 slot, int pocket) {

@@ -131,6 +131,16 @@ void MouseEventEquip::EnterPocket(Bag& bag) {
   MoveEvent();
 }
 
+bool MouseEventEquip::TryEnterPocket(Bag& bag) {
+  if (CountInPocket(*_gameManager, bag._bagNum) < _gameManager->SlotsPerPocket()) {
+    EnterPocket(bag);
+    return true;
+  }
+  if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_BAG_FULL);
+  gameObject().SetPosition(oriPos);
+  return false;
+}
+
 void MouseEventEquip::OnTouchUp(Vec2 world) {
   std::vector<CircleCollider*> hits;
   if (!Release(hits)) return;
@@ -140,12 +150,7 @@ void MouseEventEquip::OnTouchUp(Vec2 world) {
     if (other.CompareTag("Pocket")) {
       auto* bag = other.GetComponent<Bag>();
       if (!bag) continue;
-      if (CountInPocket(*_gameManager, bag->_bagNum) < _gameManager->SlotsPerPocket()) {
-        EnterPocket(*bag);
-        return;
-      }
-      if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_BAG_FULL);
-      gameObject().SetPosition(oriPos);
+      if (TryEnterPocket(*bag)) return;
       continue;
     }
     if (other.CompareTag("ObjPool")) return;
@@ -237,8 +242,10 @@ void MouseEventStar::OnTouchUp(Vec2 world) {
     if (other.CompareTag("Pocket")) {
       auto* bag = other.GetComponent<Bag>();
       if (!bag) continue;
-      EnterPocket(*bag);
-      return;
+      // Stars take a slot like pieces: a full pocket turns them away too, so that a pocket never holds more
+      // objects than it has slots to arrange them on.
+      if (TryEnterPocket(*bag)) return;
+      continue;
     }
     if (other.Tag() == gameObject().Tag()) {
       const int tab = ClampKind(_gameManager->_curTap);

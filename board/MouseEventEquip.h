@@ -76,6 +76,8 @@ class MouseEventEquip : public Component {
   bool Release(std::vector<CircleCollider*>& hits);
   // Moves the piece into the pocket of a pocket button.
   void EnterPocket(class Bag& bag);
+  // Moves into the pocket of `bag` when it has a free slot; else the full-pocket caution and back home.
+  bool TryEnterPocket(class Bag& bag);
 
  private:
   // Glides to the midpoint with `other` (together) or onto it, then merges.

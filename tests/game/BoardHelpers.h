@@ -172,6 +172,17 @@ class BoardFixture : public PlaySceneFixture {
   static bool Played(const std::vector<std::string>& played, const std::string& name) {
     return std::find(played.begin(), played.end(), name) != played.end();
   }
+  // Places a star on a tab directly, in the current pocket, as a forged one lands.
+  MouseEventEquip* SpawnStar(int kind, Vec2 at) {
+    GameObject* o = CObjectPool::current->GetObject(*stars()._objects[0]);
+    o->SetParent(gm()._tapForder[static_cast<size_t>(kind)]);
+    o->SetPosition(at);
+    o->SetActive(true);
+    auto* star = o->GetComponent<MouseEventEquip>();
+    star->pocketNum = gm()._curPocket;
+    star->SetHome(at);
+    return star;
+  }
   std::vector<PopupRequest> Requests() { return popups().TakeRequests(); }
   static bool Has(const std::vector<PopupRequest>& r, const std::string& name, int number) {
     for (const auto& q : r) {

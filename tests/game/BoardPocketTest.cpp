@@ -185,6 +185,58 @@ TEST_F(BoardPockets, APieceDroppedOnAPocketButtonMovesThere) {
   EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
+// A pocket holds as many objects as it has slots: a full one turns a star away as it turns a piece away.
+TEST_F(BoardPockets, AFullPocketTurnsAStarAway) {
+  StartPastGuide({{KIND_WEAPON, 10}});
+  gm()._pocketCol[1]->SetActive(true);
+  gm()._maxPutNum = 64;
+  // Pocket 2 full: 32 pieces moved there.
+  for (int i = 0; i < 32; ++i) Spawn(KIND_WEAPON, 2 + i % 8, {-3.0f + 0.2f * static_cast<float>(i % 30), -5.0f})->pocketNum = 2;
+  MouseEventEquip* star = SpawnStar(KIND_WEAPON, {0.0f, -2.0f});
+  Frames(1);
+  const Vec2 home = star->oriPos;
+  (void)Requests();
+  Drag(star->gameObject(), gm()._pocketCol[1]->Position());
+  EXPECT_TRUE(Has(Requests(), "CautionPopUp", CAUTION_BAG_FULL));
+  EXPECT_EQ(star->pocketNum, 1);
+  EXPECT_EQ(star->gameObject().Position(), home);
+}
+
+// Stars beyond the slots of the open pockets do not stop the pieces from being arranged: the pieces and the
+// stars that fit take the slots, the other stars stay where they are.
+TEST_F(BoardPockets, StarsBeyondTheOpenSlotsStayWhereTheyAre) {
+  StartPastGuide({{KIND_WEAPON, 10}});
+  gm()._maxPutNum = 32;
+  std::vector<MouseEventEquip*> pieces, starsOn;
+  for (int i = 0; i < 30; ++i) pieces.push_back(Spawn(KIND_WEAPON, 2 + i % 8, {-3.0f + 0.2f * static_cast<float>(i), -5.0f}));
+  for (int i = 0; i < 5; ++i) starsOn.push_back(SpawnStar(KIND_WEAPON, {-2.0f + 0.5f * static_cast<float>(i), -1.0f}));
+  Frames(1);
+  std::vector<Vec2> before;
+  for (auto* s : starsOn) before.push_back(s->gameObject().Position());
+  (void)Requests();
+  gm().ClickArrayBtn();
+  const auto& slots = gm()._arryPos;
+  auto onASlot = [&](MouseEventEquip* p) {
+    for (const Vec2& slot : slots) {
+      if ((p->_collider2D->WorldCenter() - slot).Length() < 1e-4f) return true;
+    }
+    return false;
+  };
+  for (auto* p : pieces) EXPECT_TRUE(onASlot(p)) << "every piece is arranged";
+  int starsOnSlots = 0, starsLeft = 0;
+  for (size_t i = 0; i < starsOn.size(); ++i) {
+    if (onASlot(starsOn[i])) {
+      ++starsOnSlots;
+    } else {
+      EXPECT_EQ(starsOn[i]->gameObject().Position(), before[i]) << "a star that does not fit stays where it was";
+      ++starsLeft;
+    }
+  }
+  EXPECT_EQ(starsOnSlots, 2);
+  EXPECT_EQ(starsLeft, 3);
+  EXPECT_TRUE(Has(Requests(), "CautionPopUp", CAUTION_POCKET_CLOSED)) << "the player is told a pocket is closed";
+}
+
 struct PocketMergeCase {
   const char* name;
   int firstPocket;   // pocket of the piece the combine picks first (the earlier one)
