@@ -5,10 +5,12 @@
 
 #include "board/EquipStar.h"
 #include "board/EquipWeapon.h"
+#include "board/FxObjPool.h"
 #include "board/GameManager.h"
 #include "board/MainPanels.h"
 #include "board/ParentComponent.h"
 #include "board/WeaponBook.h"
+#include "combat/AniEvent.h"
 #include "persistence/EquipmentTable.h"
 #include "platform/Engine.h"
 #include "scenes/PlayParts.h"
@@ -56,6 +58,39 @@ WeaponBook& BuildPage(PlayRefs& refs, GameObject& pages, int k, int entries) {
   return book;
 }
 
+// The collect effect: a burst that grows and fades where a reward was taken, then hides itself.
+AnimatorControllerRef CollectFxController() {
+  static const AnimatorControllerRef controller = [] {
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip play = Clip("Play", 0.6f);
+    play.scale = {{0.0f, {0.4f, 0.4f}}, {0.5f, {1.3f, 1.3f}}, {1.0f, {1.6f, 1.6f}}};
+    play.alpha = {{0.0f, 1.0f}, {0.6f, 1.0f}, {1.0f, 0.0f}};
+    play.events = {{1.0f, "SetActiveFalse"}};
+    c->states = {{"Idle", Clip("Idle", 1.0f, true), 1.0f}, {"Play", play, 1.0f}};
+    c->defaultState = "Idle";
+    AnimatorTransition start = AnimatorTransition::OnTrigger(std::string(kAnyState), "Play", "Start");
+    start.canTransitionToSelf = true;
+    c->transitions = {start};
+    return AnimatorControllerRef(c);
+  }();
+  return controller;
+}
+
+// The pool of collect effects the pages share.
+FxObjPool& BuildCollectEffects(GameObject& panel) {
+  GameObject& holder = MakeStretch(panel, "CollectFx");
+  auto& pool = holder.AddComponent<FxObjPool>();
+  for (int i = 0; i < FxObjPool::EFFECT_COUNT; ++i) {
+    Image& fx = MakeImage(holder, "Fx" + std::to_string(i), "bonus_star", Color{1.0f, 0.95f, 0.6f, 1.0f}, kCenter,
+                          {}, {110.0f, 110.0f});
+    fx.SetRaycastTarget(false);
+    pool._fxAni.push_back(&fx.gameObject().AddComponent<Animator>(CollectFxController()));
+    fx.gameObject().AddComponent<AniEvent>();
+    fx.gameObject().SetActive(false);
+  }
+  return pool;
+}
+
 // The tabs that turn the pages.
 void BuildPageTabs(GameObject& panel, GameObject& pages, GameManager& gm) {
   GameObject* pagesPtr = &pages;
@@ -95,11 +130,13 @@ void BuildEquipmentBook(PlayRefs& refs) {
   }
   BuildPageTabs(panel, pages, gm);
   BuildRewardBadges(refs, panel);
+  FxObjPool& collectFx = BuildCollectEffects(panel);
   for (size_t k = 0; k < KIND_COUNT; ++k) {
     refs.equips[k]->_weaponBook = refs.books[k];
     refs.books[k]->_equipWeapon = refs.equips[k];
     refs.equipStar->_wBook[k] = refs.books[k];
     refs.popUpManager->_weaponBooks[k] = refs.books[k];
+    refs.books[k]->_fxObjPool = &collectFx;
   }
 }
 

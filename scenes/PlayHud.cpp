@@ -68,6 +68,24 @@ void BuildTabs(GameObject& hud, GameManager& gm) {
   }
 }
 
+// The equipment power of each kind, above its tab: the warrior's damage, hit points, lightning and the pets'
+// power, each with the kind's first piece as its icon.
+void BuildPowerRow(GameObject& hud, GameManager& gm) {
+  static const std::array<const char*, KIND_COUNT> kIcons = {"weapon_1", "shield_1", "helm_1", "pet_1"};
+  for (int k = 0; k < KIND_COUNT; ++k) {
+    const float x = -405.0f + 270.0f * static_cast<float>(k);
+    GameObject& power = MakeRect(hud, std::string(kTabNames[static_cast<size_t>(k)]) + "Power", kCenter, {x, 318.0f},
+                                 {250, 56});
+    power.AddComponent<Image>("panel_dark", Color{0.08f, 0.07f, 0.06f, 0.7f}).SetRaycastTarget(false);
+    MakeImage(power, "Icon", kIcons[static_cast<size_t>(k)], Color{}, {0.0f, 0.5f}, {30, 0}, {46, 46})
+        .SetRaycastTarget(false);
+    Text& figure = MakeLabel(power, "PowerText", "0", {0.0f, 0.5f}, {145, 0}, {180, 50}, 30.0f, TextAlignment::MiddleLeft);
+    figure.gameObject().AddComponent<Animator>(PulseController());
+    gm._powerText[static_cast<size_t>(k)] = &figure;
+    gm._powerScaleAni[static_cast<size_t>(k)] = figure.gameObject().GetComponent<Animator>();
+  }
+}
+
 // The pocket selector: the buttons and the highlight that moves behind the current one.
 void BuildPockets(GameObject& hud, GameManager& gm) {
   GameManager* gmPtr = &gm;
@@ -132,6 +150,7 @@ void BuildHud(PlayRefs& refs) {
   refs.hud = &hud;
   BuildCounters(hud, gm);
   BuildTabs(hud, gm);
+  BuildPowerRow(hud, gm);
   BuildPockets(hud, gm);
   BuildBottomBar(hud, gm);
 }
