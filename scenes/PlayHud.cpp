@@ -23,13 +23,16 @@ struct PanelButton {
   int panel;
   int badge;  // -1: none
 };
-constexpr std::array<PanelButton, 5> kBarButtons = {{{"Warrior", PANEL_WARRIOR_UPGRADE, 0},
+// How many panel badges there are (GameManager::_markOn): the map's, the warrior panel's and three the shop
+// and the upgrades may light.
+constexpr size_t kBadgeCount = 5;
+constexpr std::array<PanelButton, 5> kBarButtons = {{{"Warrior", PANEL_WARRIOR_UPGRADE, -1},
                                                      {"Forge", PANEL_FORGE_UPGRADE, 1},
                                                      {"Skill", PANEL_SKILL, 3},
                                                      {"Shop", PANEL_SHOP, 4},
                                                      {"Heroes", PANEL_WARRIOR, BADGE_WARRIOR}}};
 constexpr std::array<PanelButton, 5> kMenuButtons = {{{"Artifacts", PANEL_ARTIFACT, -1},
-                                                      {"Map", PANEL_MAP, -1},
+                                                      {"Map", PANEL_MAP, BADGE_MAP},
                                                       {"Book", PANEL_BOOK, -1},
                                                       {"Ranking", PANEL_RANKING, -1},
                                                       {"Options", PANEL_OPTION, -1}}};
@@ -109,15 +112,15 @@ void BuildBottomBar(GameObject& hud, GameManager& gm) {
   GameManager* gmPtr = &gm;
   GameObject& bar = MakeRect(hud, "UpBtnPanel", kBottom, {0, 70}, {1080, 140});
   gm._upBtnPanel = &bar;
-  gm._marks.assign(kBarButtons.size(), nullptr);
-  gm._markOn.assign(kBarButtons.size(), false);
+  gm._marks.assign(kBadgeCount, nullptr);
+  gm._markOn.assign(kBadgeCount, false);
   for (size_t i = 0; i < kBarButtons.size(); ++i) {
     const PanelButton& b = kBarButtons[i];
     const int panel = b.panel;
     Button& btn = MakeButton(bar, std::string(b.name) + "Btn", "button", {0.0f, 0.5f},
                              {100.0f + 180.0f * static_cast<float>(i), 0}, {170, 120}, b.name, &gm,
                              [gmPtr, panel] { gmPtr->ClickMainBtn(panel); });
-    gm._marks[static_cast<size_t>(b.badge)] = &MakeBadge(btn.gameObject());
+    if (b.badge >= 0) gm._marks[static_cast<size_t>(b.badge)] = &MakeBadge(btn.gameObject());
   }
   Button& more = MakeButton(bar, "MoreBtn", "button", {1.0f, 0.5f}, {-90, 0}, {150, 120}, "More", &gm,
                             [gmPtr] { gmPtr->ClickMoreBtn(); });
@@ -133,8 +136,10 @@ void BuildBottomBar(GameObject& hud, GameManager& gm) {
   for (size_t i = 0; i < kMenuButtons.size(); ++i) {
     const PanelButton& b = kMenuButtons[i];
     const int panel = b.panel;
-    MakeButton(menu, std::string(b.name) + "Btn", "button", kTop, {0, -60.0f - 95.0f * static_cast<float>(i)},
-               {340, 85}, b.name, &gm, [gmPtr, panel] { gmPtr->ClickMainBtn(panel); });
+    Button& btn = MakeButton(menu, std::string(b.name) + "Btn", "button", kTop,
+                             {0, -60.0f - 95.0f * static_cast<float>(i)}, {340, 85}, b.name, &gm,
+                             [gmPtr, panel] { gmPtr->ClickMainBtn(panel); });
+    if (b.badge >= 0) gm._marks[static_cast<size_t>(b.badge)] = &MakeBadge(btn.gameObject());
   }
   menu.SetActive(false);
   gm._moreBtn[2] = &menu;
