@@ -71,6 +71,15 @@ class PopUpManager : public Component, public ICautionPopups {
   // Records a request of a popup the interface does not draw yet.
   void Record(std::string name, int number = -1);
 
+  // The first-boss-kill reward, from its popup's button: the game manager pays it.
+  void GetRewardAlramPopUp();
+  // The VIP reward popup.
+  void VipRewardClick();
+  // Hides the dark screen behind the first-skill popup.
+  void CloseBlackBg();
+  // Shows or hides the loading popup of an online request.
+  void ShowLoadingPopUp(bool shown);
+
   std::vector<GameObject*> _popUpTotal;
   GameObject* _cautionPopUpAni = nullptr;
   std::vector<GameObject*> _cautionText;
@@ -107,6 +116,9 @@ class PopUpManager : public Component, public ICautionPopups {
   std::vector<GameObject*> _skillView;
   GameObject* _blockBg = nullptr;
   bool _popUpOpen = false;
+  GameObject* _vipRewardPopUp = nullptr;
+  GameObject* _blockBg = nullptr;
+  GameObject* _loadingPopUp = nullptr;
 
  protected:
   void OnCreate() override;

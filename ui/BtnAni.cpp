@@ -1,0 +1,430 @@
+#include "ui/BtnAni.h"
+
+#include "BuildSettings.h"
+#include "board/EquipWeapon.h"
+#include "board/GameManager.h"
+#include "board/ParentComponent.h"
+#include "board/WeaponBook.h"
+#include "combat/PlayerState.h"
+#include "combat/StageManager.h"
+#include "platform/AddressOpener.h"
+#include "platform/Animator.h"
+#include "platform/ChannelSdk.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/NetworkReachability.h"
+#include "platform/SocialLogin.h"
+#include "shop/AdVedioCallBack.h"
+#include "ui/CautionPopups.h"
+#include "ui/ClickPannel.h"
+#include "ui/DiamondReward.h"
+#include "ui/OptionManager.h"
+#include "ui/PopUpManager.h"
+#include "ui/Story.h"
+
+namespace anvil {
+namespace {
+
+constexpr std::array<AdvertEvent, 18> kAdverts = {{
+    {76, "violent_ads", 3},           {77, "forging_ads", 3},           {78, "lightning_ads", 3},
+    {79, "auto_forging_ads", 3},      {80, "no_gold_uplv_ads", 5},      {81, "no_gold_light_ads", 6},
+    {82, "no_gold_crit1_ads", 7},     {83, "no_gold_crit2_ads", 8},     {84, "no_gold_ATKspeed_ads", 9},
+    {85, "no_gold_moveSpeed_ads", 10}, {86, "no_gold_violentCD_ads", 11}, {87, "no_gold_refreshCD_ads", 12},
+    {88, "no_gold_lightCD_ads", 13},  {89, "no_gold_forgingCD_ads", 14}, {90, "no_forging_ads", 4},
+    {94, "BossKillReward_ads", 16},   {96, "new_equip_ads", 17},        {98, "new_equip_ads", 17},
+}};
+
+// The failure shown for anything online: no network, else the request failed.
+constexpr int kBossAdvertDiamonds = 30;
+constexpr int kDiamondGift = 10;
+constexpr int kBookReward = 10;
+constexpr int kBookAdvertReward = 30;
+
+}  // namespace
+
+std::optional<AdvertEvent> BtnAni::AdvertOf(int event) {
+  for (const AdvertEvent& a : kAdverts) {
+    if (a.event == event) return a;
+  }
+  return std::nullopt;
+}
+
+void BtnAni::OnCreate() {
+  if (!_hub) {
+    if (GameObject* parent = gameObject().Parent()) _hub = parent->GetComponentInParent<ParentComponent>();
+  }
+  if (!_hub) return;
+  _gameManager = _hub->_gameManager;
+  _popUpManager = _hub->_popUpManager;
+  _stageManager = _hub->_stageManager;
+  _playerState = _hub->_playerState;
+  _optionManager = _hub->_optionManager;
+  _weaponBook = _hub->_weaponBook;
+}
+
+void BtnAni::OnClick() {
+  auto* press = gameObject().GetComponent<Animator>();
+  if (!press) {
+    AniEndEvent();
+    return;
+  }
+  press->SetTrigger("BtnAni");
+}
+
+void BtnAni::OnAnimationEvent(std::string_view name) {
+  if (name == "AniEndEvent") AniEndEvent();
+}
+
+void BtnAni::AniEndEvent() { Dispatch(num); }
+
+void BtnAni::Close() {
+  if (_animator) _animator->SetTrigger("Close");
+}
+
+bool BtnAni::Online() const {
+  auto* network = GetEngine().Service<INetworkReachability>();
+  return !network || network->Reachable();
+}
+
+void BtnAni::NotBuilt(const char* what, int event) {
+  Log::Info(std::string("button event ") + std::to_string(event) + ": " + what + " is not built yet");
+  if (_popUpManager) _popUpManager->FailPopUp(Online() ? FAIL_BACKEND : FAIL_NO_NETWORK);
+}
+
+void BtnAni::OpenAddress(const char* address) {
+  if (auto* opener = GetEngine().Service<IAddressOpener>()) opener->Open(address);
+}
+
+void BtnAni::Dispatch(int event) {
+  GameManager* gm = _gameManager;
+  PopUpManager* popups = _popUpManager;
+  auto* channel = GetEngine().Service<IChannelSdk>();
+  if (event >= 76 && event <= 90) {
+    if (event <= 89) {
+      // The skill restarts and the free upgrade levels belong to the upgrade rows.
+      NotBuilt("the advert reward of skills and upgrades", event);
+      Close();
+      return;
+    }
+    RequestAdvert(event);
+    Close();
+    return;
+  }
+  switch (event) {
+    case 0:
+    case 1:
+      if (gm) gm->ClickMainBtn(0);
+      break;
+    case 2:
+      if (gm) gm->ClickMoreBtn();
+      break;
+    case 3:
+      if (gm) gm->ClickMainBtn(5);
+      if (channel) channel->LogEvent("map", "");
+      break;
+    case 4:
+      NotBuilt("the postbox", event);
+      break;
+    case 53:
+      Close();
+      [[fallthrough]];
+    case 5:
+      NotBuilt("the forum", event);
+      break;
+    case 6:
+      if (gm) gm->ClickMainBtn(6);
+      break;
+    case 7:
+      if (gm) gm->ClickBackBtn();
+      break;
+    case 8:
+    case 24:
+      Close();
+      break;
+    case 9:
+      if (_stageManager) _stageManager->ClickStart();
+      Close();
+      break;
+    case 10:
+      if (_stageManager) _stageManager->ClickDungenBtn();
+      break;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      if (_stageManager) _stageManager->ClickChapterBtn(event - 10);
+      break;
+    case 62:
+      if (_stageManager) _stageManager->ClickChapterBtn(6);
+      break;
+    case 66:
+      if (_stageManager) _stageManager->ClickChapterBtn(7);
+      break;
+    case 74:
+      if (_stageManager) _stageManager->ClickChapterBtn(8);
+      break;
+    case 16:
+      if (_stageManager) _stageManager->ClickStartDungen();
+      Close();
+      break;
+    case 17:
+      if (_stageManager) _stageManager->PassCheck();
+      Close();
+      break;
+    case 18:
+      NotBuilt("the treasure advert", event);
+      Close();
+      break;
+    case 19:
+      NotBuilt("the stork and the goblin", event);
+      break;
+    case 20:
+    case 21:
+      if (_optionManager) _optionManager->ClickReviewBtn(event == 20);
+      break;
+    case 22:
+      OpenAddress(settings::GAME_STORE_URL);
+      Close();
+      break;
+    case 23:
+      if (popups) popups->GetRewardAlramPopUp();
+      Close();
+      break;
+    case 25:
+      GetEngine().RequestExit();
+      break;
+    case 27:
+    case 28:
+      NotBuilt("the offline earnings", event);
+      Close();
+      break;
+    case 26:
+    case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
+    case 56: case 58: case 59: case 63: case 65: case 67: case 68: case 75:
+    case 60:
+    case 61:
+      NotBuilt("the shop", event);
+      break;
+    case 38:
+    case 39:
+    case 40:
+      if (_clickPannel) {
+        _clickPannel->OptionClickPanelBtn(event - 38);
+        SetActiveIf(_clickPannel->_backBtn, event != 40);
+      }
+      break;
+    case 41:
+    case 42:
+      SocialScreen(event);
+      break;
+    case 43:
+      if (!Online()) {
+        if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
+      } else {
+        OpenAddress(settings::MAKER_STORE_URL);
+      }
+      break;
+    case 44:
+      NotBuilt("the help page", event);
+      break;
+    case 45:
+      if (popups) popups->LoadPopUp(4);
+      break;
+    case 46:
+      if (popups) popups->LoadPopUp(0);
+      break;
+    case 47:
+      CloudSave();
+      break;
+    case 48:
+      NotBuilt("the cloud load", event);
+      break;
+    case 49:
+    case 50:
+    case 51:
+      if (!Online()) {
+        if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
+        break;
+      }
+      if (_optionManager) _optionManager->CheckFirstVisit(event - 49);
+      NotBuilt("the social pages", event);
+      break;
+    case 52:
+      if (_story) _story->StartStory();
+      break;
+    case 54:
+      Close();
+      if (!Online()) {
+        if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
+        break;
+      }
+      OpenAddress(settings::GAME_STORE_URL);
+      GetEngine().RequestExit();
+      break;
+    case 55:
+      NotBuilt("the coupons", event);
+      break;
+    case 57:
+      NotBuilt("the ranking", event);
+      break;
+    case 69:
+      if (gm) gm->ClickMainBtn(9);
+      if (_playerState) _playerState->OpenCharacterPannel();
+      break;
+    case 70:
+    case 71:
+      if (_playerState) _playerState->SelectArrowBtn(event == 71);
+      break;
+    case 72:
+      if (_playerState) _playerState->SelectWarriorBtn();
+      break;
+    case 73:
+      if (gm) gm->BuyWarriorBtn(false);
+      break;
+    case 91:
+      NotBuilt("the VIP gift", event);
+      Close();
+      break;
+    case 92:
+      if (popups) popups->VipRewardClick();
+      break;
+    case 93:
+      if (gm) PayDiamonds(*gm, kDiamondGift, 3);
+      Close();
+      break;
+    case 94:
+    case 96:
+    case 98:
+      RequestAdvert(event);
+      break;
+    case 95:
+    case 97:
+      if (WeaponBook* book = _bookNum >= 0 && _bookNum < 4 ? _weaponBook[static_cast<size_t>(_bookNum)] : nullptr) {
+        if (event == 95) {
+          book->CheckMark(kBookReward);
+        } else {
+          book->CheckMarkQuick(kBookReward);
+        }
+      }
+      Close();
+      break;
+    case 99:
+      Close();
+      if (popups) popups->CloseBlackBg();
+      break;
+    default:
+      break;
+  }
+}
+
+void BtnAni::RequestAdvert(int event) {
+  const std::optional<AdvertEvent> advert = AdvertOf(event);
+  auto* channel = GetEngine().Service<IChannelSdk>();
+  AdVedioCallBack* receiver = AdVedioCallBack::GetInstanceCallBack();
+  if (!advert || !channel || !receiver) return;
+  // One advert at a time: a second request while the first is out would let one result pay both.
+  if (!receiver->AdTrue.Empty()) {
+    Log::Info("button event " + std::to_string(event) + ": an advert is already on its way");
+    return;
+  }
+  if (event != 96 && event != 98) channel->LogEvent(advert->logName, "");
+  receiver->AdTrue.Add(this, [this, event](bool watched) { AdvertWatched(event, watched); });
+  channel->ShowRewardedAdvert(advert->position, 0);
+}
+
+void BtnAni::AdvertWatched(int event, bool watched) {
+  if (event == 96 || event == 98) {
+    if (auto* channel = GetEngine().Service<IChannelSdk>()) channel->LogEvent("new_equip_ads", "");
+  }
+  if (!watched) return;
+  switch (event) {
+    case 90:
+      if (_gameManager) _gameManager->_curMakeNum = _gameManager->_maxPutNum;
+      break;
+    case 94:
+      if (_gameManager) PayDiamonds(*_gameManager, kBossAdvertDiamonds, 3);
+      Close();
+      break;
+    case 96:
+    case 98:
+      if (WeaponBook* book = _bookNum >= 0 && _bookNum < 4 ? _weaponBook[static_cast<size_t>(_bookNum)] : nullptr) {
+        if (event == 96) {
+          book->CheckMark(kBookAdvertReward);
+        } else {
+          book->CheckMarkQuick(kBookAdvertReward);
+        }
+      }
+      Close();
+      break;
+    default:
+      break;
+  }
+}
+
+void BtnAni::SocialScreen(int event) {
+  PopUpManager* popups = _popUpManager;
+  if (!Online()) {
+    if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
+    return;
+  }
+  const char* screen = event == 41 ? "achievements" : "leaderboard";
+  auto show = [this, event, screen] {
+    if (event == 41) {
+      // The book achievements of every tier reached are reported again before the screen opens.
+      for (WeaponBook* book : _weaponBook) {
+        EquipWeapon* category = book ? book->_equipWeapon : nullptr;
+        for (int tier = 1; book && category && tier <= category->_maxMakeTearLevel; ++tier) book->CheckAchieveReset(tier);
+      }
+    }
+    if (_popUpManager) _popUpManager->ShowLoadingPopUp(false);
+    Log::Info(std::string("the social login's ") + screen + " screen would open here");
+  };
+  if (popups) popups->ShowLoadingPopUp(true);
+  auto* login = GetEngine().Service<ISocialLogin>();
+  if (!login) {
+    if (popups) popups->ShowLoadingPopUp(false);
+    if (popups) popups->FailPopUp(FAIL_SOCIAL_LOGIN);
+    return;
+  }
+  if (login->IsSignedIn()) {
+    show();
+    return;
+  }
+  login->SignIn(this, [this, show](bool ok) {
+    if (ok) {
+      show();
+      return;
+    }
+    if (_popUpManager) {
+      _popUpManager->ShowLoadingPopUp(false);
+      _popUpManager->FailPopUp(FAIL_SOCIAL_LOGIN);
+    }
+  });
+}
+
+void BtnAni::CloudSave() {
+  if (!Online()) {
+    if (_popUpManager) _popUpManager->FailPopUp(FAIL_NO_NETWORK);
+    return;
+  }
+  auto* login = GetEngine().Service<ISocialLogin>();
+  if (login && login->IsSignedIn()) {
+    NotBuilt("the cloud save", 47);
+    return;
+  }
+  if (!login) {
+    if (_popUpManager) _popUpManager->FailPopUp(FAIL_SOCIAL_LOGIN);
+    return;
+  }
+  login->SignIn(this, [this](bool ok) {
+    if (ok) {
+      NotBuilt("the cloud save", 47);
+    } else if (_popUpManager) {
+      _popUpManager->FailPopUp(FAIL_SOCIAL_LOGIN);
+    }
+  });
+}
+
+}  // namespace anvil
