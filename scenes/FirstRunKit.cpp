@@ -25,7 +25,7 @@ Button& MakeLocalButton(GameObject& parent, std::string name, const std::string&
 Load& BuildLoadingScreen(GameObject& parent) {
   auto& load = parent.AddComponent<Load>();
   GameObject& screen = MakeStretch(parent, "Loading");
-  screen.AddComponent<Image>("loading_back", Color{});
+  screen.AddComponent<Image>("backdrop", Color{});
   MakeLocalLabel(screen, "LoadingText", "loading.text", {0.5f, 0.5f}, {0, 60}, {900, 120}, 64.0f);
   MakeImage(screen, "LoadingBarBack", "panel_dark", Color{}, {0.5f, 0.5f}, {0, -80}, {820, 60});
   Image& bar = MakeImage(screen, "LoadingBar", "bar_warrior", Color{1.0f, 0.78f, 0.25f, 1}, {0.5f, 0.5f}, {0, -80},

@@ -74,7 +74,7 @@ void BuildConsent(GameObject& canvas, IntroManager& intro) {
 
 void BuildIntroScene(Scene& scene) {
   GameObject& canvas = MakeCanvas(scene, "Canvas", 10);
-  MakeStretch(canvas, "Back").AddComponent<Image>("intro_back", Color{});
+  MakeStretch(canvas, "Back").AddComponent<Image>("backdrop", Color{});
   GameObject& manager = canvas.CreateChild("IntroManager");
   auto& intro = manager.AddComponent<IntroManager>();
   for (const char* language : LANGUAGE_NAMES) intro._setLanguage.push_back(language);

@@ -8,7 +8,7 @@ namespace anvil::scenes {
 void BuildSelectScene(Scene& scene) {
   constexpr Vec2 kCenter{0.5f, 0.5f};
   GameObject& canvas = MakeCanvas(scene, "Canvas", 10);
-  MakeStretch(canvas, "Back").AddComponent<Image>("select_back", Color{});
+  MakeStretch(canvas, "Back").AddComponent<Image>("backdrop", Color{});
   auto& select = canvas.CreateChild("SelectManager").AddComponent<SelectManager>();
   GameObject& fx = canvas.CreateChild("Fx");
   select._btn = &MakeOneShot(fx, "btn");

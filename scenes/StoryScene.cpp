@@ -1,3 +1,5 @@
+#include <array>
+
 #include "platform/AnimationEventRelay.h"
 #include "scenes/FirstRunKit.h"
 #include "scenes/Scenes.h"
@@ -13,7 +15,8 @@ void BuildStoryPictures(GameObject& parent, Story& story) {
   for (int i = 0; i < 4; ++i) {
     const std::string n = std::to_string(i + 1);
     GameObject& picture = MakeStretch(cut, "StoryImage" + n);
-    MakeImage(picture, "Picture", "story_" + n, Color{}, {0.5f, 0.5f}, {0, 260}, {1000, 1300});
+    static const std::array<const char*, 4> kPictures = {"background_1_dusk", "monster_2_3", "anvil", "warrior_0"};
+    MakeImage(picture, "Picture", kPictures[static_cast<size_t>(i)], Color{}, {0.5f, 0.5f}, {0, 260}, {1000, 1000});
     MakeLocalLabel(picture, "Text", "story." + n, {0.5f, 0.5f}, {0, -620}, {960, 300}, 50.0f);
     picture.SetActive(i == 0);
     story._storyImages.push_back(&picture);

@@ -7,7 +7,7 @@ namespace anvil::scenes {
 void BuildTutorialScene(Scene& scene) {
   constexpr Vec2 kCenter{0.5f, 0.5f};
   GameObject& canvas = MakeCanvas(scene, "Canvas", 10);
-  MakeStretch(canvas, "Back").AddComponent<Image>("tutorial_back", Color{});
+  MakeStretch(canvas, "Back").AddComponent<Image>("backdrop", Color{});
   auto& tuto = canvas.CreateChild("Tuto").AddComponent<Tuto>();
   GameObject& fx = canvas.CreateChild("Fx");
   tuto._btn = &MakeOneShot(fx, "btn");
@@ -16,7 +16,7 @@ void BuildTutorialScene(Scene& scene) {
     const std::string n = std::to_string(p + 1);
     GameObject& page = MakeStretch(canvas, "P_" + n);
     MakeLocalLabel(page, "Title", "tuto.title" + n, {0.5f, 1}, {0, -260}, {1000, 140}, 76.0f, Color{1.0f, 0.84f, 0.35f, 1});
-    MakeImage(page, "Picture", "tutorial_" + n, Color{}, kCenter, {0, 220}, {900, 900});
+    MakeImage(page, "Picture", p == 0 ? "anvil" : "weapon_6", Color{}, kCenter, {0, 220}, {800, 800});
     MakeLocalLabel(page, "Text", "tuto.text" + n, kCenter, {0, -420}, {960, 320}, 48.0f);
     MakeLocalButton(page, "TutoNextBtn" + n, p == 0 ? "tuto.next" : "tuto.start", {0.5f, 0}, {0, 260}, {520, 170}, &tuto,
                     [tutoPtr] { tutoPtr->ClickNextBtn(); });

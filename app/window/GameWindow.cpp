@@ -13,6 +13,7 @@
 #include "app/window/ScriptPlayer.h"
 #include "app/window/SdlAudio.h"
 #include "app/window/SdlClipboard.h"
+#include "app/window/SdlDesktop.h"
 #include "app/window/SpriteFactory.h"
 #include "app/window/TextRenderer.h"
 #include "app/window/Window.h"
@@ -57,6 +58,7 @@ SdlLibrary::~SdlLibrary() {
 
 GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
   sdl_ = std::make_unique<SdlLibrary>(options_.benchFrames > 0);
+  if (options_.session.deviceLanguage.empty()) options_.session.deviceLanguage = DesktopLanguage();
   session_ = std::make_unique<GameSession>(options_.session);
   Engine& engine = session_->GetEngine();
 
@@ -82,6 +84,8 @@ GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
     engine.SetService<IAudio>(std::move(audio));
   }
   engine.SetService<IClipboard>(std::make_unique<SdlClipboard>());
+  // A script plays without opening the browser; the addresses it asked for are only logged.
+  if (options_.script.empty() && options_.benchFrames == 0) engine.SetService<IAddressOpener>(std::make_unique<SdlAddressOpener>());
   engine.SetDrawHook([this] { DrawScene(); });
   session_->Start();
 }

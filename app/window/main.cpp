@@ -21,6 +21,7 @@ int Usage(const std::string& error) {
             << "usage: anvil [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
             << "             [--channel desktop|approve|decline|none] [--size WxH] [--software] [--mute]\n"
             << "             [--screenshot-dir DIR] [--script FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
+            << "             [--login ok|fail] [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
             << "  --save DIR is another name for --data.\n";
   return 2;
 }
@@ -33,7 +34,11 @@ int main(int argc, char** argv) {
   options.session.tablesDir = ANVIL_INSTALLED_DATA_DIR;
   options.session.channel = "desktop";
   options.session.fixedClock = false;
+  options.session.scene = "Intro";
+  options.session.deviceLanguage.clear();  // the desktop's language unless --device-lang says
+  options.session.network = "desktop";
   bool dataGiven = false;
+  bool sceneGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -55,8 +60,22 @@ int main(int argc, char** argv) {
       options.session.now = *now;
     } else if (arg == "--scene" && (v = value())) {
       options.session.scene = v;
+      sceneGiven = true;
     } else if (arg == "--channel" && (v = value())) {
       options.session.channel = v;
+    } else if (arg == "--login" && (v = value())) {
+      if (std::string(v) != "ok" && std::string(v) != "fail") return Usage("--login takes ok or fail");
+      options.session.login = v;
+    } else if (arg == "--permission" && (v = value())) {
+      if (std::string(v) != "grant" && std::string(v) != "deny" && std::string(v) != "ask") {
+        return Usage("--permission takes grant, deny or ask");
+      }
+      options.session.permission = v;
+    } else if (arg == "--device-lang" && (v = value())) {
+      options.session.deviceLanguage = v;
+    } else if (arg == "--network" && (v = value())) {
+      if (std::string(v) != "on" && std::string(v) != "off") return Usage("--network takes on or off");
+      options.session.network = v;
     } else if (arg == "--backend" && (v = value())) {
       // No backend client in this build yet; accepted so that scripts keep working.
     } else if (arg == "--size" && (v = value())) {
@@ -90,6 +109,8 @@ int main(int argc, char** argv) {
   if (!options.script.empty() || options.benchFrames > 0) options.session.fixedClock = true;
   std::filesystem::path benchFolder;
   if (options.benchFrames > 0) {
+    // The benchmark times the main scene.
+    if (!sceneGiven) options.session.scene = "Play";
     options.software = true;
     options.mute = true;
     // A benchmark plays a fresh game that nobody keeps.

@@ -58,14 +58,14 @@ double Changed(const SDL_Surface* a, const SDL_Surface* b, int y0, int y1) {
 class WindowPlayTest : public ::testing::Test {
  protected:
   // Runs the window program under a virtual display with a script; returns its exit status.
-  int Play(const std::string& script, bool freshFolder = true) {
+  int Play(const std::string& script, bool freshFolder = true, const std::string& scene = "Play") {
     if (freshFolder || folder_.empty()) folder_ = test::FreshTestFolder("window");
     save_ = folder_ / "save";
     shots_ = folder_ / "shots";
     std::ofstream(folder_ / "script.txt") << script;
     const std::string command = std::string(ANVIL_XVFB_RUN) + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH +
                                 " --data '" + save_.string() + "' --tables '" + ANVIL_SOURCE_DATA_DIR +
-                                "' --seed 7 --now 2024-03-01T12:00:00Z --mute --script '" + (folder_ / "script.txt").string() +
+                                "' --seed 7 --now 2024-03-01T12:00:00Z --mute --scene " + scene + " --device-lang en --script '" + (folder_ / "script.txt").string() +
                                 "' --screenshot-dir '" + shots_.string() + "' > '" + (folder_ / "out.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -195,6 +195,51 @@ TEST_F(WindowPlayTest, ADiamondPackBoughtThroughTheStoreScreenReachesTheCounter)
   SaveFileStore reader(save_);
   EXPECT_EQ(reader.Load("Save.txt").data.GetDouble("Dia"), 625.0);
   EXPECT_EQ(reader.Load("Save.txt").data.GetBool("Pay"), true);
+TEST_F(WindowPlayTest, AFirstStartWalksFromTheIntroToTheBoardWithClicks) {
+  const int status = Play(
+      "wait 2.5\n"
+      "screenshot intro.png\n"
+      "tap StartBtn\n"
+      "wait 1\n"
+      "screenshot loading.png\n"
+      "wait 4.5\n"
+      "wait 1.5\n"
+      "screenshot story.png\n"
+      "tap StoryNextBtn\n"
+      "wait 1.5\n"
+      "tap StoryNextBtn\n"
+      "wait 1.5\n"
+      "tap StoryNextBtn\n"
+      "wait 1.5\n"
+      "tap StoryNextBtn\n"
+      "wait 5.5\n"
+      "screenshot select.png\n"
+      "tap RightArrow\n"
+      "wait 1\n"
+      "tap SelectPlayBtn\n"
+      "wait 5.5\n"
+      "screenshot tutorial.png\n"
+      "tap TutoNextBtn1\n"
+      "wait 0.5\n"
+      "tap TutoNextBtn2\n"
+      "wait 5.5\n"
+      "tap MakeBtn\n"
+      "wait 1\n"
+      "screenshot board.png\n"
+      "quit\n",
+      true, "Intro");
+  ASSERT_EQ(status, 0) << Output();
+  for (const char* name : {"intro.png", "loading.png", "story.png", "select.png", "tutorial.png", "board.png"}) {
+    Picture shot = Shot(name);
+    ASSERT_TRUE(shot) << name << Output();
+    EXPECT_GT(Colours(shot.get()), 20) << name;
+  }
+  FakeClock clock;
+  SaveFileStore store(save_, &clock);
+  const LoadResult saved = store.Load("Save.txt");
+  ASSERT_TRUE(saved.ok()) << saved.reason;
+  EXPECT_EQ(saved.data.GetInt("ScPro"), 3);
+  EXPECT_EQ(saved.data.GetInt("ID"), 1);
 }
 
 TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
