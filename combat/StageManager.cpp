@@ -185,12 +185,11 @@ void StageManager::ClickChapterBtn(int chapNum) {
     mark->SetActive(false);
     CheckMark();
   }
-  if (ChapterUnlocked(chapNum)) {
-    if (_popUpManager) _popUpManager->Record("StagePopUp", chapNum);
-    _clickChapNum = chapNum;
-  } else if (_popUpManager) {
-    // The locked popup lists the tiers and the warrior level the chapter asks for.
-    _popUpManager->Record("StageLockedPopUp", chapNum);
+  const bool unlocked = ChapterUnlocked(chapNum);
+  if (unlocked) _clickChapNum = chapNum;
+  if (_popUpManager) {
+    _popUpManager->StagePopUp(unlocked, chapNum, _chapterNameText[static_cast<size_t>(chapNum - 1)],
+                              "chapter_" + std::to_string(chapNum));
   }
 }
 

@@ -160,6 +160,7 @@ void SaveLoadData::OnQuit() {
   // Before the first load the components hold their initial values: writing them would wipe the save.
   if (_del || _start) return;
   EndTimeSave();
+  if (_optionManager) _optionManager->QuitGameSetNotification();
   if (_saveData.Exists("Review")) {
     if (PreferenceStore* prefs = Preferences()) {
       if (const IoStatus s = prefs->SetInt(kSavePreference, 0); !s.ok()) Log::Warning(s.message);

@@ -1,99 +1,185 @@
-// The popups every part of the main scene may open: cautions, failures, the first-boss reward and the
-// question before leaving the game.
+// The popups every part of the main scene may open: cautions, failures, rewards, the map's chapter and
+// dungeon, the cloud save questions, the online waits, the review, and the question before leaving.
 #include <array>
 #include <string>
 
 #include "board/GameManager.h"
 #include "combat/AniEvent.h"
 #include "platform/Engine.h"
+#include "platform/LocalizedText.h"
 #include "scenes/PlayParts.h"
+#include "scenes/PlayUiKit.h"
 #include "scenes/SceneKit.h"
+#include "ui/BtnAni.h"
+#include "ui/OnEnableLoading.h"
 #include "ui/PopUpManager.h"
 
 namespace anvil::scenes {
 namespace {
 
-// What each caution message says, by its number (CautionNumber).
-constexpr std::array<const char*, CAUTION_COUNT> kCautions = {
-    "Not enough coins.",          "Not enough diamonds.",           "The board is full.",
-    "A boss is coming!",          "The boss was too strong.",       "This pocket is full.",
-    "The dungeon time is over.",  "Unlock the next pocket first.",  "That warrior is already fighting.",
-    "The advert could not play."};
-// What each failure message says, by its number (FailureNumber).
-constexpr std::array<const char*, FAIL_COUNT> kFailures = {
-    "The advert did not finish.", "No network connection.", "The purchase failed.",
-    "The coupon was refused.",    "The request failed.",    "Sign in first."};
+constexpr Color kLight{1.0f, 0.97f, 0.9f, 1};
 
 // Closes a popup with its closing clip.
 void Close(GameObject* popup) {
   if (auto* a = popup->GetComponent<Animator>()) a->SetTrigger("Close");
 }
 
-// A popup panel that opens and closes with the shared clips and puts itself away at the end.
-GameObject& MakePopup(GameObject& layer, const std::string& name, Vec2 position, Vec2 size) {
-  GameObject& popup = MakeRect(layer, name, kCenter, position, size);
-  popup.AddComponent<Image>("panel", Color{});
-  popup.AddComponent<Animator>(PopupController());
-  popup.AddComponent<AniEvent>();
-  return popup;
+// Variants shown one at a time: one text per key, all hidden.
+std::vector<GameObject*> Variants(GameObject& parent, const std::string& name, const std::string& key, int count,
+                                  Vec2 position, Vec2 size, float fontSize, Color color) {
+  std::vector<GameObject*> out;
+  for (int i = 0; i < count; ++i) {
+    Text& text = MakeLocalLabel(parent, name + std::to_string(i), key + std::to_string(i), kCenter, position, size,
+                                fontSize, color);
+    text.gameObject().SetActive(false);
+    out.push_back(&text.gameObject());
+  }
+  return out;
 }
 
-void BuildCaution(GameObject& layer, PopUpManager& popups) {
-  GameObject& caution = MakeRect(layer, "CautionPopUp", kCenter, {0.0f, 300.0f}, {900.0f, 160.0f});
-  caution.AddComponent<Image>("panel_dark", Color{0.1f, 0.1f, 0.12f, 0.9f});
+// A caution strip: light text on a dark plate, above everything, fading by itself.
+GameObject& BuildCautionStrip(GameObject& layer, const std::string& name, const std::string& key, int count,
+                              std::vector<GameObject*>& texts) {
+  GameObject& caution = MakeRect(layer, name, kCenter, {0.0f, 300.0f}, {940.0f, 170.0f});
+  Image& plate = caution.AddComponent<Image>("panel_dark", Color{0.08f, 0.06f, 0.05f, 0.95f});
+  plate.SetRaycastTarget(false);
   caution.AddComponent<Animator>(CautionController());
   caution.AddComponent<AniEvent>();
-  for (size_t i = 0; i < kCautions.size(); ++i) {
-    Text& text = MakeLabel(caution, "Caution" + std::to_string(i), kCautions[i], kCenter, {}, {860.0f, 140.0f},
-                           46.0f);
-    text.gameObject().SetActive(false);
-    popups._cautionText.push_back(&text.gameObject());
-  }
+  texts = Variants(caution, "Caution", key, count, {}, {880.0f, 150.0f}, 48.0f, Color{1.0f, 0.9f, 0.55f, 1});
   caution.SetActive(false);
-  popups._cautionPopUpAni = &caution;
+  return caution;
 }
 
-GameObject& BuildFailure(GameObject& layer, PopUpManager& popups) {
-  GameObject& fail = MakePopup(layer, "FailPopUp", {}, {900.0f, 600.0f});
-  for (size_t i = 0; i < kFailures.size(); ++i) {
-    Text& text = MakeLabel(fail, "Fail" + std::to_string(i), kFailures[i], kCenter, {0, 60}, {860, 200}, 48.0f);
-    text.gameObject().SetActive(false);
-    popups._failKind.push_back(&text.gameObject());
-  }
+GameObject& BuildFailure(GameObject& layer, PlayRefs& refs) {
+  PopUpManager& popups = *refs.popUpManager;
+  GameObject& fail = MakeModal(layer, "FailPopUp", {900.0f, 620.0f}, "fail.title");
+  GameObject& plate = PlateOf(fail);
+  popups._failKind = Variants(plate, "Fail", "fail.", FAIL_COUNT, {0, 40}, {820, 220}, 48.0f, kInk);
   GameObject* failPtr = &fail;
-  MakeButton(fail, "FailCloseBtn", "button", kBottom, {0, 90}, {360, 120}, "OK", &popups, [failPtr] { Close(failPtr); });
-  fail.SetActive(false);
+  Button& ok = MakeLocalButton(plate, "FailCloseBtn", "popup.ok", kBottom, {0, 100}, {360, 130}, &popups,
+                               [failPtr] { Close(failPtr); });
+  // After a failed sign-in the button offers the achievements screen again, which signs in first.
+  BtnAni& again = MakeEventButton(plate, "FailSignInBtn", "fail.signin", kBottom, {0, 100}, {420, 130}, 41, refs.hub, &fail);
+  again.gameObject().SetActive(false);
+  popups._failSocial = {&ok.gameObject(), &again.gameObject()};
   popups._failPopUp = &fail;
   return fail;
 }
 
-GameObject& BuildFirstReward(GameObject& layer, GameManager& gm, PopUpManager& popups) {
-  GameObject& first = MakePopup(layer, "FirstRewardPopUp", {}, {900.0f, 700.0f});
-  MakeLabel(first, "Title", "First boss defeated!", kTop, {0, -100}, {860, 120}, 60.0f);
-  MakeLabel(first, "Reward", "10 diamonds", kCenter, {0, 30}, {860, 120}, 52.0f);
-  GameObject* firstPtr = &first;
-  GameManager* gmPtr = &gm;
-  MakeButton(first, "FirstRewardBtn", "button", kBottom, {0, 100}, {400, 130}, "Collect", &gm, [gmPtr, firstPtr] {
-    gmPtr->FirstBossKill();
-    Close(firstPtr);
-  });
-  first.SetActive(false);
-  popups._firstRewardPopUp = &first;
+GameObject& BuildFirstReward(GameObject& layer, PlayRefs& refs) {
+  GameObject& first = MakeModal(layer, "FirstRewardPopUp", {900.0f, 700.0f}, "popup.first.title");
+  GameObject& plate = PlateOf(first);
+  MakeImage(plate, "Diamond", "diamond", Color{}, kCenter, {0, 90}, {150, 150}).SetRaycastTarget(false);
+  MakeLocalLabel(plate, "Reward", "popup.first.reward", kCenter, {0, -40}, {800, 100}, 52.0f, kInk);
+  MakeEventButton(plate, "FirstRewardBtn", "popup.collect", kBottom, {0, 100}, {400, 130}, 23, refs.hub, &first);
+  refs.popUpManager->_firstRewardPopUp = &first;
   return first;
 }
 
 GameObject& BuildExit(GameObject& layer, PopUpManager& popups) {
-  GameObject& exit = MakePopup(layer, "ExitPopUp", {}, {860.0f, 520.0f});
-  MakeLabel(exit, "Question", "Leave the forge?", kTop, {0, -130}, {800, 120}, 60.0f);
+  GameObject& exit = MakeModal(layer, "ExitPopUp", {860.0f, 520.0f}, "popup.exit.title");
+  GameObject& plate = PlateOf(exit);
+  MakeLocalLabel(plate, "Question", "popup.exit.question", kCenter, {0, 20}, {780, 120}, 52.0f, kInk);
   GameObject* exitPtr = &exit;
   PopUpManager* popupsPtr = &popups;
-  MakeButton(exit, "ExitQuitBtn", "button", kBottom, {-190, 110}, {320, 130}, "Quit", &popups,
-             [popupsPtr] { popupsPtr->GetEngine().RequestExit(); });
-  MakeButton(exit, "ExitStayBtn", "button", kBottom, {190, 110}, {320, 130}, "Stay", &popups,
-             [exitPtr] { Close(exitPtr); });
-  exit.SetActive(false);
+  MakeLocalButton(plate, "ExitQuitBtn", "popup.exit.quit", kBottom, {-190, 110}, {320, 130}, &popups,
+                  [popupsPtr] { popupsPtr->GetEngine().RequestExit(); });
+  MakeLocalButton(plate, "ExitStayBtn", "popup.exit.stay", kBottom, {190, 110}, {320, 130}, &popups,
+                  [exitPtr] { Close(exitPtr); });
   popups._exitPopUp = &exit;
   return exit;
+}
+
+GameObject& BuildSaveLoad(GameObject& layer, PlayRefs& refs) {
+  PopUpManager& popups = *refs.popUpManager;
+  GameObject& popup = MakeModal(layer, "SaveLoadPopUp", {920.0f, 700.0f}, "popup.saveload.title");
+  GameObject& plate = PlateOf(popup);
+  popups._saveLoadExplain = Variants(plate, "Explain", "popup.saveload.explain", 5, {0, 40}, {840, 260}, 44.0f, kInk);
+  MakeEventButton(plate, "CloudSaveBtn", "popup.saveload.save", kBottom, {-200, 100}, {340, 130}, 47, refs.hub, &popup);
+  MakeEventButton(plate, "CloudLoadBtn", "popup.saveload.load", kBottom, {200, 100}, {340, 130}, 48, refs.hub, &popup);
+  popups._saveLoadPopUp = &popup;
+  return popup;
+}
+
+void BuildLoading(GameObject& layer, PopUpManager& popups) {
+  GameObject& loading = MakeStretch(layer, "LoadingPopUp");
+  loading.AddComponent<Image>("shade", Color{0, 0, 0, 0.6f});
+  MakeLocalLabel(loading, "Text", "popup.loading", kCenter, {}, {900, 140}, 60.0f, kLight);
+  loading.AddComponent<OnEnableLoading>()._popUpManager = &popups;
+  loading.SetActive(false);
+  popups._loadingPopUp = &loading;
+}
+
+GameObject& BuildRewards(GameObject& layer, PlayRefs& refs) {
+  PopUpManager& popups = *refs.popUpManager;
+  GameObject& free = MakeModal(layer, "RewardPopUp", {880.0f, 720.0f}, "popup.reward.title");
+  GameObject& freePlate = PlateOf(free);
+  popups._rewardText[0] = &MakeLabel(freePlate, "Amount", "", kCenter, {0, -60}, {700, 100}, 56.0f);
+  popups._rewardKindNom = {&MakeImage(freePlate, "Coin", "coin", Color{}, kCenter, {0, 90}, {150, 150}).gameObject(),
+                           &MakeImage(freePlate, "Diamond", "diamond", Color{}, kCenter, {0, 90}, {150, 150}).gameObject()};
+  popups._vipBuff[0] = &MakeLocalLabel(freePlate, "Vip", "popup.vip", kCenter, {0, -150}, {600, 70}, 40.0f, kInk).gameObject();
+  popups._rewardPopUpBtn = &MakeEventButton(freePlate, "RewardBtn", "popup.reward.take", kBottom, {0, 100}, {360, 130}, 8,
+                                            refs.hub, &free).gameObject();
+  GameObject& offer = MakeModal(layer, "AdPopUp", {880.0f, 760.0f}, "popup.ad.title");
+  GameObject& offerPlate = PlateOf(offer);
+  popups._rewardText[1] = &MakeLabel(offerPlate, "Explain", "", kCenter, {0, -60}, {760, 100}, 50.0f);
+  popups._rewardKindAd = Variants(offerPlate, "Kind", "popup.ad.kind", 5, {0, 90}, {780, 160}, 46.0f, kInk);
+  popups._vipBuff[1] = &MakeLocalLabel(offerPlate, "Vip", "popup.vip", kCenter, {0, -150}, {600, 70}, 40.0f, kInk).gameObject();
+  MakeEventButton(offerPlate, "AdYesBtn", "popup.ad.watch", kBottom, {0, 100}, {360, 130}, 18, refs.hub, &offer);
+  popups._rewardPopUp = {&free, &offer};
+  for (GameObject* o : popups._rewardKindNom) o->SetActive(false);
+  popups._vipBuff[0]->SetActive(false);
+  popups._vipBuff[1]->SetActive(false);
+  return free;
+}
+
+GameObject& BuildStage(GameObject& layer, PlayRefs& refs) {
+  PopUpManager& popups = *refs.popUpManager;
+  GameObject& stage = MakeModal(layer, "StagePopUp", {900.0f, 900.0f}, "");
+  GameObject& plate = PlateOf(stage);
+  popups._chapterTitleText = &MakeLabel(plate, "Title", "", kTop, {0, -90}, {740, 110}, 58.0f);
+  popups._chapterTitleImge = &MakeImage(plate, "Picture", "", Color{}, kCenter, {0, 200}, {220, 220});
+  popups._chapterTitleImge->SetRaycastTarget(false);
+  MakeLocalLabel(plate, "CoinLabel", "popup.stage.coin", kCenter, {-160, 40}, {400, 80}, 42.0f, kInk);
+  popups._coinGetRateText = &MakeLabel(plate, "CoinRate", "", kCenter, {200, 40}, {300, 80}, 46.0f);
+  GameObject& open = MakeStretch(plate, "UnLocked");
+  MakeLocalLabel(open, "BestLabel", "popup.stage.best", kCenter, {-160, -50}, {400, 80}, 42.0f, kInk);
+  popups._curChapMaxStageText = &MakeLabel(open, "Best", "", kCenter, {200, -50}, {300, 80}, 46.0f);
+  MakeLocalLabel(open, "PowerLabel", "popup.stage.power", kCenter, {-160, -140}, {400, 80}, 42.0f, kInk);
+  popups._powerRateText = &MakeLabel(open, "PowerRate", "", kCenter, {200, -140}, {300, 80}, 46.0f);
+  MakeEventButton(open, "StageStartBtn", "popup.stage.start", kBottom, {0, 100}, {380, 130}, 9, refs.hub, &stage);
+  GameObject& locked = MakeStretch(plate, "Locked");
+  MakeLocalLabel(locked, "Text", "popup.stage.locked", kCenter, {0, -120}, {800, 200}, 44.0f, kInk);
+  popups.unLock = {&locked, &open};
+  popups._stagePopUp = &stage;
+  return stage;
+}
+
+GameObject& BuildSpecial(GameObject& layer, PlayRefs& refs) {
+  PopUpManager& popups = *refs.popUpManager;
+  GameObject& special = MakeModal(layer, "SpecialStagePopUp", {900.0f, 760.0f}, "popup.special.title");
+  GameObject& plate = PlateOf(special);
+  for (int i = 0; i < 3; ++i) {
+    GameObject& box = MakeStretch(plate, "SpecialBox" + std::to_string(i));
+    MakeLocalLabel(box, "Text", "popup.special.box" + std::to_string(i), kCenter, {0, 90}, {800, 160}, 46.0f, kInk);
+    if (i == 0) MakeEventButton(box, "DungeonEnterBtn", "popup.special.enter", kBottom, {0, 100}, {380, 130}, 16, refs.hub, &special);
+    if (i == 1) MakeEventButton(box, "DungeonPassBtn2", "popup.special.pass", kBottom, {0, 100}, {480, 130}, 17, refs.hub, &special);
+    if (i == 2) popups._specialTimeText = &MakeLabel(box, "Time", "", kCenter, {0, -40}, {600, 100}, 56.0f);
+    box.SetActive(false);
+    popups._specialBox.push_back(&box);
+  }
+  popups._specialPopUp = &special;
+  return special;
+}
+
+GameObject& BuildSimple(GameObject& layer, const std::string& name, const std::string& titleKey,
+                        const std::string& textKey, Vec2 size) {
+  GameObject& popup = MakeModal(layer, name, size, titleKey);
+  GameObject& plate = PlateOf(popup);
+  if (!textKey.empty()) MakeLocalLabel(plate, "Text", textKey, kCenter, {0, 20}, {size.x - 100, size.y - 360}, 44.0f, kInk);
+  GameObject* popupPtr = &popup;
+  MakeLocalButton(plate, "OkBtn", "popup.ok", kBottom, {0, 100}, {340, 130}, nullptr, [popupPtr] { Close(popupPtr); });
+  return popup;
 }
 
 }  // namespace
@@ -102,11 +188,58 @@ void BuildPopups(PlayRefs& refs) {
   PopUpManager& popups = *refs.popUpManager;
   GameObject& layer = MakeStretch(*refs.overlay, "PopUps");
   refs.popupLayer = &layer;
-  BuildCaution(layer, popups);
-  GameObject& fail = BuildFailure(layer, popups);
-  GameObject& first = BuildFirstReward(layer, *refs.gameManager, popups);
+  popups._generator = refs.generator;
+  GameObject& blockBg = MakeStretch(layer, "BlockBg");
+  blockBg.AddComponent<Image>("shade", Color{0, 0, 0, 0.7f});
+  blockBg.SetActive(false);
+  popups._blockBg = &blockBg;
+
+  GameObject& first = BuildFirstReward(layer, refs);
+  GameObject& reward = BuildRewards(layer, refs);
+  GameObject& stage = BuildStage(layer, refs);
+  GameObject& special = BuildSpecial(layer, refs);
+  GameObject& saveLoad = BuildSaveLoad(layer, refs);
+  GameObject& news = BuildSimple(layer, "NewsPopUp", "popup.news.title", "popup.news.text", {900, 900});
+  GameObject& review = MakeModal(layer, "ReviewPopUp", {880, 640}, "popup.review.title");
+  MakeLocalLabel(PlateOf(review), "Text", "popup.review.text", kCenter, {0, 40}, {780, 200}, 44.0f, kInk);
+  MakeEventButton(PlateOf(review), "LikeBtn", "popup.review.like", kBottom, {-190, 100}, {330, 130}, 20, refs.hub, &review);
+  MakeEventButton(PlateOf(review), "DislikeBtn", "popup.review.dislike", kBottom, {190, 100}, {330, 130}, 21, refs.hub, &review);
+  GameObject& boss = MakeModal(layer, "BossRewardPop", {880, 700}, "popup.boss.title");
+  popups._bossRewardNum = &MakeLabel(PlateOf(boss), "Amount", "", kCenter, {0, 60}, {600, 100}, 60.0f);
+  MakeLocalLabel(PlateOf(boss), "Text", "popup.boss.text", kCenter, {0, -60}, {780, 120}, 42.0f, kInk);
+  MakeEventButton(PlateOf(boss), "BossAdBtn", "popup.ad.watch", kBottom, {0, 100}, {360, 130}, 94, refs.hub, &boss);
+  popups._bossRewardPop = &boss;
+  GameObject& vip = MakeModal(layer, "VipRewardPopUp", {880, 640}, "popup.vipreward.title");
+  MakeLocalLabel(PlateOf(vip), "Text", "popup.vipreward.text", kCenter, {0, 30}, {780, 200}, 44.0f, kInk);
+  MakeEventButton(PlateOf(vip), "VipTakeBtn", "popup.reward.take", kBottom, {0, 100}, {360, 130}, 91, refs.hub, &vip);
+  popups._vipRewardPopUp = &vip;
+  GameObject& gift = BuildSimple(layer, "GiftCardViewPop", "popup.giftcard.title", "popup.giftcard.text", {880, 700});
+  popups._giftCardViewPop = &gift;
+  GameObject& buffMail = MakeModal(layer, "BuffMailPopUp", {880, 640}, "popup.buffmail.title");
+  auto explains = Variants(PlateOf(buffMail), "Explain", "popup.buffmail.", 2, {0, 30}, {780, 220}, 44.0f, kInk);
+  popups._buffMailExplain = {explains[0], explains[1]};
+  GameObject& coupon = BuildSimple(layer, "CouponMailPopUp", "popup.coupon.title", "popup.coupon.text", {880, 600});
+  GameObject& ranking = BuildSimple(layer, "RankingPopUp", "popup.ranking.title", "", {880, 640});
+  MakeLocalLabel(PlateOf(ranking), "RankLabel", "popup.ranking.rank", kCenter, {-160, 60}, {400, 80}, 44.0f, kInk);
+  popups._rankingText[0] = &MakeLabel(PlateOf(ranking), "Rank", "", kCenter, {200, 60}, {300, 80}, 50.0f);
+  MakeLocalLabel(PlateOf(ranking), "CountLabel", "popup.ranking.count", kCenter, {-160, -40}, {400, 80}, 44.0f, kInk);
+  popups._rankingText[1] = &MakeLabel(PlateOf(ranking), "Count", "", kCenter, {200, -40}, {300, 80}, 50.0f);
+  GameObject& crack = BuildSimple(layer, "RankCrackPopUp", "popup.ranking.title", "popup.crack.text", {880, 560});
+  popups._newsPopUp = &news;
+  popups._reviewPopUp = &review;
+  popups._buffMailPopUp = &buffMail;
+  popups._couponMailPopUp = &coupon;
+  popups._rankingPopUp = &ranking;
+  popups._crackPopUp = &crack;
+  GameObject& fail = BuildFailure(layer, refs);
   GameObject& exit = BuildExit(layer, popups);
-  popups._popUpTotal = {&first, &fail, &exit};
+  BuildLoading(layer, popups);
+  popups._cautionPopUpAni = &BuildCautionStrip(layer, "CautionPopUp", "caution.", CAUTION_COUNT, popups._cautionText);
+  popups._goblineCautionPopUpAni =
+      &BuildCautionStrip(layer, "GoblineCautionPopUp", "caution.goblin.", 2, popups._goblineCautionText);
+  // The back key closes the first open one in this order.
+  popups._popUpTotal = {&first, &reward, popups._rewardPopUp[1], &stage, &special, &saveLoad, &news, &review, &boss,
+                        &vip, &gift, &buffMail, &coupon, &ranking, &crack, &fail, &exit};
 }
 
 }  // namespace anvil::scenes

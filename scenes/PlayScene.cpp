@@ -127,21 +127,6 @@ void BuildCanvases(Scene& scene, PlayRefs& refs) {
   refs.overlay = &MakeCanvas(scene, "PopUpCanvas", 20);
 }
 
-void BuildOptionScreen(PlayRefs& refs) {
-  GameManager& gm = *refs.gameManager;
-  OptionManager& options = *refs.optionManager;
-  // Option sub-panels restored when the option screen is left.
-  GameObject& optionPanel = *gm._panel[PANEL_OPTION];
-  for (int i = 0; i < 3; ++i) {
-    GameObject& sub = MakeStretch(optionPanel, "OptionSub" + std::to_string(i));
-    sub.SetActive(i == 2);
-    options._optionPanel.push_back(&sub);
-  }
-  refs.popUpManager->_options = {options._optionPanel[0], options._optionPanel[1]};
-  GameObject& optionBack = MakeRect(optionPanel, "OptionBackBtn", {0, 1}, {80, -70}, {110, 110});
-  optionBack.SetActive(false);
-  gm._optionBackBtn = &optionBack;
-}
 
 void BuildPlayScene(Scene& scene) {
   PlayRefs refs;

@@ -341,7 +341,7 @@ void BtnAni::AdvertWatched(int event, bool watched) {
   if (!watched) return;
   switch (event) {
     case 90:
-      if (_gameManager) _gameManager->_curMakeNum = _gameManager->_maxPutNum;
+      if (_gameManager) _gameManager->SetMakeCount(_gameManager->_maxPutNum);
       break;
     case 94:
       if (_gameManager) PayDiamonds(*_gameManager, kBossAdvertDiamonds, 3);

@@ -5,7 +5,7 @@
 namespace anvil {
 
 void PayDiamonds(GameManager& gm, double amount, int flying) {
-  gm._diamond = std::min(gm._diamond + amount, gm._diaMax);
+  gm.AddDiamond(amount);
   const PrefabRef dia = gm._PrefabNum < static_cast<int>(gm._diamondPrefab.size()) ? gm._diamondPrefab[gm._PrefabNum] : nullptr;
   const Vec2 at = dia ? dia->position : Vec2{};
   gm.StartItemMoveAniCoroutine(flying, dia, at.x, at.y, "Move", "LastMove");

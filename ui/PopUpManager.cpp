@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "ui/SoundManager.h"
@@ -26,6 +27,9 @@ void ShowOnly(std::vector<GameObject*>& items, int index) {
 
 void PopUpManager::OnCreate() {
   if (auto* relay = Relay(GetEngine())) relay->SetTarget(this);
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>(); hub && !_generator) _generator = hub->_generator;
+  }
 }
 
 void PopUpManager::OnStart() { StartRoutine(WatchBackKey()); }
@@ -98,6 +102,9 @@ void PopUpManager::FailPopUp(int num) {
   if (num < 0 || num >= FAIL_COUNT) Log::Warning("failure popup " + std::to_string(num) + " does not exist");
   Open(_failPopUp, "Open", false);
   ShowOnly(_failKind, num);
+  // A failed sign-in offers to sign in again in place of the plain OK.
+  SetActiveIf(_failSocial[0], num != FAIL_SOCIAL_LOGIN);
+  SetActiveIf(_failSocial[1], num == FAIL_SOCIAL_LOGIN);
 }
 
 void PopUpManager::FirstRewardPopUp() {
@@ -106,6 +113,10 @@ void PopUpManager::FirstRewardPopUp() {
 }
 
 void PopUpManager::LoadPopUp(int num) {
+  if (auto* network = GetEngine().Service<INetworkReachability>(); network && !network->Reachable()) {
+    FailPopUp(FAIL_NO_NETWORK);
+    return;
+  }
   Record("LoadPopUp", num);
   Open(_saveLoadPopUp, "Open", false);
   ShowOnly(_saveLoadExplain, num);
@@ -185,12 +196,19 @@ void PopUpManager::ShowBookRewardPop(int bookNum) {
   Open(_bookRewardPop, "Open", true);
 }
 
-void PopUpManager::BookPopUp(const std::string&, const std::string&, int level) { Record("BookPopUp", level); }
+void PopUpManager::BookPopUp(const std::string& sprite, const std::string& name, int level) {
+  Record("BookPopUp", level);
+  if (_bookImage) _bookImage->SetSprite(sprite);
+  if (_bookTitleText) _bookTitleText->SetText(name);
+  if (_bookLvText) _bookLvText->SetText(std::to_string(level));
+  Open(_bookPopUp, "Open", false);
+}
 
 bool PopUpManager::CheckPopUp() {
   for (GameObject* popup : _popUpTotal) {
     if (popup && popup->ActiveSelf()) {
       if (auto* animator = popup->GetComponent<Animator>()) animator->SetTrigger("Close");
+      if (popup == _firstOpenSkillPop) CloseBlackBg();
       _popUpOpen = true;
       return true;
     }

@@ -79,6 +79,34 @@ class PopUpManager : public Component, public ICautionPopups {
   void CloseBlackBg();
   // Shows or hides the loading popup of an online request.
   void ShowLoadingPopUp(bool shown);
+  // The goblin shop's caution: 0 not enough coins, 1 not enough diamonds.
+  void GoblineCautionPopUp(int num);
+  // The forum news.
+  void NewsPopUp();
+  // The free reward of the stork: "X " and the amount, coins (0) or diamonds (1).
+  void RewardPopUp(int num, double reward);
+  // An advert offer: 0 coins, 1 diamonds (with `explain`, the amount), 2 forge, 3 coin, 4 speed boost.
+  void AdPopUp(int num, const std::string& explain);
+  // The boss reward: 10 diamonds.
+  void ShowBossRewardPop();
+  // The gift card view of a star merge (the view itself belongs to the gift cards).
+  void ShowGiftCardView(int typeNum, int lv);
+  // A chapter of the map: unlocked with its coin and power rates, or locked.
+  void StagePopUp(bool unLock, int chapNum, const std::string& chapName, const std::string& img);
+  // The dungeon: box `num` (2: closed, with the time until it opens again).
+  void SpecialStagePopUp(int num, const std::string& reEnterTime);
+  // The review question.
+  void ReviewPopUp();
+  // The boost mail: the advert boost (true) or the bought one is running.
+  void BuffMailClick(bool adBuff);
+  // The loading popup timed out: failure 4.
+  void TimeOutFail();
+  // A coupon gift was sent to the postbox; shown once while open.
+  void CouponMailPopUp();
+  // The player's ranking and the count of players.
+  void RankingPopUp(int ranking, int count);
+  // The ranking record could not be read.
+  void RankCrackPopUp();
 
   std::vector<GameObject*> _popUpTotal;
   GameObject* _cautionPopUpAni = nullptr;
@@ -119,6 +147,43 @@ class PopUpManager : public Component, public ICautionPopups {
   GameObject* _vipRewardPopUp = nullptr;
   GameObject* _blockBg = nullptr;
   GameObject* _loadingPopUp = nullptr;
+  std::array<GameObject*, 2> _failSocial{};
+  GameObject* _goblineCautionPopUpAni = nullptr;
+  std::vector<GameObject*> _goblineCautionText;
+  GameObject* _newsPopUp = nullptr;
+  GameObject* _bookPopUp = nullptr;
+  Text* _bookTitleText = nullptr;
+  class Image* _bookImage = nullptr;
+  Text* _bookLvText = nullptr;
+  std::array<GameObject*, 2> _rewardPopUp{};
+  GameObject* _rewardPopUpBtn = nullptr;
+  std::array<Text*, 2> _rewardText{};
+  std::vector<GameObject*> _rewardKindNom;
+  std::vector<GameObject*> _rewardKindAd;
+  std::array<GameObject*, 2> _vipBuff{};
+  GameObject* _bossRewardPop = nullptr;
+  Text* _bossRewardNum = nullptr;
+  GameObject* _giftCardViewPop = nullptr;
+  GameObject* _stagePopUp = nullptr;
+  std::array<GameObject*, 2> unLock{};
+  Text* _chapterTitleText = nullptr;
+  class Image* _chapterTitleImge = nullptr;
+  Text* _coinGetRateText = nullptr;
+  Text* _curChapMaxStageText = nullptr;
+  Text* _powerRateText = nullptr;
+  GameObject* _specialPopUp = nullptr;
+  std::vector<GameObject*> _specialBox;
+  Text* _specialTimeText = nullptr;
+  GameObject* _reviewPopUp = nullptr;
+  GameObject* _buffMailPopUp = nullptr;
+  std::array<GameObject*, 2> _buffMailExplain{};
+  GameObject* _couponMailPopUp = nullptr;
+  GameObject* _rankingPopUp = nullptr;
+  std::array<Text*, 2> _rankingText{};
+  GameObject* _crackPopUp = nullptr;
+  GameObject* _firstOpenSkillPop = nullptr;  // the upgrades' first-skill popup; its close hides `_blockBg`
+  class Generator* _generator = nullptr;
+  bool _vip = false;  // the VIP badges of the reward popups show while set (the shop's VIP sets it)
 
  protected:
   void OnCreate() override;

@@ -1,11 +1,12 @@
 #include "ui/SoundManager.h"
 
+#include "platform/GameObject.h"
 #include "ui/PlayOneShot.h"
 
 namespace anvil {
 
 void SoundManager::PlaySound(const std::string& name) {
-  if (!_soundOn) return;
+  if (!_soundOn || (_fx && !_fx->ActiveInHierarchy())) return;
   played_.push_back(name);
   if (played_.size() > 256) played_.erase(played_.begin());
   PlayEffect(GetEngine(), name);

@@ -7,6 +7,8 @@
 
 namespace anvil {
 
+class GameObject;
+
 // Plays the game's sound effects by name through the context's audio service, when there is one, and
 // keeps the names played so that headless runs can see them.
 class SoundManager : public Component {
@@ -19,6 +21,7 @@ class SoundManager : public Component {
   std::vector<std::string> TakePlayed() { return std::exchange(played_, {}); }
 
   bool _soundOn = true;
+  GameObject* _fx = nullptr;  // the sound-effects object: every effect is silent while it is inactive
 
  private:
   std::vector<std::string> played_;

@@ -9,6 +9,7 @@ void AddCliParts(CliCommands& commands) {
   AddPopupCliPart(commands);
   AddIntroCliPart(commands);
   AddShopCliPart(commands);
+  AddUiCliPart(commands);
 }
 
 }  // namespace anvil

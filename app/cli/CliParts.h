@@ -18,6 +18,8 @@ void AddPopupCliPart(CliCommands& commands);
 
 // The intro and first-run scenes, the language and the device services: notifications, addresses, sounds.
 void AddIntroCliPart(CliCommands& commands);
+// The options and the button dispatcher: `press N`.
+void AddUiCliPart(CliCommands& commands);
 
 // The shop: payer, packs, the three clocks, the goblin shop, the boosts; `buy` and `channel`.
 void AddShopCliPart(CliCommands& commands);

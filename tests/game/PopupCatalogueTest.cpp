@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include "PlaySceneFixture.h"
+#include "board/MainPanels.h"
+#include "combat/Generator.h"
+#include "combat/StageManager.h"
+#include "platform/DateTimeText.h"
+#include "platform/AddressOpener.h"
+#include "platform/Animator.h"
+#include "platform/ChannelSdk.h"
+#include "platform/LocalNotifier.h"
+#include "platform/LocalizedText.h"
+#include "platform/NetworkReachability.h"
+#include "platform/UiText.h"
+#include "shop/AdVedioCallBack.h"
+#include "ui/BtnAni.h"
+#include "ui/OptionManager.h"
+#include "ui/SoundManager.h"
+
+namespace anvil::test {
+namespace {
+
+class PopupCatalogue : public PlaySceneFixture {
+ protected:
+  void SetUp() override {
+    PlaySceneFixture::SetUp();
+    SeedSave({{"PFir", 1}});
+    StartPlay();
+  }
+  BtnAni& dispatcher() { return Get<BtnAni>("Main/BtnAni"); }
+  SoundManager& sounds() { return Get<SoundManager>("Main/SoundManager"); }
+  Generator& gen() { return Get<Generator>("Main/Generator"); }
+  StageManager& stages() { return Get<StageManager>("Main/StageManager"); }
+  OptionManager& options() { return Get<OptionManager>("Main/OptionManager"); }
+  void Press(int event) {
+    dispatcher().Dispatch(event);
+    Frames(1);
+  }
+  std::vector<int> Failures() {
+    std::vector<int> out;
+    for (const auto& r : popups().TakeRequests()) {
+      if (r.name == "FailPopUp") out.push_back(r.number);
+    }
+    return out;
+  }
+  std::vector<ChannelLogEntry> Channel() { return engine().Service<IChannelSdk>()->KeptLog().TakeEntries(); }
+  void SetNetwork(bool on) { dynamic_cast<FixedReachability*>(engine().Service<INetworkReachability>())->Set(on); }
+  // Runs frames until the popup has put itself away.
+  bool ClosesWithin(GameObject* popup, int frames) {
+    return FramesUntil(frames, [&] { return !popup->ActiveSelf(); }) > 0;
+  }
+};
+
+TEST_F(PopupCatalogue, EveryPopupOpensAndTheBackKeyClosesIt) {
+  PopUpManager& p = popups();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    GameObject* popup;
+  };
+  const std::vector<Case> cases = {
+      {"first reward", [&] { p.FirstRewardPopUp(); }, p._firstRewardPopUp},
+      {"free reward", [&] { p.RewardPopUp(1, 1234.0); }, p._rewardPopUp[0]},
+      {"advert offer", [&] { p.AdPopUp(0, "X 50"); }, p._rewardPopUp[1]},
+      {"chapter", [&] { p.StagePopUp(true, 2, "Dark Forest", "chapter_2"); }, p._stagePopUp},
+      {"dungeon", [&] { p.SpecialStagePopUp(2, "01:20:00"); }, p._specialPopUp},
+      {"cloud question", [&] { p.LoadPopUp(4); }, p._saveLoadPopUp},
+      {"cloud result", [&] { p.SaveLoadSuccess(true); }, p._saveLoadPopUp},
+      {"news", [&] { p.NewsPopUp(); }, p._newsPopUp},
+      {"review", [&] { p.ReviewPopUp(); }, p._reviewPopUp},
+      {"boss reward", [&] { p.ShowBossRewardPop(); }, p._bossRewardPop},
+      {"vip reward", [&] { p.VipRewardClick(); }, p._vipRewardPopUp},
+      {"gift card", [&] { p.ShowGiftCardView(1, 3); }, p._giftCardViewPop},
+      {"boost mail", [&] { p.BuffMailClick(true); }, p._buffMailPopUp},
+      {"coupon mail", [&] { p.CouponMailPopUp(); }, p._couponMailPopUp},
+      {"ranking", [&] { p.RankingPopUp(12, 3400); }, p._rankingPopUp},
+      {"ranking unread", [&] { p.RankCrackPopUp(); }, p._crackPopUp},
+      {"failure", [&] { p.FailPopUp(FAIL_SOCIAL_LOGIN); }, p._failPopUp},
+      {"book entry", [&] { p.BookPopUp("weapon_3", "Wooden Axe", 3); }, p._bookPopUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.popup) {
+      // The book entry popup belongs to the book's scene part.
+      EXPECT_STREQ(c.name, "book entry");
+      continue;
+    }
+    c.open();
+    Frames(1);
+    ASSERT_TRUE(c.popup->ActiveInHierarchy());
+    EXPECT_EQ(popups().OpenPopups().size(), 1u);
+    engine().Touch().Back();
+    Frames(1);
+    EXPECT_TRUE(ClosesWithin(c.popup, 30));
+    EXPECT_TRUE(popups().OpenPopups().empty());
+  }
+}
+
+TEST_F(PopupCatalogue, VariantsFollowTheirNumbers) {
+  PopUpManager& p = popups();
+  p.FailPopUp(FAIL_SOCIAL_LOGIN);
+  EXPECT_TRUE(p._failKind[FAIL_SOCIAL_LOGIN]->ActiveSelf());
+  EXPECT_FALSE(p._failSocial[0]->ActiveSelf());
+  EXPECT_TRUE(p._failSocial[1]->ActiveSelf());
+  p.FailPopUp(FAIL_NO_NETWORK);
+  EXPECT_TRUE(p._failSocial[0]->ActiveSelf());
+  EXPECT_FALSE(p._failSocial[1]->ActiveSelf());
+  p.RewardPopUp(1, 1234.0);
+  EXPECT_EQ(p._rewardText[0]->GetText(), "X 1.23 A");
+  EXPECT_TRUE(p._rewardKindNom[1]->ActiveSelf());
+  EXPECT_FALSE(p._rewardKindNom[0]->ActiveSelf());
+  p.AdPopUp(3, "ignored");
+  EXPECT_FALSE(p._rewardText[1]->gameObject().ActiveSelf());
+  EXPECT_TRUE(p._rewardKindAd[3]->ActiveSelf());
+  p.AdPopUp(1, "X 50");
+  EXPECT_EQ(p._rewardText[1]->GetText(), "X 50");
+  gen()._chapterMaxStage[2] = 40;
+  p.StagePopUp(true, 3, "Burning Desert", "chapter_3");
+  EXPECT_EQ(p._coinGetRateText->GetText(), "200%");
+  EXPECT_EQ(p._curChapMaxStageText->GetText(), "40");
+  EXPECT_EQ(p._powerRateText->GetText(), "120%");
+  EXPECT_TRUE(p.unLock[1]->ActiveSelf());
+  p.StagePopUp(false, 4, "Frozen Peaks", "chapter_4");
+  EXPECT_TRUE(p.unLock[0]->ActiveSelf());
+  EXPECT_FALSE(p.unLock[1]->ActiveSelf());
+  p.SpecialStagePopUp(2, "02:10:00");
+  EXPECT_EQ(p._specialTimeText->GetText(), "02:10:00");
+  EXPECT_TRUE(p._specialBox[2]->ActiveSelf());
+  EXPECT_FALSE(p._specialBox[0]->ActiveSelf());
+}
+
+TEST_F(PopupCatalogue, CautionAndFailureTextsMatchTheirNumbers) {
+  const std::vector<std::pair<int, const char*>> cautions = {
+      {CAUTION_NOT_ENOUGH_COINS, "coins"}, {CAUTION_NOT_ENOUGH_DIAMONDS, "diamonds"}, {CAUTION_TAB_FULL, "full"},
+      {CAUTION_BOSS_STAGE, "boss"},        {CAUTION_STAGE_LOST, "too strong"},              {CAUTION_BAG_FULL, "pocket is full"},
+      {CAUTION_DUNGEON_OVER, "dungeon"},   {CAUTION_POCKET_CLOSED, "pocket page"},    {CAUTION_WARRIOR_IN_USE, "warrior"},
+      {CAUTION_ADVERT_FAILED, "advert"}};
+  for (const auto& [number, word] : cautions) {
+    popups().CautionPopUp(number);
+    GameObject* shown = popups()._cautionText[static_cast<size_t>(number)];
+    ASSERT_TRUE(shown->ActiveSelf()) << number;
+    EXPECT_NE(shown->GetComponent<Text>()->GetText().find(word), std::string::npos) << number;
+  }
+  const std::vector<std::pair<int, const char*>> failures = {{FAIL_ADVERT, "advert"},   {FAIL_NO_NETWORK, "network"},
+                                                             {FAIL_PURCHASE, "purchase"}, {FAIL_COUPON, "coupon"},
+                                                             {FAIL_BACKEND, "request"},  {FAIL_SOCIAL_LOGIN, "Sign"}};
+  for (const auto& [number, word] : failures) {
+    popups().FailPopUp(number);
+    EXPECT_NE(popups()._failKind[static_cast<size_t>(number)]->GetComponent<Text>()->GetText().find(word), std::string::npos)
+        << number;
+  }
+}
+
+TEST_F(PopupCatalogue, ACautionUsesItsTriggerAndTheErrorSound) {
+  (void)sounds().TakePlayed();
+  popups().CautionPopUp(CAUTION_NOT_ENOUGH_DIAMONDS);
+  auto* animator = popups()._cautionPopUpAni->GetComponent<Animator>();
+  EXPECT_TRUE(animator->IsTriggerSet("Caution"));
+  EXPECT_EQ(sounds().TakePlayed(), std::vector<std::string>{"error"});
+  // It fades by itself.
+  EXPECT_TRUE(ClosesWithin(popups()._cautionPopUpAni, 200));
+}
+
+TEST_F(PopupCatalogue, TheBackKeyClosesTheFirstOpenPopupInItsOrderOnly) {
+  popups().FailPopUp(FAIL_BACKEND);
+  popups().NewsPopUp();
+  Frames(1);
+  engine().Touch().Back();
+  Frames(1);
+  ASSERT_TRUE(ClosesWithin(popups()._newsPopUp, 30));
+  EXPECT_TRUE(popups()._failPopUp->ActiveSelf()) << "the failure comes later in the order";
+  engine().Touch().Back();
+  Frames(1);
+  EXPECT_TRUE(ClosesWithin(popups()._failPopUp, 30));
+  engine().Touch().Back();
+  Frames(1);
+  EXPECT_TRUE(popups()._exitPopUp->ActiveSelf()) << "nothing open: the question before leaving";
+}
+
+TEST_F(PopupCatalogue, ClosingTheFirstSkillPopupHidesItsDarkScreen) {
+  GameObject* skill = popups()._popUpTotal.front();  // any popup of the list stands in for it here
+  popups()._firstOpenSkillPop = skill;
+  popups()._blockBg->SetActive(true);
+  skill->SetActive(true);
+  engine().Touch().Back();
+  Frames(1);
+  EXPECT_FALSE(popups()._blockBg->ActiveSelf());
+  popups()._blockBg->SetActive(true);
+  Press(99);
+  EXPECT_FALSE(popups()._blockBg->ActiveSelf());
+}
+
+TEST_F(PopupCatalogue, TheLoadingPopupTimesOutAfterThirtySeconds) {
+  popups().ShowLoadingPopUp(true);
+  (void)popups().TakeRequests();
+  Frames(static_cast<int>(29.9 * 60));
+  EXPECT_TRUE(Failures().empty());
+  Frames(12);
+  EXPECT_EQ(Failures(), std::vector<int>{FAIL_BACKEND});
+  EXPECT_FALSE(popups()._loadingPopUp->ActiveSelf());
+  popups().ShowLoadingPopUp(true);
+  Frames(60);
+  popups().ShowLoadingPopUp(false);
+  (void)popups().TakeRequests();
+  Frames(31 * 60);
+  EXPECT_TRUE(Failures().empty()) << "hidden in time: no time-out";
+}
+
+TEST_F(PopupCatalogue, AdvertEventsAskForTheirPositionsOneAtATime) {
+  for (int event = 76; event <= 99; ++event) {
+    auto advert = BtnAni::AdvertOf(event);
+    const bool expected = (event >= 76 && event <= 90) || event == 94 || event == 96 || event == 98;
+    EXPECT_EQ(advert.has_value(), expected) << event;
+  }
+  EXPECT_EQ(BtnAni::AdvertOf(90)->position, 4);
+  EXPECT_EQ(BtnAni::AdvertOf(94)->position, 16);
+  EXPECT_EQ(BtnAni::AdvertOf(85)->position, 10);
+  EXPECT_STREQ(BtnAni::AdvertOf(85)->logName, "no_gold_moveSpeed_ads");
+  (void)Channel();
+  // The channel of this fixture never answers: the first advert stays on its way.
+  Press(94);
+  Press(90);
+  std::vector<std::string> positions;
+  for (const auto& e : Channel()) {
+    if (e.kind == ChannelLogKind::Advert) positions.push_back(e.name);
+  }
+  EXPECT_EQ(positions, std::vector<std::string>{"16"}) << "a second request waits for the first result";
+  const double before = gm().Diamond();
+  AdVedioCallBack::GetInstanceCallBack()->handleResult(CHANNEL_RESULT_SUCCESS);
+  Frames(120);
+  EXPECT_DOUBLE_EQ(gm().Diamond(), before + 30) << "one result pays one request";
+  gm().SetMakeCount(0);
+  Press(90);
+  AdVedioCallBack::GetInstanceCallBack()->handleResult(CHANNEL_RESULT_SUCCESS);
+  EXPECT_EQ(gm().CurMakeNum(), gm()._maxPutNum);
+}
+
+TEST_F(PopupCatalogue, UnlistedEventsDoNothingAndUnbuiltOnesFailWithoutPaying) {
+  (void)popups().TakeRequests();
+  (void)Channel();
+  const double diamonds = gm().Diamond();
+  Press(64);
+  Press(1000);
+  EXPECT_TRUE(popups().TakeRequests().empty());
+  EXPECT_TRUE(Channel().empty());
+  for (int event : {4, 26, 29, 44, 48, 55, 57, 60}) {
+    Press(event);
+    EXPECT_EQ(Failures(), std::vector<int>{FAIL_BACKEND}) << event;
+  }
+  SetNetwork(false);
+  for (int event : {4, 26, 43, 47, 49, 54}) {
+    Press(event);
+    EXPECT_EQ(Failures(), std::vector<int>{FAIL_NO_NETWORK}) << event;
+  }
+  EXPECT_FALSE(engine().ExitRequested()) << "event 54 without network leaves the game running";
+  EXPECT_DOUBLE_EQ(gm().Diamond(), diamonds);
+}
+
+TEST_F(PopupCatalogue, TheStorePageEventOpensItAndEndsTheGame) {
+  Press(54);
+  EXPECT_EQ(engine().Service<IAddressOpener>()->TakeOpened().size(), 1u);
+  EXPECT_TRUE(engine().ExitRequested());
+}
+
+TEST_F(PopupCatalogue, ASocialPageRewardsItsFirstVisitOnly) {
+  const double before = gm().Diamond();
+  Press(49);
+  Press(49);
+  Frames(120);
+  EXPECT_DOUBLE_EQ(gm().Diamond(), before + 10);
+  EXPECT_FALSE(options()._firstVisit[0]);
+  EXPECT_FALSE(options()._visitReward[0]->ActiveSelf());
+  Frames(1);
+  EXPECT_EQ(OnDisk().GetBool("Vs0"), true);
+}
+
+TEST_F(PopupCatalogue, OptionPanelsAndSwitches) {
+  gm().ClickMainBtn(PANEL_OPTION);
+  Press(38);
+  EXPECT_TRUE(options()._optionPanel[0]->ActiveSelf());
+  EXPECT_TRUE(gm()._optionBackBtn->ActiveSelf());
+  Press(40);
+  EXPECT_TRUE(options()._optionPanel[2]->ActiveSelf());
+  EXPECT_FALSE(gm()._optionBackBtn->ActiveSelf());
+  (void)sounds().TakePlayed();
+  options().SetOnOff(1);
+  EXPECT_TRUE(options()._xBtn[1]->ActiveSelf());
+  popups().CautionPopUp(0);
+  EXPECT_TRUE(sounds().TakePlayed().empty()) << "effects switched off are silent";
+  Frames(1);
+  EXPECT_EQ(OnDisk().GetBool("OnOffBtn1"), true);
+  options().LanguageOnOff(2);
+  Frames(1);
+  EXPECT_EQ(OnDisk().GetInt("LangNum"), 2);
+}
+
+TEST_F(PopupCatalogue, NotificationsAtQuitWithTheDungeonClampedToItsMinutes) {
+  auto* notifier = engine().Service<LocalNotifier>();
+  stages()._specialEnterTime = FormatDateTimeText(kNow.Plus(-100 * 60.0));
+  (void)notifier->TakeLog();
+  options().QuitGameSetNotification();
+  const auto pending = notifier->Pending();
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(pending[0].due, engine().Service<IClock>()->Now().Plus(1440 * 60.0));
+  EXPECT_NEAR(pending[1].due.SecondsSince(engine().Service<IClock>()->Now()), 320 * 60.0, 60.0);
+  // A visit longer ago than the dungeon's minutes adds nothing.
+  stages()._specialEnterTime = FormatDateTimeText(kNow.Plus(-500 * 60.0));
+  options().QuitGameSetNotification();
+  EXPECT_EQ(notifier->Pending().size(), 1u);
+  // Switched off: nothing is cancelled or scheduled.
+  options().SetOnOff(2);
+  (void)notifier->TakeLog();
+  options().QuitGameSetNotification();
+  EXPECT_TRUE(notifier->TakeLog().empty());
+  EXPECT_EQ(notifier->Pending().size(), 1u);
+}
+
+}  // namespace
+}  // namespace anvil::test
