@@ -7,6 +7,7 @@
 #include "board/MainPanels.h"
 #include "platform/Engine.h"
 #include "platform/Localization.h"
+#include "platform/LocalizedText.h"
 #include "platform/AnimationEventRelay.h"
 #include "scenes/PlayParts.h"
 #include "scenes/PlayUiKit.h"
@@ -118,9 +119,27 @@ void BuildStoryReplay(PlayRefs& refs, BtnAni& storyButton) {
   storyButton._story = &story;
 }
 
+// The menu's captions and the panel titles follow the language too.
+void LocalizeMenu(PlayRefs& refs) {
+  static const std::array<const char*, 12> kButtons = {"Warrior", "Forge",  "Skill", "Shop",    "Heroes",  "More",
+                                                       "MoreBtnOpen", "Artifacts", "Map", "Book", "Ranking", "Options"};
+  for (const char* name : kButtons) {
+    const std::string object = std::string(name) == "MoreBtnOpen" ? name : std::string(name) + "Btn";
+    GameObject* button = refs.canvas->Find("Hud") ? refs.scene->FindAnywhere(object) : nullptr;
+    GameObject* caption = button ? button->Find("Caption") : nullptr;
+    if (caption) caption->AddComponent<LocalizedText>(std::string("menu.") + (object == "MoreBtnOpen" ? "Less" : name));
+  }
+  for (size_t i = 0; i < refs.gameManager->_panel.size(); ++i) {
+    if (GameObject* title = refs.gameManager->_panel[i] ? refs.gameManager->_panel[i]->Find("Title") : nullptr) {
+      title->AddComponent<LocalizedText>("panel." + std::to_string(i));
+    }
+  }
+}
+
 }  // namespace
 
 void BuildOptionScreen(PlayRefs& refs) {
+  LocalizeMenu(refs);
   GameManager& gm = *refs.gameManager;
   OptionManager& options = *refs.optionManager;
   GameObject& optionPanel = *gm._panel[PANEL_OPTION];
