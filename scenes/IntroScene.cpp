@@ -29,6 +29,9 @@ void BuildTitle(GameObject& canvas, IntroManager& intro) {
   IntroManager* introPtr = &intro;
   Button& start = MakeLocalButton(title, "StartBtn", "intro.start", kCenter, {0, -560}, {560, 170}, &intro,
                                   [introPtr] { introPtr->ClickPlayBtn(); });
+  // The terms stay readable from the title: the consent popup with its link to the policy.
+  MakeLocalButton(title, "ConsentBtn", "intro.terms", kCenter, {0, -760}, {420, 110}, &intro,
+                  [introPtr] { introPtr->CheckGDRP(); });
   title.SetActive(false);
   intro._titleImageAni = &title;
   intro._startBtn = &start.gameObject();

@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/Localization.h"
 #include "platform/LocalizedText.h"
+#include "platform/RectTransform.h"
 #include "platform/AnimationEventRelay.h"
 #include "scenes/PlayParts.h"
 #include "scenes/PlayUiKit.h"
@@ -31,7 +32,7 @@ void BuildSwitches(GameObject& main, OptionManager& options) {
     const float y = -220.0f - 140.0f * static_cast<float>(i);
     MakeLocalLabel(main, std::string("SwitchLabel") + std::to_string(i), kKeys[static_cast<size_t>(i)], kTop, {-200, y},
                    {420, 110}, 50.0f, kInk);
-    Button& toggle = MakeLocalButton(main, "Switch" + std::to_string(i), kKeys[static_cast<size_t>(i)], kTop, {230, y},
+    Button& toggle = MakeLocalButton(main, "Switch" + std::to_string(i), "options.on", kTop, {230, y},
                                      {300, 110}, &options, [optionsPtr, i] { optionsPtr->SetOnOff(i); });
     toggle.gameObject().GetComponent<Image>()->SetColor(Color{0.55f, 0.85f, 0.45f, 1});
     GameObject& off = MakeImage(toggle.gameObject(), "Off", "panel_dark", Color{}, kCenter, {}, {300, 110}).gameObject();
@@ -136,10 +137,27 @@ void LocalizeMenu(PlayRefs& refs) {
   }
 }
 
+// The "more" menu opens over everything on the main canvas but the panels, so that the buttons beside the
+// anvil never cover its entries.
+void RaiseMoreMenu(PlayRefs& refs) {
+  GameObject* menu = refs.gameManager->_moreBtn[2];
+  auto* rect = menu ? menu->GetComponent<RectTransform>() : nullptr;
+  GameObject* bar = refs.gameManager->_upBtnPanel;
+  auto* barRect = bar ? bar->GetComponent<RectTransform>() : nullptr;
+  if (!rect || !barRect) return;
+  // The same place, measured from the canvas's lower right corner instead of the bar's upper right one.
+  const Vec2 barTop{0.0f, barRect->AnchoredPosition().y + barRect->SizeDelta().y * 0.5f};
+  rect->SetAnchors({1.0f, 0.0f}, {1.0f, 0.0f});
+  rect->SetAnchoredPosition(rect->AnchoredPosition() + barTop);
+  menu->SetParent(refs.canvas);
+  if (GameObject* panels = refs.canvas->Find("Panels")) panels->SetAsLastSibling();
+}
+
 }  // namespace
 
 void BuildOptionScreen(PlayRefs& refs) {
   LocalizeMenu(refs);
+  RaiseMoreMenu(refs);
   GameManager& gm = *refs.gameManager;
   OptionManager& options = *refs.optionManager;
   GameObject& optionPanel = *gm._panel[PANEL_OPTION];
@@ -156,7 +174,7 @@ void BuildOptionScreen(PlayRefs& refs) {
   BuildLanguages(*options._optionPanel[0], refs);
   BuildAccount(*options._optionPanel[1], refs);
   BuildMain(*options._optionPanel[2], refs);
-  BtnAni& back = MakeEventButton(optionPanel, "OptionBackBtn", "", kTop, {-440, -70}, {110, 110}, 40, refs.hub, nullptr);
+  BtnAni& back = MakeEventButton(optionPanel, "OptionBackBtn", "options.back", kTop, {-440, -70}, {110, 110}, 40, refs.hub, nullptr);
   back.gameObject().SetActive(false);
   pannel._backBtn = &back.gameObject();
   gm._optionBackBtn = &back.gameObject();
