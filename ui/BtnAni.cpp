@@ -325,13 +325,12 @@ void BtnAni::RequestAdvert(int event) {
   AdVedioCallBack* receiver = AdVedioCallBack::GetInstanceCallBack();
   if (!advert || !channel || !receiver) return;
   // One advert at a time: a second request while the first is out would let one result pay both.
-  if (!receiver->AdTrue.Empty()) {
+  if (receiver->AdvertPending() || !receiver->AdTrue.Empty()) {
     Log::Info("button event " + std::to_string(event) + ": an advert is already on its way");
     return;
   }
   if (event != 96 && event != 98) channel->LogEvent(advert->logName, "");
-  receiver->AdTrue.Add(this, [this, event](bool watched) { AdvertWatched(event, watched); });
-  channel->ShowRewardedAdvert(advert->position, 0);
+  receiver->RequestAdvert(this, advert->position, [this, event](bool watched) { AdvertWatched(event, watched); });
 }
 
 void BtnAni::AdvertWatched(int event, bool watched) {

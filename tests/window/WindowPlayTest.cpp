@@ -195,6 +195,8 @@ TEST_F(WindowPlayTest, ADiamondPackBoughtThroughTheStoreScreenReachesTheCounter)
   SaveFileStore reader(save_);
   EXPECT_EQ(reader.Load("Save.txt").data.GetDouble("Dia"), 625.0);
   EXPECT_EQ(reader.Load("Save.txt").data.GetBool("Pay"), true);
+}
+
 TEST_F(WindowPlayTest, AFirstStartWalksFromTheIntroToTheBoardWithClicks) {
   const int status = Play(
       "wait 2.5\n"
