@@ -189,10 +189,6 @@ void BuildPopups(PlayRefs& refs) {
   GameObject& layer = MakeStretch(*refs.overlay, "PopUps");
   refs.popupLayer = &layer;
   popups._generator = refs.generator;
-  GameObject& blockBg = MakeStretch(layer, "BlockBg");
-  blockBg.AddComponent<Image>("shade", Color{0, 0, 0, 0.7f});
-  blockBg.SetActive(false);
-  popups._blockBg = &blockBg;
 
   GameObject& first = BuildFirstReward(layer, refs);
   GameObject& reward = BuildRewards(layer, refs);

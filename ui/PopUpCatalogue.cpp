@@ -39,8 +39,6 @@ void PopUpManager::VipRewardClick() {
   Open(_vipRewardPopUp, "Open", true);
 }
 
-void PopUpManager::CloseBlackBg() { SetActiveIf(_blockBg, false); }
-
 void PopUpManager::ShowLoadingPopUp(bool shown) {
   if (shown) Record("LoadingPopUp");
   SetActiveIf(_loadingPopUp, shown);

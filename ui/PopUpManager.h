@@ -75,8 +75,6 @@ class PopUpManager : public Component, public ICautionPopups {
   void GetRewardAlramPopUp();
   // The VIP reward popup.
   void VipRewardClick();
-  // Hides the dark screen behind the first-skill popup.
-  void CloseBlackBg();
   // Shows or hides the loading popup of an online request.
   void ShowLoadingPopUp(bool shown);
   // The goblin shop's caution: 0 not enough coins, 1 not enough diamonds.
@@ -145,7 +143,6 @@ class PopUpManager : public Component, public ICautionPopups {
   GameObject* _blockBg = nullptr;
   bool _popUpOpen = false;
   GameObject* _vipRewardPopUp = nullptr;
-  GameObject* _blockBg = nullptr;
   GameObject* _loadingPopUp = nullptr;
   std::array<GameObject*, 2> _failSocial{};
   GameObject* _goblineCautionPopUpAni = nullptr;
@@ -181,7 +178,6 @@ class PopUpManager : public Component, public ICautionPopups {
   GameObject* _rankingPopUp = nullptr;
   std::array<Text*, 2> _rankingText{};
   GameObject* _crackPopUp = nullptr;
-  GameObject* _firstOpenSkillPop = nullptr;  // the upgrades' first-skill popup; its close hides `_blockBg`
   class Generator* _generator = nullptr;
   bool _vip = false;  // the VIP badges of the reward popups show while set (the shop's VIP sets it)
 

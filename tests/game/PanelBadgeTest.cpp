@@ -16,7 +16,7 @@ TEST_F(PanelBadges, TheMapsBadgeLightsTheMapButton) {
   stages()._unlockWarriorLv.fill(0);
   stages().CheckMapLevel();
   ASSERT_TRUE(gm()._markOn[BADGE_MAP]);
-  GameObject* mapBadge = scene().Find("Canvas/Hud/UpBtnPanel/MoreMenu/MapBtn/Mark");
+  GameObject* mapBadge = scene().Find("Canvas/MoreMenu/MapBtn/Mark");
   ASSERT_NE(mapBadge, nullptr) << "the map button carries the map's badge";
   EXPECT_TRUE(mapBadge->ActiveSelf());
   EXPECT_TRUE(gm()._moreMark->ActiveSelf());
