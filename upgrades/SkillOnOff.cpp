@@ -35,6 +35,7 @@ bool SkillOnOff::Ready() const {
 bool SkillOnOff::AutoClick() {
   if (!Ready()) return false;
   cooling_ = true;
+  counting_ = false;
   const float allowance = Allowance();
   hold_ = allowance;
   _remainTime = std::max(_delayTime - allowance, 0.0f);
@@ -52,6 +53,7 @@ Routine SkillOnOff::AutoTimerCountCoroutine() {
   }
   hold_ = 0.0f;
   SetActiveIf(obj, true);
+  counting_ = true;
   co_await AutoMakeOnOff::AutoTimerCountCoroutine();
 }
 
@@ -75,6 +77,7 @@ void SkillOnOff::ShowReady() {
 
 void SkillOnOff::AutoStart() {
   cooling_ = false;
+  counting_ = false;
   hold_ = 0.0f;
   ShowReady();
 }
@@ -86,7 +89,9 @@ void SkillOnOff::ReStart() {
 
 float SkillOnOff::SecondsToReady() const {
   if (!cooling_) return 0.0f;
-  return std::max(hold_, 0.0f) + std::max(_remainTime, 0.0f);
+  // While the count runs, the time left is the second on display: the count has already taken it off.
+  const float count = std::max(_remainTime, 0.0f) + (counting_ ? 1.0f : 0.0f);
+  return std::max(hold_, 0.0f) + count;
 }
 
 void SkillOnOff::RestoreCooldown(float seconds) {
@@ -96,6 +101,7 @@ void SkillOnOff::RestoreCooldown(float seconds) {
     return;
   }
   cooling_ = true;
+  counting_ = false;
   hold_ = 0.0f;
   _remainTime = seconds;
   ShowCooling();

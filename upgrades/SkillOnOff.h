@@ -56,6 +56,8 @@ class SkillOnOff : public AutoMakeOnOff {
   void ShowReady();
   void ShowCooling();
   bool cooling_ = false;
+  // The count (after the run) has begun.
+  bool counting_ = false;
   // Seconds of the skill's run still to go before the count starts.
   float hold_ = 0.0f;
 };

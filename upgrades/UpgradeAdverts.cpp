@@ -40,9 +40,10 @@ bool UpgradeAdverts::AdvertButton(int event) {
     return false;
   }
   sdk->LogEvent(std::string(advert->logName), "");
+  if (!receiver->RequestAdvert(this, advert->position, [this, event](bool watched) { Reward(event, watched); })) {
+    return false;
+  }
   pending_.insert(event);
-  receiver->AdTrue.Add(this, [this, event](bool watched) { Reward(event, watched); });
-  sdk->ShowRewardedAdvert(advert->position, 0);
   return true;
 }
 

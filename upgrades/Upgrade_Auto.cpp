@@ -41,7 +41,9 @@ void Upgrade_Auto::CheckMaxLevel() {
 
 float Upgrade_Auto::ClampRemaining(float remaining) const {
   const float delay = _autoMakeOnOff ? _autoMakeOnOff->_delayTime : 0.0f;
-  if (!std::isfinite(remaining) || remaining < 0.0f) return 0.0f;
+  // A damaged time starts a fresh count; one below 0 fires at once; one longer than the delay is cut to it.
+  if (!std::isfinite(remaining)) return delay;
+  if (remaining < 0.0f) return 0.0f;
   return std::min(remaining, delay);
 }
 

@@ -106,8 +106,7 @@ void WarriorUpgrade_OffAddCoin::ClickGetAd() {
     return;
   }
   sdk->LogEvent("Offline_revenue2", "");
-  advertPending_ = true;
-  receiver->AdTrue.Add(this, [this](bool watched) {
+  advertPending_ = receiver->RequestAdvert(this, advertPosition, [this](bool watched) {
     advertPending_ = false;
     if (!watched) return;
     ClickGet(true);
@@ -115,7 +114,6 @@ void WarriorUpgrade_OffAddCoin::ClickGetAd() {
       if (auto* animator = _popUp->GetComponent<Animator>()) animator->SetTrigger("Close");
     }
   });
-  sdk->ShowRewardedAdvert(advertPosition, 0);
 }
 
 }  // namespace anvil

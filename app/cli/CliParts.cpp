@@ -10,6 +10,7 @@ void AddCliParts(CliCommands& commands) {
   AddIntroCliPart(commands);
   AddShopCliPart(commands);
   AddUiCliPart(commands);
+  AddUpgradeCliPart(commands);
 }
 
 }  // namespace anvil

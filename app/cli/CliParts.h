@@ -24,6 +24,9 @@ void AddUiCliPart(CliCommands& commands);
 // The shop: payer, packs, the three clocks, the goblin shop, the boosts; `buy` and `channel`.
 void AddShopCliPart(CliCommands& commands);
 
+// The upgrades: every row, artifact and skill with its level and price (`upgrades`), `set level`.
+void AddUpgradeCliPart(CliCommands& commands);
+
 // Adds every part, in order.
 void AddCliParts(CliCommands& commands);
 

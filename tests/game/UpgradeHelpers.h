@@ -39,7 +39,7 @@ class UpgradeFixture : public BoardFixture {
   ArtifactManager& Chest() { return Get<ArtifactManager>("Main/Upgrades/ArtifactManager"); }
   // A scene object by name, anywhere; a missing one fails the test.
   GameObject& Object(const std::string& name) {
-    GameObject* o = scene().FindAnywhere(name);
+    GameObject* o = name.find('/') != std::string::npos ? scene().Find(name) : scene().FindAnywhere(name);
     if (!o) throw std::runtime_error("no object " + name);
     return *o;
   }
