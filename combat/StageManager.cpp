@@ -240,7 +240,11 @@ void StageManager::ClickDungenBtn() {
     NoEnterDungen();
     return;
   }
+  // The time outside is counted once: from now on it drains from this press, not again from the exit.
   _specialRemainTime = left;
+  _specialOutTime = NowText();
+  SaveTag("SpRT", _specialRemainTime);
+  SaveTag("SpOutT", _specialOutTime);
   if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 1);
 }
 
