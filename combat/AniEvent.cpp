@@ -115,9 +115,9 @@ void AniEvent::ChangeStageBackground(int kindNum) {
         if (_popUpManager->_cautionPopUpAni) _popUpManager->_cautionPopUpAni->SetActive(false);
       }
     }
-    if (_generator) _generator->_curMonKillCount = 0;
+    if (_generator) _generator->SetKills(0);
   } else if (kindNum == 0) {
-    if (_generator) _generator->RegenCalcul();
+    if (_generator) _generator->ApplyWin();
   }
   if (_stageManager) _stageManager->ChangeStageBackground();
 }

@@ -193,8 +193,22 @@ void Generator::CreateMonster(const std::vector<PrefabRef>& objs, bool boss, boo
   }
 }
 
+void Generator::ApplyWin() {
+  if (!_winPending) return;
+  _winPending = false;
+  RegenCalcul();
+}
+
+void Generator::SetKills(int kills) {
+  _curMonKillCount = kills;
+  const int chapter = _curChapter;
+  if (chapter >= 1 && chapter <= static_cast<int>(_chapterMonCount.size())) {
+    _chapterMonCount[static_cast<size_t>(chapter - 1)] = kills;
+  }
+}
+
 void Generator::RegenCalcul() {
-  _curMonKillCount = 0;
+  SetKills(0);
   ++_curStage;
   if (auto* sdk = GetEngine().Service<IChannelSdk>()) sdk->LogEvent("Checkpoint_" + std::to_string(_curStage), "");
   const int c = ClampChapter(_curChapter, "stage advance");
@@ -219,11 +233,19 @@ void Generator::SaveTag(const std::string& tag, SaveValue value) {
 }
 
 void Generator::Save() {
+  // A boss won just before the save counts: its stage is the one saved.
+  ApplyWin();
   for (size_t i = 0; i < _chapterMaxStage.size(); ++i) {
     if (_chapterMaxStage[i] > 0) SaveTag("CMS" + std::to_string(i), _chapterMaxStage[i]);
   }
   for (size_t i = 0; i < _chapterMonCount.size(); ++i) {
-    if (_chapterMonCount[i] > 0) SaveTag("CMC" + std::to_string(i), _chapterMonCount[i]);
+    const std::string tag = "CMC" + std::to_string(i);
+    if (_chapterMonCount[i] > 0) {
+      SaveTag(tag, _chapterMonCount[i]);
+    } else if (auto* store = GetEngine().Service<SaveFileStore>()) {
+      // A count back to 0 is not kept, so an older one must not stay behind and come back at the next start.
+      (void)store->Delete(_saveFileName + tag);
+    }
   }
   SaveTag("CurCp", _curChapter);
   SaveTag("CurSg", _curStage);

@@ -42,6 +42,12 @@ class Generator : public Component {
   void Regen();
   // Advances to the next stage after a won boss fight.
   void RegenCalcul();
+  // A boss fight was won: the stage advance is due, applied once by ApplyWin.
+  void StageWon() { _winPending = true; }
+  // Applies a won fight's stage advance if one is due (the success clip's middle, a stage change, a save).
+  void ApplyWin();
+  // Sets the kills in the current stage, and the count kept for the current chapter with them.
+  void SetKills(int kills);
   // The delay before the next monster, from the warrior's move bonus.
   void RegenDelayCalculate();
   // Withdraws a monster that still stands at the spawn point.
@@ -84,6 +90,7 @@ class Generator : public Component {
   int _curChapter = 1;
   int _curStage = 1;
   int _curMonKillCount = 0;
+  bool _winPending = false;
   float _artifactBonus = 0.0f;
   int _crazyModeRate = 0;
   std::string _saveFileName = "Save.txt?tag=";

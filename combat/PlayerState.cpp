@@ -198,12 +198,8 @@ void PlayerState::MonsterDieEvent(bool dieSuccess, GameObject* obj) {
     if (_generator && _generator->_special) {
       _generator->Regen();
     } else if (_generator) {
-      ++_generator->_curMonKillCount;
-      if (_generator->_curMonKillCount > MONSTERS_PER_STAGE) _generator->_curMonKillCount = 0;
-      const int chapter = _generator->_curChapter;
-      if (chapter >= 1 && chapter <= static_cast<int>(_generator->_chapterMonCount.size())) {
-        _generator->_chapterMonCount[chapter - 1] = _generator->_curMonKillCount;
-      }
+      const int kills = _generator->_curMonKillCount + 1;
+      _generator->SetKills(kills > MONSTERS_PER_STAGE ? 0 : kills);
       if (obj && obj->CompareTag("Boss")) {
         if (_stageManager) _stageManager->StageSuccess();
         boss = true;

@@ -89,6 +89,8 @@ void StageManager::ShowDungeonClock(bool shown) {
 }
 
 void StageManager::StageSuccess() {
+  // The win counts once, whatever interrupts the clip that shows it: a stage change or a save applies it.
+  if (_generator) _generator->StageWon();
   if (_stageChangeAni) {
     _stageChangeAni->gameObject().SetActive(true);
     _stageChangeAni->SetTrigger("SuccessRegen");
@@ -107,6 +109,7 @@ void StageManager::StageBack() {
 }
 
 void StageManager::StageChange() {
+  if (_generator) _generator->ApplyWin();
   if (_bossBar && _bossBar->ActiveSelf()) _bossBar->SetActive(false);
   if (_generator) _generator->CheckMonsterCount();
   if (_stageChangeAni) {
@@ -203,6 +206,8 @@ void StageManager::LeaveDungeon() {
 
 void StageManager::ClickStart() {
   if (!_generator || _clickChapNum < 1 || _clickChapNum > CHAPTER_COUNT) return;
+  // A win still showing belongs to the chapter being left.
+  _generator->ApplyWin();
   if (_generator->_special) {
     LeaveDungeon();
   } else if (_clickChapNum == _generator->_curChapter) {
