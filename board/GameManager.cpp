@@ -1,5 +1,8 @@
 #include "board/GameManager.h"
 
+#include <cmath>
+#include <limits>
+
 #include "board/BigNumber.h"
 #include "board/BigNumberText.h"
 #include "board/MainPanels.h"
@@ -84,8 +87,12 @@ void GameManager::ShowPowertext(bool coinSound, Text* text, double data, Animato
   Trigger(animator, "Btn");
 }
 
+double GameManager::Finite(double amount) {
+  return std::isfinite(amount) ? amount : std::numeric_limits<double>::max();
+}
+
 void GameManager::GrantDiamond(double amount) {
-  _diamond += amount;
+  AddDiamond(amount);
   ShowPowertext(true, _diamondText, _diamond, _diamondScaleAni);
   SaveDiamond();
 }
@@ -207,11 +214,11 @@ void GameManager::MonsterDieEvent(bool boss) {
   const Vec2 at = coin ? coin->position : Vec2{};
   if (boss) {
     StartItemMoveAniCoroutine(5, coin, at.x, at.y, "Move", "LastMove");
-    _coin += _totalCoin * 5;
+    AddCoin(_totalCoin * 5);
     if (_generator) _generator->Save();
   } else {
     StartItemMoveAniCoroutine(1, coin, at.x, at.y, "Move", "LastMove");
-    _coin += _totalCoin;
+    AddCoin(_totalCoin);
   }
 }
 
@@ -223,7 +230,7 @@ void GameManager::CheckFirstBossKill() {
 }
 
 void GameManager::FirstBossKill() {
-  _diamond += 10;
+  AddDiamond(10);
   const PrefabRef dia =
       _PrefabNum < static_cast<int>(_diamondPrefab.size()) ? _diamondPrefab[_PrefabNum] : nullptr;
   const Vec2 at = dia ? dia->position : Vec2{};
@@ -231,14 +238,14 @@ void GameManager::FirstBossKill() {
 }
 
 void GameManager::CheatCoin() {
-  _coin += 1e78;
+  AddCoin(1e78);
   const PrefabRef coin = _PrefabNum < static_cast<int>(_coinPrefab.size()) ? _coinPrefab[_PrefabNum] : nullptr;
   const Vec2 at = coin ? coin->position : Vec2{};
   StartItemMoveAniCoroutine(3, coin, at.x, at.y, "Move", "LastMove");
 }
 
 void GameManager::CheatGem() {
-  _diamond += 1e78;
+  AddDiamond(1e78);
   const PrefabRef dia =
       _PrefabNum < static_cast<int>(_diamondPrefab.size()) ? _diamondPrefab[_PrefabNum] : nullptr;
   const Vec2 at = dia ? dia->position : Vec2{};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/CurrencyCaps.h"
 #include "board/EquipKind.h"
 #include "online/OrvikManager.h"
 #include "platform/Component.h"
@@ -114,10 +115,11 @@ class GameManager : public Component {
   // Currencies. Amounts may rise above their caps; the caps apply when a flying reward arrives (GetItem).
   double Coin() const { return _coin; }
   double Diamond() const { return _diamond; }
-  // Adds coins whose flying reward is on its way; the counter shows them when it arrives.
-  void AddCoin(double amount) { _coin += amount; }
+  // Adds coins whose flying reward is on its way; the counter shows them when it arrives. The amount stays
+  // a finite number whatever is added (the cap itself applies on arrival).
+  void AddCoin(double amount) { _coin = Finite(_coin + amount); }
   // Adds diamonds whose flying reward is on its way; the counter shows them when it arrives.
-  void AddDiamond(double amount) { _diamond += amount; }
+  void AddDiamond(double amount) { _diamond = Finite(_diamond + amount); }
   // Adds diamonds paid without a flight (a book reward): shown at once with the coin sound, and saved.
   void GrantDiamond(double amount);
   // Pays `price` coins when there are enough: true, and the counter shows the rest; else false, no change.
@@ -152,9 +154,9 @@ class GameManager : public Component {
   // The number of slots in one pocket: the arranging slots the scene gave.
   int SlotsPerPocket() const { return static_cast<int>(_arryPos.size()); }
 
-  // The coin and diamond caps.
-  static constexpr double COIN_MAX = 9.999900000000007e302;
-  static constexpr double DIAMOND_MAX = 999990000.0;
+  // The coin and diamond caps (board/CurrencyCaps.h).
+  static constexpr double COIN_MAX = COIN_CAP;
+  static constexpr double DIAMOND_MAX = DIAMOND_CAP;
   // Price of an extra warrior in diamonds.
   static constexpr double WARRIOR_PRICE = 1000.0;
 
@@ -261,6 +263,8 @@ class GameManager : public Component {
   void OnEnable() override;
 
  private:
+  // The largest finite double in place of an overflow.
+  static double Finite(double amount);
   // Currencies, piece counts and makes: changed only through the operations above.
   double _coin = 0.0;
   double _diamond = 0.0;

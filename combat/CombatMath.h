@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <vector>
+
+#include "board/CurrencyCaps.h"
 
 namespace anvil::combat {
 
@@ -9,9 +11,9 @@ namespace anvil::combat {
 // (the default floating-point rounding mode).
 inline double R(double x) { return std::nearbyint(x); }
 
-// Chapters of the battle strip and monsters per stage (the tenth is the stage boss).
-inline constexpr int CHAPTER_COUNT = 8;
-inline constexpr int MONSTERS_PER_STAGE = 10;
+// The big figures of the fight stop at the coin cap: at very high stages 1.5^(level / 10) and 1.048^level
+// leave the double range, and a figure past the cap could only show as infinite.
+inline double Capped(double figure) { return std::isnan(figure) ? COIN_CAP : std::min(figure, COIN_CAP); }
 
 // Overall difficulty of stage `stage` of chapter `chapter`: 100 × i summed over the earlier chapters, plus
 // chapter × stage, i.e. 50·c·(c − 1) + c·s.
@@ -23,16 +25,18 @@ inline double RootCalculate(int stageLevel, int diviNum) {
   return std::pow(1.5, stageLevel / diviNum);
 }
 
-// Hit points of a normal monster at a stage level; the product stageLevel × 300 is a 32-bit integer.
+// Hit points of a normal monster at a stage level, at most the coin cap. The product stageLevel × 300 is
+// formed in double precision: as a 32-bit integer it wraps to a negative number above level 7,158,278.
 inline double MonsterHp(int stageLevel) {
-  const auto product = static_cast<int32_t>(static_cast<uint32_t>(stageLevel) * 300u);
-  return R(RootCalculate(stageLevel, 10) * product);
+  const double product = static_cast<double>(stageLevel) * 300.0;
+  return Capped(R(RootCalculate(stageLevel, 10) * product));
 }
 
-// Coins of one normal kill at a stage level in `chapter`, with `bonusPercent` the summed coin bonuses.
+// Coins of one normal kill at a stage level in `chapter`, with `bonusPercent` the summed coin bonuses, at
+// most the coin cap.
 inline double KillCoin(int stageLevel, int chapter, int bonusPercent) {
   const double base = R(std::pow(1.048, stageLevel - 1) * 30.0 * chapter);
-  return R(base * (bonusPercent * 0.01 + 1.0));
+  return Capped(R(base * (bonusPercent * 0.01 + 1.0)));
 }
 
 // Bonus on all equipment power, in percent: i × best stage of chapter i, summed over the chapters.
@@ -43,14 +47,14 @@ inline double StageBonus(const std::vector<int>& chapterMaxStage) {
 }
 
 // Damage per second of a boss: the level term reduced by the artifact bonus, sped up by the timed speed
-// bonuses (single precision factor), never below warriorHp / 30, then rounded.
+// bonuses (single precision factor), never below warriorHp / 30, then rounded; at most the coin cap.
 inline double BossDamage(int stageLevel, float artifactBonus, int starterSpeed, int masterSpeed, int rewardSpeed,
                          double warriorHp) {
   const double a = RootCalculate(stageLevel, 10) * stageLevel / (artifactBonus * 0.01 + 1.0) + 101.0;
   const float f = static_cast<float>(starterSpeed + masterSpeed + rewardSpeed) * 0.01f + 1.0f;
   double damage = a * f;
   if (damage < warriorHp / 30.0) damage = warriorHp / 30.0;
-  return R(damage);
+  return Capped(R(damage));
 }
 
 // Seconds before the next monster at a move bonus (percent): 1.6 s at 0, never below 0.7 s.

@@ -150,5 +150,29 @@ TEST_F(CombatCliTest, SetStageMovesThePlayerAndTheDungeonOpensAndClosesOnTheCloc
   EXPECT_TRUE(s["stage"]["todaySpecial"].get<bool>()) << "free again after 6 hours away";
 }
 
+// At the last chapter's millionth stage every figure of `state` is still a number (JSON has no infinity: an
+// overflow would show as null), and the kills pay finite coins.
+TEST_F(CombatCliTest, TheHighestStagesKeepEveryFigureANumber) {
+  SkipGuide();
+  Start();
+  ASSERT_TRUE(cli_->Send("set stage 8 1000000")["ok"].get<bool>());
+  ASSERT_TRUE(cli_->Send("set coin 9e302")["ok"].get<bool>());
+  ASSERT_TRUE(cli_->Send("advance 120")["ok"].get<bool>());
+  const json s = State();
+  for (const char* key : {"monsterHp", "totalCoin", "stageBonus"}) {
+    ASSERT_TRUE(s["stage"][key].is_number()) << key << ": " << s["stage"][key].dump();
+  }
+  EXPECT_LE(s["stage"]["monsterHp"].get<double>(), 9.999900000000007e302);
+  EXPECT_GT(s["stage"]["monsterHp"].get<double>(), 0.0);
+  ASSERT_TRUE(s["coin"].is_number()) << s["coin"].dump();
+  for (const char* key : {"totalDamage", "criTotalDamage", "hp", "lightningDmg", "criLightningDmg"}) {
+    EXPECT_TRUE(s["warrior"][key].is_number()) << key << ": " << s["warrior"][key].dump();
+  }
+  if (!s["monster"].is_null()) {
+    EXPECT_TRUE(s["monster"]["hp"].is_number()) << s["monster"].dump();
+    EXPECT_TRUE(s["monster"]["maxHp"].is_number()) << s["monster"].dump();
+  }
+}
+
 }  // namespace
 }  // namespace anvil

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "combat/CombatMath.h"
@@ -50,6 +52,27 @@ TEST(CombatFormula, StageLevelRootHitPointsAndCoins) {
   }
   // The stage boss has five times the hit points of its stage's monsters.
   EXPECT_DOUBLE_EQ(5.0 * MonsterHp(StageLevel(1, 10)), 22500.0);
+}
+
+// At the highest stages the big figures stop at the coin cap: finite, positive, never wrapped negative.
+TEST(CombatFormula, HighStagesStayFiniteAtTheCoinCap) {
+  struct Case {
+    int chapter, stage;
+  };
+  for (const Case c : std::vector<Case>{{8, 100000}, {8, 1000000}, {1, 1000000}, {5, 2000000}}) {
+    const int level = StageLevel(c.chapter, c.stage);
+    SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " stage " + std::to_string(c.stage));
+    for (const double figure : {MonsterHp(level), KillCoin(level, c.chapter, 300), KillCoin(level, c.chapter, 0),
+                                BossDamage(level, 0.0f, 50, 50, 100, 1e12)}) {
+      EXPECT_TRUE(std::isfinite(figure)) << figure;
+      EXPECT_GT(figure, 0.0);
+      EXPECT_LE(figure, COIN_CAP);
+    }
+    EXPECT_EQ(MonsterHp(level), COIN_CAP);
+  }
+  // Level 7,158,279 is where stageLevel × 300 no longer fits a 32-bit integer.
+  EXPECT_GT(MonsterHp(7158279), 0.0);
+  EXPECT_TRUE(std::isfinite(5.0 * MonsterHp(StageLevel(8, 1000000)))) << "a boss has five times the hit points";
 }
 
 TEST(CombatFormula, StageBonusWeighsChaptersByNumber) {
