@@ -9,12 +9,30 @@
 #include "combat/Pet.h"
 #include "combat/PlayerState.h"
 #include "combat/StageManager.h"
+#include "platform/Animator.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "ui/IntroManager.h"
 #include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
 
 namespace anvil {
+
+namespace {
+
+// The argument of an event name written "Name(argument)"; empty without brackets.
+std::string_view Argument(std::string_view name) {
+  const size_t open = name.find('(');
+  const size_t close = name.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close <= open) return {};
+  return name.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+void AniEvent::OnCreate() {
+  if (!_animator) _animator = gameObject().GetComponent<Animator>();
+}
 
 void AniEvent::OnAnimationEvent(std::string_view name) {
   if (name == "HammerAniEvent") {
@@ -54,6 +72,16 @@ void AniEvent::OnAnimationEvent(std::string_view name) {
     LightningAttackEvent();
   } else if (name == "LightningBestAttackEnd") {
     LightningBestAttackEnd();
+  } else if (name == "EquipEventMiddle") {
+    EquipEventMiddle();
+  } else if (name.starts_with("AniStart")) {
+    AniStart(Argument(name));
+  } else if (name == "AniSuccess") {
+    AniSuccess();
+  } else if (name == "ShowClickNextBtn") {
+    ShowClickNextBtn();
+  } else if (name == "CheckArtifactBtn") {
+    CheckArtifactBtn();
   }
 }
 
@@ -71,6 +99,39 @@ void AniEvent::Strike(bool autoMake) {
   _struck = true;
   const Vec2 at = gameObject().Position();
   _equips[_hammerType]->CreateDefultEquip(_hammerType, at.x, at.y, autoMake);
+}
+
+void AniEvent::EquipEventStart(EquipWeapon* ew, int level, const std::string& sp) {
+  // A second new tier before the first popup's middle: the first change is worn at once, none is lost.
+  ApplyEquipChange();
+  _equipWeapon = ew;
+  _equipLevel = level;
+  _equipSp = sp;
+}
+
+void AniEvent::ApplyEquipChange() {
+  EquipWeapon* ew = _equipWeapon;
+  _equipWeapon = nullptr;
+  if (ew) ew->ChangeEquip(_equipLevel, _equipSp);
+}
+
+void AniEvent::EquipEventMiddle() {
+  ApplyEquipChange();
+  if (_animator && !_animator->IsInState("Close")) _animator->SetTrigger("Close");
+}
+
+void AniEvent::AniStart(std::string_view aniName) {
+  if (_animator && !aniName.empty()) _animator->SetBool(aniName, true);
+}
+
+void AniEvent::AniSuccess() {
+  if (_introManager) SetActiveIf(_introManager->_startBtn, true);
+}
+
+void AniEvent::ShowClickNextBtn() { SetActiveIf(_nextBtn, true); }
+
+void AniEvent::CheckArtifactBtn() {
+  if (_animator && !_animator->IsInState("Close")) _animator->SetTrigger("Close");
 }
 
 bool AniEvent::StrikeNow() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "board/EquipKind.h"
@@ -10,7 +11,9 @@ namespace anvil {
 class Animator;
 class EquipWeapon;
 class GameManager;
+class GameObject;
 class Generator;
+class IntroManager;
 class Pet;
 class PlayerState;
 class PopUpManager;
@@ -61,6 +64,20 @@ class AniEvent : public Component {
   // A hammer that has not struck yet strikes at once and goes back to its pool; anything else is left as
   // it is. True when it struck.
   bool StrikeNow();
+  // The new-equipment popup remembers the change the warrior is to wear (applying one still pending).
+  void EquipEventStart(EquipWeapon* ew, int level, const std::string& sp);
+  // The popup's middle: the warrior wears the remembered change, and the popup closes.
+  void EquipEventMiddle();
+  // Sets the bool parameter `aniName` of the own animator.
+  void AniStart(std::string_view aniName);
+  // Shows the intro's start button.
+  void AniSuccess();
+  // Shows the next button of the scene.
+  void ShowClickNextBtn();
+  // Closes the own popup unless it is closing already.
+  void CheckArtifactBtn();
+  // True while an equipment change waits for the popup's middle.
+  bool EquipPending() const { return _equipWeapon != nullptr; }
 
   Animator* _animator = nullptr;
   GameManager* _gameManager = nullptr;
@@ -76,8 +93,18 @@ class AniEvent : public Component {
   PopUpManager* _popUpManager = nullptr;
   Pet* _pet = nullptr;
   Text* _dmgText = nullptr;
+  IntroManager* _introManager = nullptr;
+  GameObject* _nextBtn = nullptr;
+  // The equipment change the new-equipment popup waits to apply.
+  EquipWeapon* _equipWeapon = nullptr;
+  int _equipLevel = 0;
+  std::string _equipSp;
+
+ protected:
+  void OnCreate() override;
 
  private:
+  void ApplyEquipChange();
   void ReturnToPool();
   // The hammer's strike: the kind's manager forges a piece here, once per use of the hammer.
   void Strike(bool autoMake);

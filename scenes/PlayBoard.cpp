@@ -346,25 +346,49 @@ void BuildAutoMakers(PlayRefs& refs) {
              [gmPtr] { gmPtr->ClickArrayBtn(); });
 }
 
+// The new-equipment popup: it opens, shows the piece, and at its middle the warrior puts the piece on and the
+// popup closes (EquipEventMiddle); closing it earlier, by its button or the back key, dresses him as well.
+AnimatorControllerRef EquipPopupController() {
+  static const AnimatorControllerRef controller = [] {
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip open = Clip("Open", 0.25f);
+    open.scale = {{0.0f, {0.8f, 0.8f}}, {1.0f, {1.0f, 1.0f}}};
+    open.alpha = {{0.0f, 0.0f}, {1.0f, 1.0f}};
+    AnimationClip show = Clip("Show", 1.6f);
+    show.events = {{1.0f, "EquipEventMiddle"}};
+    AnimationClip close = Clip("Close", 0.2f);
+    close.scale = {{0.0f, {1.0f, 1.0f}}, {1.0f, {0.8f, 0.8f}}};
+    close.alpha = {{0.0f, 1.0f}, {1.0f, 0.0f}};
+    close.events = {{0.0f, "EquipEventMiddle"}, {1.0f, "SetActiveFalse"}};
+    c->states = {{"Shown", Clip("Shown", 1.0f, true), 1.0f}, {"Open", open, 1.0f}, {"Show", show, 1.0f},
+                 {"Close", close, 1.0f}};
+    c->defaultState = "Shown";
+    AnimatorTransition reopen = AnimatorTransition::OnTrigger(std::string(kAnyState), "Open", "Open");
+    reopen.canTransitionToSelf = true;
+    c->transitions = {reopen, AnimatorTransition::OnTrigger(std::string(kAnyState), "Close", "Close"),
+                      AnimatorTransition::OnClipEnd("Open", "Show")};
+    return AnimatorControllerRef(c);
+  }();
+  return controller;
+}
+
 // The new-equipment popup and the book reward popup.
 void BuildEquipmentPopups(PlayRefs& refs) {
   PopUpManager& popups = *refs.popUpManager;
   GameObject& layer = *refs.popupLayer;
   GameObject& equipPopup = MakeRect(layer, "EquipPopUp", kCenter, {0.0f, 100.0f}, {860.0f, 820.0f});
   equipPopup.AddComponent<Image>("panel", Color{});
-  equipPopup.AddComponent<Animator>(PopupController());
-  equipPopup.AddComponent<AniEvent>();
+  equipPopup.AddComponent<Animator>(EquipPopupController());
+  AniEvent& equipRelay = equipPopup.AddComponent<AniEvent>();
   MakeLabel(equipPopup, "Header", "New equipment!", kTop, {0.0f, -80.0f}, {800.0f, 100.0f}, 56.0f);
   Image& picture = MakeImage(equipPopup, "Picture", "", Color{}, kCenter, {0.0f, 150.0f}, {240.0f, 240.0f});
   picture.SetRaycastTarget(false);
   popups._equipImage = &picture;
   popups._equipTitleText = &MakeLabel(equipPopup, "Name", "", kCenter, {0.0f, -20.0f}, {800.0f, 90.0f}, 50.0f);
   popups._equipPowerText = &MakeLabel(equipPopup, "Power", "", kCenter, {0.0f, -110.0f}, {800.0f, 80.0f}, 44.0f);
-  GameObject* equipPtr = &equipPopup;
+  AniEvent* relayPtr = &equipRelay;
   MakeButton(equipPopup, "EquipPopUpBtn", "button", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f}, "OK", &popups,
-             [equipPtr] {
-               if (auto* a = equipPtr->GetComponent<Animator>()) a->SetTrigger("Close");
-             });
+             [relayPtr] { relayPtr->EquipEventMiddle(); });
   equipPopup.SetActive(false);
   popups._equipPopUp = &equipPopup;
 

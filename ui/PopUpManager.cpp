@@ -5,6 +5,7 @@
 #include "board/GameManager.h"
 #include "ui/OptionManager.h"
 #include "board/ParentComponent.h"
+#include "combat/AniEvent.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -173,10 +174,15 @@ void PopUpManager::EquipPopUp(const std::string& sprite, const std::string& name
   if (_equipTitleText) _equipTitleText->SetText(name);
   if (_equipPowerText) _equipPowerText->SetText(FormatBigNumber(power));
   Open(_equipPopUp, "Open", true);
-  // The warrior takes the new piece as the popup opens.
-  if (ew) {
-    PrefabRef prefab = ew->TierPrefab(level);
-    ew->ChangeEquip(level, prefab ? prefab->name : std::string());
+  if (!ew) return;
+  // The warrior takes the new piece at the popup's middle (its relay's EquipEventMiddle), or at once when the
+  // popup has no relay.
+  PrefabRef prefab = ew->TierPrefab(level);
+  const std::string worn = prefab ? prefab->name : std::string();
+  if (auto* relay = _equipPopUp ? _equipPopUp->GetComponent<AniEvent>() : nullptr) {
+    relay->EquipEventStart(ew, level, worn);
+  } else {
+    ew->ChangeEquip(level, worn);
   }
   (void)kind;
 }

@@ -142,12 +142,13 @@ TEST_F(BoardSaves, TheWarriorKeepsTheHighestTierAfterThePiecesAreGone) {
   MouseEventEquip* a = Spawn(0, 3, {-2.0f, -1.0f});
   MouseEventEquip* b = Spawn(0, 3, {2.0f, -1.0f});
   Drag(a->gameObject(), b->gameObject().Position());
-  Frames(120);  // the result lands, the popup opens and the warrior changes
+  Settle();
   ASSERT_EQ(TierCount(0, 4), 1);
   SpriteRenderer* worn = equip(0)._objectSprite[static_cast<size_t>(player()._warriorId)];
   ASSERT_NE(worn, nullptr);
   const std::string best = EquipWeapon::WornSprite(equip(0).TierPrefab(4)->name);
-  EXPECT_EQ(worn->Sprite(), best);
+  // The popup opens and, at its middle, the warrior changes.
+  EXPECT_GT(FramesUntil(600, [&] { return worn->Sprite() == best; }), 0);
   // The tier-4 piece goes (as when the lowest tier is raised past it); the warrior still wears tier 4.
   for (auto* p : Pieces(0)) {
     EquipObjectPool::current->PoolObject(p->gameObject());
