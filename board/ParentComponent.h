@@ -21,6 +21,7 @@ class BossTimer;
 class EquipWeapon;
 class WeaponBook;
 class EquipStar;
+class OrvikManager;
 
 // The scene's hub of shared references. Managers sit under a parent object carrying one and take their
 // peers from it when they are created. Every value is set by the scene builder and never changes.
@@ -44,6 +45,7 @@ class ParentComponent : public Component {
   std::array<EquipWeapon*, KIND_COUNT> _equips{};
   std::array<WeaponBook*, KIND_COUNT> _weaponBook{};
   EquipStar* _equipStar = nullptr;
+  OrvikManager* _orvikManager = nullptr;
 };
 
 }  // namespace anvil

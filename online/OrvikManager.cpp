@@ -2,12 +2,217 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/GameManager.h"
+#include "board/ParentComponent.h"
 #include "persistence/SaveLoadData.h"
+#include "platform/Animator.h"
+#include "platform/Clipboard.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/SocialLogin.h"
+#include "platform/UiText.h"
 #include "ui/PopUpManager.h"
 
 namespace anvil {
+
+using PlayORVIK::ResultDictionary;
+using PlayORVIK::ResultType;
+using PlayORVIK::StatusOf;
+
+void OrvikManager::OnCreate() {
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>()) {
+      if (!_popUpManager) _popUpManager = hub->_popUpManager;
+      if (!_gameManager) _gameManager = hub->_gameManager;
+    }
+  }
+  if (!_playORVIK) _playORVIK = gameObject().GetComponent<PlayORVIK::Plugin>();
+  if (!_playORVIKHandler) _playORVIKHandler = gameObject().GetComponent<PlayORVIK::EventHandler>();
+}
+
+void OrvikManager::OnEnable() {
+  SaveLoadData::LoadEventManager.Add(this, [this](const SaveData& data) { Load(data); });
+}
+
+void OrvikManager::Load(const SaveData& data) {
+  _loadData = data;
+  if (auto uuid = data.GetString("UUID")) {
+    gameUUID = *uuid;
+    if (_uuidText) _uuidText->SetText(*uuid);
+  }
+  if (auto nickname = data.GetString("NickName")) gameNickname = *nickname;
+  if (auto social = data.GetString("StID")) userID = *social;
+  if (auto lang = data.GetInt("LangNum")) _langNum = *lang;
+  if (_test) {
+    userID = _testUserID;
+    gameUUID = _testUUID;
+    gameNickname = _testNickname;
+  }
+  Init();
+}
+
+void OrvikManager::Init() {
+  // The offline-earnings news step and the VIP stork check join here with the upgrade and shop components.
+}
+
+void OrvikManager::ShowWaiting(GameObject* popup, const char* name, bool show) {
+  if (show && _popUpManager) _popUpManager->Record(name);
+  if (popup) popup->SetActive(show);
+}
+
+void OrvikManager::FailReply(const ResultDictionary& dic, int otherwise) {
+  if (_popUpManager) _popUpManager->FailPopUp(StatusOf(dic) == ResultType::INTERNET ? 1 : otherwise);
+}
+
+bool OrvikManager::PrepareRequest() {
+  if (!gameUUID || !gameNickname || !_playORVIK) {
+    if (_popUpManager) {
+      _popUpManager->ShowLoadingPopUp(false);
+      _popUpManager->FailPopUp(4);
+    }
+    return false;
+  }
+  _playORVIK->SetInfo(*gameUUID, *gameNickname, versionCode);
+  return true;
+}
+
+void OrvikManager::EnsureSignedIn(std::function<void(bool)> then) {
+  auto* login = GetEngine().Service<ISocialLogin>();
+  if (!login) {
+    then(false);
+    return;
+  }
+  if (login->IsSignedIn()) {
+    then(true);
+    return;
+  }
+  login->SignIn(this, std::move(then));
+}
+
+void OrvikManager::StorageSave() {
+  if (!gameUUID || !gameNickname) {
+    if (_popUpManager) _popUpManager->FailPopUp(4);
+    return;
+  }
+  if (auto* login = GetEngine().Service<ISocialLogin>(); login && login->IsSignedIn()) {
+    userID = login->Profile().userId;
+  }
+  StorageSaveCheck();
+}
+
+void OrvikManager::StorageSaveCheck() {
+  if (_popUpManager) ShowWaiting(_popUpManager->_savePopUp, "CloudSavePopUp", true);
+  if (!PrepareRequest()) {
+    if (_popUpManager) ShowWaiting(_popUpManager->_savePopUp, "CloudSavePopUp", false);
+    return;
+  }
+  if (_saveLoadData) _saveLoadData->EndTimeSave();
+  const std::string payload = JsonSave();
+  _playORVIKHandler->OnStorageDelegate = [this](const ResultDictionary& dic) { OnStorageSave(dic); };
+  _playORVIK->StorageSave(userID, payload, false);
+}
+
+void OrvikManager::OnStorageSave(const ResultDictionary& dic) {
+  if (_popUpManager) ShowWaiting(_popUpManager->_savePopUp, "CloudSavePopUp", false);
+  if (StatusOf(dic) == ResultType::SUCCESS) {
+    if (_popUpManager) _popUpManager->SaveLoadSuccess(true);
+    return;
+  }
+  FailReply(dic, 4);
+}
+
+void OrvikManager::StorageLoad() {
+  if (_popUpManager && _popUpManager->_saveLoadPopUp) {
+    if (auto* animator = _popUpManager->_saveLoadPopUp->GetComponent<Animator>()) animator->SetTrigger("Close");
+  }
+  if (_test) {
+    StorageLoadCheck();
+    return;
+  }
+  EnsureSignedIn([this](bool signedIn) {
+    if (!signedIn) {
+      if (_popUpManager) _popUpManager->FailPopUp(5);
+      return;
+    }
+    if (!gameUUID || !gameNickname) {
+      if (_popUpManager) _popUpManager->FailPopUp(4);
+      return;
+    }
+    if (auto* login = GetEngine().Service<ISocialLogin>()) userID = login->Profile().userId;
+    StorageLoadCheck();
+  });
+}
+
+void OrvikManager::StorageLoadCheck() {
+  if (_popUpManager) ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", true);
+  if (!PrepareRequest()) {
+    if (_popUpManager) ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", false);
+    return;
+  }
+  _playORVIKHandler->OnStorageDelegate = [this](const ResultDictionary& dic) { OnStorageLoad(dic); };
+  _playORVIK->StorageLoad(userID);
+}
+
+void OrvikManager::OnStorageLoad(const ResultDictionary& dic) {
+  if (StatusOf(dic) == ResultType::SUCCESS) {
+    auto value = dic.find("value");
+    // Only a record that reads as a payload replaces the local save; anything else ends as a failure and
+    // leaves the local file as it was.
+    if (value != dic.end() && value->is_string() && StorageLoadCheck(value->get<std::string>())) {
+      PostboxClear();
+      return;
+    }
+    Log::Warning("the cloud record holds no payload the game can read; nothing was loaded");
+  }
+  if (_popUpManager) ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", false);
+  FailReply(dic, 4);
+}
+
+bool OrvikManager::StorageLoadCheck(const std::string& data) {
+  auto dic = ParsePayload(data);
+  if (!dic) {
+    Log::Warning("a cloud payload that is not a JSON object of texts was refused");
+    return false;
+  }
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (!store) return false;
+  if (_saveLoadData) {
+    _saveLoadData->DeleteAll();
+  } else if (const IoStatus s = store->Delete("Save.txt"); !s.ok()) {
+    Log::Warning(s.message);
+  }
+  auto write = [this, store](const std::string& tag, SaveValue value) {
+    if (const IoStatus s = store->Write(_saveFileName + tag, std::move(value)); !s.ok()) Log::Warning(s.message);
+  };
+  if (auto it = dic->find("UUID"); it != dic->end()) write("UUID", it->second);
+  if (auto it = dic->find("NickName"); it != dic->end()) write("NickName", it->second);
+  write("ScPro", 3);
+  write("PFir", true);
+  write("GDRP", true);
+  OrvikLoadEvent.Raise(*dic);
+  if (const IoStatus s = store->Flush(); !s.ok()) Log::Warning("the restored save was not written: " + s.message);
+  return true;
+}
+
+void OrvikManager::PostboxClear() {
+  if (!PrepareRequest()) {
+    if (_popUpManager) ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", false);
+    return;
+  }
+  _playORVIKHandler->OnPostboxDelegate = [this](const ResultDictionary& dic) { OnPostboxClear(dic); };
+  _playORVIK->PostboxClear();
+}
+
+void OrvikManager::OnPostboxClear(const ResultDictionary& dic) {
+  if (_popUpManager) ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", false);
+  // The payload is already in place; a postbox that could not be emptied is logged and the load stands.
+  if (StatusOf(dic) != ResultType::SUCCESS) {
+    Log::Warning("the postbox was not emptied after the cloud load (status " +
+                 std::to_string(static_cast<int>(StatusOf(dic))) + ")");
+  }
+  if (_popUpManager) _popUpManager->SaveLoadSuccess(false);
+}
 
 std::string OrvikManager::JsonSave() {
   SaveData data;
@@ -19,10 +224,10 @@ std::string OrvikManager::JsonSave() {
     data = std::move(loaded.data);
   }
   CloudDictionary dic;
-  dic["UUID"] = gameUUID;
-  dic["NickName"] = gameNickname;
+  dic["UUID"] = gameUUID.value_or("");
+  dic["NickName"] = gameNickname.value_or("");
   OrvikSaveEvent.Raise(data, dic);
-  return nlohmann::json(dic).dump();
+  return nlohmann::json(dic).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::optional<CloudDictionary> OrvikManager::ParsePayload(const std::string& data) {
@@ -37,30 +242,20 @@ std::optional<CloudDictionary> OrvikManager::ParsePayload(const std::string& dat
 }
 
 bool OrvikManager::JsonLoad(const std::string& data) {
-  auto dic = ParsePayload(data);
-  if (!dic) {
-    Log::Warning("a cloud payload that is not a JSON object of texts was refused");
-    return false;
-  }
-  auto* store = GetEngine().Service<SaveFileStore>();
-  if (!store) return false;
-  if (_saveLoadData) {
-    _saveLoadData->DeleteAll();
-  } else if (const IoStatus s = store->Delete("Save.txt"); !s.ok()) {
-    Log::Warning(s.message);
-  }
-  auto write = [store](const std::string& tag, SaveValue value) {
-    if (const IoStatus s = store->Write("Save.txt?tag=" + tag, std::move(value)); !s.ok()) Log::Warning(s.message);
-  };
-  if (auto it = dic->find("UUID"); it != dic->end()) write("UUID", it->second);
-  if (auto it = dic->find("NickName"); it != dic->end()) write("NickName", it->second);
-  write("ScPro", 3);
-  write("PFir", true);
-  write("GDRP", true);
-  OrvikLoadEvent.Raise(*dic);
-  if (const IoStatus s = store->Flush(); !s.ok()) Log::Warning("the restored save was not written: " + s.message);
+  if (!StorageLoadCheck(data)) return false;
   if (_popUpManager) _popUpManager->SaveLoadSuccess(false);
   return true;
+}
+
+void OrvikManager::CopyId() {
+  if (auto* clipboard = GetEngine().Service<IClipboard>()) clipboard->SetText(gameUUID.value_or(""));
+  if (_popUpManager) {
+    _popUpManager->Record("CopyIdPopUp");
+    if (GameObject* note = _popUpManager->_copyIdPopUpAni) {
+      note->SetActive(true);
+      if (auto* animator = note->GetComponent<Animator>()) animator->SetTrigger("Caution");
+    }
+  }
 }
 
 }  // namespace anvil

@@ -22,6 +22,7 @@ class PopUpManager;
 class SoundManager;
 class StageManager;
 class WeaponBook;
+class OrvikManager;
 }  // namespace anvil
 
 namespace anvil::scenes {
@@ -52,6 +53,8 @@ struct PlayRefs {
   // Made by the combat part.
   Generator* generator = nullptr;
   StageManager* stageManager = nullptr;
+  // The backend's service manager, made with the managers.
+  OrvikManager* orvikManager = nullptr;
 };
 
 // The part builders of the main scene, in the order BuildPlayScene calls them. A subsystem adds its own
@@ -72,6 +75,8 @@ void BuildBoard(Scene& scene, PlayRefs& refs);
 // The battle strip: the warrior, monsters, stages and dungeon, pets, their effects and the fight's
 // interface; after the board, whose managers it joins.
 void BuildCombat(Scene& scene, PlayRefs& refs);
+// The backend's interface: the waiting popups of the cloud save and load.
+void BuildOnline(Scene& scene, PlayRefs& refs);
 // The option screen's pages; last, so that the panels cover everything else.
 void BuildOptionScreen(PlayRefs& refs);
 

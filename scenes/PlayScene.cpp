@@ -70,7 +70,11 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
   auto& popups = main.CreateChild("PopUpManager").AddComponent<PopUpManager>();
   auto& sound = main.CreateChild("SoundManager").AddComponent<SoundManager>();
   auto& options = main.CreateChild("OptionManager").AddComponent<OptionManager>();
-  auto& orvik = main.CreateChild("OrvikManager").AddComponent<OrvikManager>();
+  // The backend client and the service manager share the object the client finds by name.
+  GameObject& playOrvik = main.CreateChild("PlayORVIK");
+  playOrvik.AddComponent<PlayORVIK::Plugin>();
+  playOrvik.AddComponent<PlayORVIK::EventHandler>();
+  auto& orvik = playOrvik.AddComponent<OrvikManager>();
   auto& hubSave = main.CreateChild("SaveLoadData").AddComponent<SaveLoadData>();
   hubSave._orvikManager = &orvik;
   orvik._saveLoadData = &hubSave;
@@ -80,6 +84,7 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
   hub._popUpManager = &popups;
   hub._soundManager = &sound;
   hub._optionManager = &options;
+  hub._orvikManager = &orvik;
   bigNumber._gameManager = &gm;
 
   // The channel receivers are found by these exact object names.
@@ -120,6 +125,7 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
   refs.generalPool = &general;
   refs.equipPool = &equipPool;
   refs.monsterPool = &monPool;
+  refs.orvikManager = &orvik;
 }
 
 void BuildCanvases(Scene& scene, PlayRefs& refs) {
@@ -139,6 +145,7 @@ void BuildPlayScene(Scene& scene) {
   BuildCombat(scene, refs);
   BuildShop(scene, refs);
   BuildUpgrades(scene, refs);
+  BuildOnline(scene, refs);
   RaisePanels(refs);
   BuildOptionScreen(refs);
 }

@@ -1,5 +1,7 @@
 #include "ui/BtnAni.h"
 
+#include "online/OrvikManager.h"
+
 #include "BuildSettings.h"
 #include "board/EquipWeapon.h"
 #include "board/GameManager.h"
@@ -7,6 +9,7 @@
 #include "board/WeaponBook.h"
 #include "combat/PlayerState.h"
 #include "combat/StageManager.h"
+#include "online/OrvikManager.h"
 #include "platform/AddressOpener.h"
 #include "platform/Animator.h"
 #include "platform/ChannelSdk.h"
@@ -61,6 +64,7 @@ void BtnAni::OnCreate() {
   _playerState = _hub->_playerState;
   _optionManager = _hub->_optionManager;
   _weaponBook = _hub->_weaponBook;
+  _orvikManager = _hub->_orvikManager;
 }
 
 void BtnAni::OnClick() {
@@ -239,7 +243,11 @@ void BtnAni::Dispatch(int event) {
       CloudSave();
       break;
     case 48:
-      NotBuilt("the cloud load", event);
+      if (!Online()) {
+        if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
+      } else if (_orvikManager) {
+        _orvikManager->StorageLoad();
+      }
       break;
     case 49:
     case 50:
@@ -408,22 +416,26 @@ void BtnAni::CloudSave() {
     if (_popUpManager) _popUpManager->FailPopUp(FAIL_NO_NETWORK);
     return;
   }
+  if (!_orvikManager) return;
   auto* login = GetEngine().Service<ISocialLogin>();
   if (login && login->IsSignedIn()) {
-    NotBuilt("the cloud save", 47);
+    _orvikManager->StorageSave();
     return;
   }
-  if (!login) {
-    if (_popUpManager) _popUpManager->FailPopUp(FAIL_SOCIAL_LOGIN);
-    return;
-  }
-  login->SignIn(this, [this](bool ok) {
+  auto signedIn = [this](bool ok) {
     if (ok) {
-      NotBuilt("the cloud save", 47);
+      _orvikManager->StorageSave();
+    } else if (_orvikManager->_test) {
+      _orvikManager->StorageSaveCheck();
     } else if (_popUpManager) {
       _popUpManager->FailPopUp(FAIL_SOCIAL_LOGIN);
     }
-  });
+  };
+  if (!login) {
+    signedIn(false);
+    return;
+  }
+  login->SignIn(this, signedIn);
 }
 
 }  // namespace anvil

@@ -12,6 +12,7 @@ class Button;
 class ClickPannel;
 class GameManager;
 class OptionManager;
+class OrvikManager;
 class ParentComponent;
 class PlayerState;
 class PopUpManager;
@@ -69,6 +70,7 @@ class BtnAni : public Component {
 
   GameManager* _gameManager = nullptr;
   PopUpManager* _popUpManager = nullptr;
+  OrvikManager* _orvikManager = nullptr;
   StageManager* _stageManager = nullptr;
   PlayerState* _playerState = nullptr;
   OptionManager* _optionManager = nullptr;

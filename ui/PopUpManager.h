@@ -141,6 +141,11 @@ class PopUpManager : public Component, public ICautionPopups {
   GameObject* _firstOpenSkillPop = nullptr;
   std::vector<GameObject*> _skillView;
   GameObject* _blockBg = nullptr;
+  // Plain waiting popups shown while a cloud save or load runs.
+  GameObject* _savePopUp = nullptr;
+  GameObject* _loadPopUp = nullptr;
+  // The "id copied" note, played with its "Caution" trigger.
+  GameObject* _copyIdPopUpAni = nullptr;
   bool _popUpOpen = false;
   GameObject* _vipRewardPopUp = nullptr;
   GameObject* _loadingPopUp = nullptr;

@@ -11,6 +11,7 @@ void AddCliParts(CliCommands& commands) {
   AddShopCliPart(commands);
   AddUiCliPart(commands);
   AddUpgradeCliPart(commands);
+  AddOnlineCliPart(commands);
 }
 
 }  // namespace anvil

@@ -26,6 +26,8 @@ void AddShopCliPart(CliCommands& commands);
 
 // The upgrades: every row, artifact and skill with its level and price (`upgrades`), `set level`.
 void AddUpgradeCliPart(CliCommands& commands);
+// The backend: the `online` state, backend requests in `log`, `net wait`, `set identity`.
+void AddOnlineCliPart(CliCommands& commands);
 
 // Adds every part, in order.
 void AddCliParts(CliCommands& commands);

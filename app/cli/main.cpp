@@ -15,7 +15,8 @@ int Usage(const std::string& error) {
   std::cerr << "anvil-cli: " << error << "\n"
             << "usage: anvil-cli [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
             << "                 [--backend URL|off] [--channel approve|decline|none] [--login ok|fail]\n"
-            << "                 [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n";
+            << "                 [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
+            << "                 [--profile FILE]\n";
   return 2;
 }
 
@@ -59,7 +60,13 @@ int main(int argc, char** argv) {
       if (std::string(v) != "on" && std::string(v) != "off") return Usage("--network takes on or off");
       options.network = v;
     } else if (arg == "--backend" && (v = value())) {
-      // No backend client in this build yet; the option is accepted so scripts keep working.
+      const std::string_view url(v);
+      if (url != "off" && url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        return Usage(std::string("--backend takes an http:// or https:// address or off, not \"") + v + "\"");
+      }
+      options.backend = v;
+    } else if (arg == "--profile" && (v = value())) {
+      options.socialProfile = v;
     } else {
       return Usage("unknown or incomplete option \"" + arg + "\"");
     }

@@ -5,6 +5,8 @@
 
 #include "BuildSettings.h"
 #include "backend/BackendPreferences.h"
+#include "backend/BackendActivity.h"
+#include "backend/Configure.h"
 #include "persistence/EquipmentTable.h"
 #include "persistence/StarTable.h"
 #include "platform/Camera.h"
@@ -18,6 +20,7 @@
 #include "platform/NetworkReachability.h"
 #include "platform/StoragePermission.h"
 #include "platform/DesktopChannelSdk.h"
+#include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SaveFileStore.h"
@@ -87,6 +90,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
       if (!status.ok()) Log::Warning("save not written: " + status.message);
     }
   });
+  engine.SetService<PlayORVIK::BackendConfig>(std::make_unique<PlayORVIK::BackendConfig>(
+      options_.backend.empty() ? PlayORVIK::BackendConfig::FromBuildSettings()
+                               : PlayORVIK::BackendConfig::ForServer(options_.backend)));
+  engine.SetService<PlayORVIK::BackendActivity>(std::make_unique<PlayORVIK::BackendActivity>());
+  engine.SetService<IHttpClient>(std::make_unique<CurlHttpClient>());
   engine.SetService<ICautionPopups>(std::make_unique<CautionPopupsRelay>());
   engine.SetService<IClipboard>(std::make_unique<MemoryClipboard>());
   engine.SetService<IAddressOpener>(std::make_unique<LoggingAddressOpener>());

@@ -25,6 +25,7 @@ struct SessionOptions {
   std::string scene = "Play";
   std::string channel = "approve";  // approve | decline | none | desktop
   bool fixedClock = true;           // the clock moves with frame time only (headless runs)
+  std::string backend;              // the backend server's address, "off", or empty for the build's addresses
   std::string login = "ok";         // how the social login stand-in answers sign-ins: ok | fail
   std::filesystem::path socialProfile;  // the stand-in's account file; empty: SocialProfile.json in saveDir
   std::string deviceLanguage = "en";  // the device's locale code

@@ -19,7 +19,8 @@ namespace {
 int Usage(const std::string& error) {
   std::cerr << "anvil: " << error << "\n"
             << "usage: anvil [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
-            << "             [--channel desktop|approve|decline|none] [--size WxH] [--software] [--mute]\n"
+            << "             [--channel desktop|approve|decline|none] [--backend URL|off] [--profile FILE]\n"
+            << "             [--size WxH] [--software] [--mute]\n"
             << "             [--screenshot-dir DIR] [--script FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
             << "             [--login ok|fail] [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
             << "  --save DIR is another name for --data.\n";
@@ -77,7 +78,9 @@ int main(int argc, char** argv) {
       if (std::string(v) != "on" && std::string(v) != "off") return Usage("--network takes on or off");
       options.session.network = v;
     } else if (arg == "--backend" && (v = value())) {
-      // No backend client in this build yet; accepted so that scripts keep working.
+      options.session.backend = v;
+    } else if (arg == "--profile" && (v = value())) {
+      options.session.socialProfile = v;
     } else if (arg == "--size" && (v = value())) {
       int w = 0, h = 0;
       char tail = 0;

@@ -97,7 +97,7 @@ class BoardFixture : public PlaySceneFixture {
     return piece;
   }
   SoundManager& sounds() { return Get<SoundManager>("Main/SoundManager"); }
-  OrvikManager& orvik() { return Get<OrvikManager>("Main/OrvikManager"); }
+  OrvikManager& orvik() { return Get<OrvikManager>("Main/PlayORVIK"); }
   StageManager& stages() { return Get<StageManager>("Main/StageManager"); }
   WeaponBook& book(int kind) { return *equip(kind)._weaponBook; }
 

@@ -334,7 +334,7 @@ TEST_F(CombatScene, StagePositionAndDungeonSurviveARestartAndTheCloud) {
   EXPECT_FALSE(gen()._special) << "a restart starts outside the dungeon";
   EXPECT_NEAR(stages()._specialRemainTime, remain, 1.0f);
 
-  const std::string payload = Get<OrvikManager>("Main/OrvikManager").JsonSave();
+  const std::string payload = Get<OrvikManager>("Main/PlayORVIK").JsonSave();
   const auto dic = OrvikManager::ParsePayload(payload);
   ASSERT_TRUE(dic.has_value());
   EXPECT_EQ(dic->at("CurCp"), "3");
@@ -347,7 +347,7 @@ TEST_F(CombatScene, StagePositionAndDungeonSurviveARestartAndTheCloud) {
   FreshGame("cloud");
   StartPlay();
   EXPECT_EQ(gen()._curChapter, 1);
-  ASSERT_TRUE(Get<OrvikManager>("Main/OrvikManager").JsonLoad(payload));
+  ASSERT_TRUE(Get<OrvikManager>("Main/PlayORVIK").JsonLoad(payload));
   EXPECT_EQ(gen()._curChapter, 1) << "a cloud load changes the file, not the running game";
   Frames(1);
   Restart();

@@ -1,0 +1,125 @@
+// The backend in the driver: the `online` state, the finished requests in `log`, `net wait` and the
+// `set identity` helper.
+#include <chrono>
+#include <regex>
+
+#include "app/cli/CliParts.h"
+
+#include "backend/BackendActivity.h"
+#include "backend/Configure.h"
+#include "backend/Plugin.h"
+#include "online/OrvikManager.h"
+#include "platform/GameObject.h"
+#include "platform/HttpClient.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SaveFileStore.h"
+#include "platform/SocialLogin.h"
+
+namespace anvil {
+namespace {
+
+using json = nlohmann::json;
+
+// Posting routines of the backend client still running.
+int RequestsUnderWay(CliContext& cli) {
+  auto* plugin = cli.Find<PlayORVIK::Plugin>();
+  return plugin ? static_cast<int>(cli.GetEngine().Routines().RunningCount(plugin)) : 0;
+}
+
+json Optional(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
+
+// The `online` object of `state`: where the backend is, the social login, the backend identity and the
+// requests under way. Never a token or a key: only whether a token is stored.
+void OnlineState(CliContext& cli, json& out) {
+  Engine& engine = cli.GetEngine();
+  json online;
+  auto* config = engine.Service<PlayORVIK::BackendConfig>();
+  online["backend"] = config && config->Online() ? json(config->apiBase) : json("off");
+  auto* login = engine.Service<ISocialLogin>();
+  online["signedIn"] = login && login->IsSignedIn();
+  online["userId"] = login && login->IsSignedIn() ? json(login->Profile().userId) : json(nullptr);
+  online["userName"] = login && login->IsSignedIn() ? json(login->Profile().userName) : json(nullptr);
+  auto* prefs = engine.Service<PreferenceStore>();
+  online["hasToken"] = prefs && prefs->HasKey(PlayORVIK::Configure::ACCESS_TOKEN);
+  online["requests"] = RequestsUnderWay(cli);
+  if (auto* orvik = cli.Find<OrvikManager>()) {
+    online["gameUUID"] = Optional(orvik->gameUUID);
+    online["nickname"] = Optional(orvik->gameNickname);
+    online["cloudKey"] = orvik->userID;
+  }
+  out["online"] = online;
+}
+
+// The backend requests finished since the last `log`: endpoint, status and frame.
+void BackendLog(CliContext& cli, json& out) {
+  json list = json::array();
+  if (auto* activity = cli.GetEngine().Service<PlayORVIK::BackendActivity>()) {
+    for (const auto& e : activity->TakeEntries()) {
+      list.push_back({{"endpoint", e.endpoint}, {"status", e.status}, {"frame", e.frame}});
+    }
+  }
+  out["backend"] = list;
+}
+
+// `net wait [S]`: runs frames until no backend request is under way, waiting in real time for replies
+// between frames, for at most S real seconds (default 30).
+json NetWait(CliContext& cli, const std::vector<std::string>& words, const std::string&) {
+  if (words.size() < 2 || words[1] != "wait" || words.size() > 3) return CliFail("net takes: net wait [S]");
+  double limit = 30.0;
+  if (words.size() == 3) {
+    try {
+      std::size_t used = 0;
+      limit = std::stod(words[2], &used);
+      if (used != words[2].size() || !(limit > 0) || limit > 600) throw std::invalid_argument("range");
+    } catch (const std::exception&) {
+      return CliFail("net wait takes a number of real seconds, above 0 and at most 600");
+    }
+  }
+  GameSession& game = cli.Game();
+  Engine& engine = game.GetEngine();
+  auto* http = engine.Service<IHttpClient>();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+  long long frames = 0;
+  while (RequestsUnderWay(cli) > 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      json out = CliFail("backend requests still under way after " + words.back() + " s");
+      out["frames"] = frames;
+      return out;
+    }
+    if (http && http->InFlight() > 0) http->WaitIdle(std::chrono::milliseconds(50));
+    game.Frames(1);
+    ++frames;
+  }
+  json out = CliOk();
+  out["frames"] = frames;
+  out["time"] = engine.Time();
+  return out;
+}
+
+// `set identity UUID NICKNAME`: a test helper writing the backend identity the intro would have written.
+std::optional<json> SetIdentity(CliContext& cli, const std::vector<std::string>& words) {
+  static const std::regex kGuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  if (words.size() != 4) return std::nullopt;
+  if (!std::regex_match(words[2], kGuid)) return CliFail("set identity takes a lower-case GUID as the game id");
+  Engine& engine = cli.GetEngine();
+  auto* orvik = cli.Find<OrvikManager>();
+  if (!orvik) return CliFail("no service manager in this scene");
+  orvik->gameUUID = words[2];
+  orvik->gameNickname = words[3];
+  if (auto* store = engine.Service<SaveFileStore>()) {
+    (void)store->Write(orvik->_saveFileName + "UUID", words[2]);
+    (void)store->Write(orvik->_saveFileName + "NickName", words[3]);
+  }
+  return CliOk();
+}
+
+}  // namespace
+
+void AddOnlineCliPart(CliCommands& commands) {
+  commands.AddState(OnlineState);
+  commands.AddLog(BackendLog);
+  commands.AddCommand("net", "net wait [S]", NetWait);
+  commands.AddSetter("identity", "set identity UUID NICKNAME", SetIdentity);
+}
+
+}  // namespace anvil

@@ -1,0 +1,112 @@
+#include "server/HttpServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/Log.h"
+
+namespace anvil::server {
+
+struct HttpServer::Impl {
+  explicit Impl(Service& s) : service(s) {}
+  Service& service;
+  httplib::Server server;
+};
+
+namespace {
+
+NameValues Headers(const httplib::Request& request) {
+  NameValues out;
+  for (const auto& [name, value] : request.headers) out.emplace_back(name, value);
+  return out;
+}
+
+void Answer(httplib::Response& response, const ServiceReply& reply) {
+  response.status = reply.status;
+  response.set_content(reply.body, "application/json");
+}
+
+}  // namespace
+
+HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std::make_unique<Impl>(service)) {
+  httplib::Server& server = impl_->server;
+  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  server.set_payload_max_length(kMaxBody);
+  server.set_read_timeout(10, 0);
+  server.set_write_timeout(10, 0);
+  server.set_keep_alive_max_count(1000);
+  server.set_tcp_nodelay(true);
+  Service* svc = &service;
+  server.Get("/health", [svc](const httplib::Request&, httplib::Response& response) {
+    try {
+      Answer(response, svc->Health());
+    } catch (const std::exception&) {
+      Answer(response, Service::ErrorReply(503, "STORAGE_UNAVAILABLE"));
+    }
+  });
+  // The body is read here rather than by the library, which caps form bodies far below a cloud save.
+  server.Post(R"(/.*)", [svc](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader) {
+    std::uint64_t declared = 0;
+    try {
+      if (request.has_header("Content-Length")) declared = std::stoull(request.get_header_value("Content-Length"));
+    } catch (const std::exception&) {
+      Answer(response, Service::ErrorReply(400, "REQUEST_MALFORMED"));
+      return;
+    }
+    if (declared > kMaxBody) {
+      Answer(response, Service::ErrorReply(413, "REQUEST_TOO_LARGE"));
+      return;
+    }
+    std::string body;
+    bool tooLarge = false;
+    reader([&](const char* data, std::size_t length) {
+      if (body.size() + length > kMaxBody) {
+        tooLarge = true;
+        return false;
+      }
+      body.append(data, length);
+      return true;
+    });
+    if (tooLarge) {
+      Answer(response, Service::ErrorReply(413, "REQUEST_TOO_LARGE"));
+      return;
+    }
+    if (request.has_header("Content-Length") && body.size() != declared) {
+      Answer(response, Service::ErrorReply(400, "REQUEST_TRUNCATED"));
+      return;
+    }
+    Answer(response, svc->Handle({request.path, Headers(request), std::move(body)}));
+  });
+  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    const int status = response.status == 413 ? 413 : response.status == 400 ? 400 : 404;
+    Answer(response, Service::ErrorReply(status, status == 413   ? "REQUEST_TOO_LARGE"
+                                                 : status == 400 ? "REQUEST_MALFORMED"
+                                                                 : "UNKNOWN_ENDPOINT"));
+  });
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    Answer(response, Service::ErrorReply(500, "INTERNAL_ERROR"));
+  });
+  if (verbose) {
+    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+      Log::Info(request.method + " " + request.path + " " + std::to_string(response.status));
+    });
+  }
+}
+
+HttpServer::~HttpServer() = default;
+
+int HttpServer::Bind(const std::string& host, int port) {
+  if (port == 0) return impl_->server.bind_to_any_port(host);
+  return impl_->server.bind_to_port(host, port) ? port : -1;
+}
+
+bool HttpServer::Listen() { return impl_->server.listen_after_bind(); }
+
+void HttpServer::Stop() { impl_->server.stop(); }
+
+}  // namespace anvil::server

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "backend/Protocol.h"
+#include "platform/Crypto.h"
+
+namespace anvil::server {
+
+// What anvil-server reads from its settings file of KEY=VALUE lines (the build's settings file has the same
+// form and names). The keys are required; the numbers have defaults.
+struct ServerSettings {
+  PlayORVIK::Keys keys;                // SERVICE_KEY, CHANNEL_ID, SECRET_KEY
+  Bytes socialLoginPublicKey;          // SOCIAL_LOGIN_PUBLIC_KEY: 64 hexadecimal digits
+  std::int64_t requestWindowSeconds = 300;   // REQUEST_WINDOW_SECONDS: how far a time stamp may be from now
+  std::int64_t tokenLifetimeSeconds = 30 * 24 * 3600;  // TOKEN_LIFETIME_SECONDS: life of an access token
+  std::int64_t identityLeewaySeconds = 300;  // IDENTITY_LEEWAY_SECONDS: clock slack for identity tokens
+  std::size_t recordVersionsKept = 10;       // RECORD_VERSIONS_KEPT: earlier versions kept per cloud record
+  int threads = 8;                           // THREADS: request workers
+};
+
+// Reads a settings file. Blank lines and lines starting with "#" are skipped; unknown keys are ignored.
+// nullopt with `error` naming the file, the line or the missing key when it cannot be used. Values are
+// never written into the error.
+std::optional<ServerSettings> LoadServerSettings(const std::filesystem::path& file, std::string* error);
+
+// Reads settings from text (the file's content); `origin` names it in errors.
+std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::string_view origin, std::string* error);
+
+}  // namespace anvil::server

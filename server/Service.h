@@ -1,0 +1,124 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <mutex>
+#include <unordered_map>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/Protocol.h"
+#include "server/ServerSettings.h"
+#include "server/Storage.h"
+
+namespace anvil::server {
+
+// One HTTP request as the service sees it, whatever carries it.
+struct ServiceRequest {
+  std::string path;     // "/v20180501/access/init", "/storage/v20180501/storage/save", "/health"
+  NameValues headers;   // names compared without regard to case
+  std::string body;     // the form
+};
+
+// What the service answers: an HTTP status and a JSON body.
+struct ServiceReply {
+  int status = 200;
+  std::string body;
+};
+
+// A request that passed every check, ready for its endpoint: the fields as received, who sent it and when.
+struct VerifiedRequest {
+  PlayORVIK::Endpoint endpoint;
+  NameValues fields;
+  std::string uuid;
+  std::string device;
+  std::optional<std::string> identityHeader;  // the social login identity token, when sent
+  std::int64_t now = 0;
+  // The first value of a field (present for every required field).
+  std::string Field(std::string_view name) const { return PlayORVIK::FieldValue(fields, name).value_or(""); }
+  // True when the field was sent.
+  bool Has(std::string_view name) const { return PlayORVIK::FieldValue(fields, name).has_value(); }
+};
+
+// A refusal: the HTTP status and the "message_code" of the error reply.
+struct Refusal {
+  int status;
+  std::string code;
+};
+
+// The backend service behind anvil-server's HTTP layer: routes a request to its endpoint after checking it
+// in one order (service key and channel id; fields present and well-formed; time stamp within the window;
+// the signature rebuilt from the field texts as received, compared in constant time; the request not seen
+// before; the bearer token bound to the player and device that send it), runs the endpoint and answers
+// JSON. Safe to call from many threads and on any input; the fuzz targets call Handle directly.
+class Service {
+ public:
+  using Clock = std::function<std::int64_t()>;  // seconds since 1970 UTC
+
+  Service(Storage& storage, ServerSettings settings, Clock clock);
+
+  // Answers one request. A damaged database answers 500 and sets Stopping(); every other failure is an
+  // error reply.
+  ServiceReply Handle(const ServiceRequest& request);
+  // The health check: the server answers and its storage answers.
+  ServiceReply Health();
+  // True once the storage reported damage: the server must stop serving.
+  bool Stopping() const { return stopping_.load(); }
+
+  // The reply of a refusal: {"error":{"http_code":status,"message_code":code}}.
+  static ServiceReply ErrorReply(int status, std::string_view code);
+  // A 200 reply with this JSON.
+  static ServiceReply JsonReply(const nlohmann::json& body);
+  // The value of a header, names compared without regard to case.
+  static std::optional<std::string> Header(const NameValues& headers, std::string_view name);
+  // The endpoint a path names, for the base it came in on; nullopt for an unknown path.
+  static std::optional<PlayORVIK::Endpoint> Route(std::string_view path);
+
+  Storage& GetStorage() { return storage_; }
+  const ServerSettings& Settings() const { return settings_; }
+  std::int64_t Now() const { return clock_(); }
+
+  // The social identity an identity token proves (its user id), checked once and then remembered until it
+  // expires; nullopt when the token does not verify.
+  std::optional<std::string> VerifiedIdentity(const std::string& token, std::int64_t now);
+
+  // The hash of a token text, as tokens are stored.
+  static std::string TokenHash(std::string_view token);
+  // The signature of a guarded reply for `uuid` (see Protocol.h).
+  std::string SignReply(std::string_view uuid, std::string_view part) const;
+
+ private:
+  // The checks, in order; a Refusal or the verified request.
+  std::variant<VerifiedRequest, Refusal> Verify(PlayORVIK::Endpoint endpoint, const ServiceRequest& request);
+  ServiceReply Dispatch(const VerifiedRequest& request);
+  void MaybeForgetExpired(std::int64_t now);
+
+  Storage& storage_;
+  ServerSettings settings_;
+  Clock clock_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::uint64_t> handled_{0};
+  struct KnownIdentity {
+    std::string userId;
+    std::int64_t expiresAt;
+  };
+  std::mutex identitiesMutex_;
+  std::unordered_map<std::string, KnownIdentity> identities_;
+};
+
+// The endpoint handlers, one family per file. Each returns the reply or throws StorageUnavailable.
+ServiceReply HandleAccessInit(Service& service, const VerifiedRequest& request);
+ServiceReply HandleAdid(Service& service, const VerifiedRequest& request);
+ServiceReply HandleStorageSave(Service& service, const VerifiedRequest& request);
+ServiceReply HandleStorageLoad(Service& service, const VerifiedRequest& request);
+ServiceReply HandlePostbox(Service& service, const VerifiedRequest& request);
+ServiceReply HandleCoupon(Service& service, const VerifiedRequest& request);
+ServiceReply HandleRanking(Service& service, const VerifiedRequest& request);
+ServiceReply HandleForum(Service& service, const VerifiedRequest& request);
+ServiceReply HandleUserBlock(Service& service, const VerifiedRequest& request);
+
+}  // namespace anvil::server

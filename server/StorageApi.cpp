@@ -1,0 +1,69 @@
+#include "server/Service.h"
+
+namespace anvil::server {
+namespace {
+
+// The social identity a storage request proves with its identity token, or the refusal.
+std::variant<std::string, Refusal> Identity(Service& service, const VerifiedRequest& request) {
+  if (!request.identityHeader || request.identityHeader->empty()) return Refusal{403, "IDENTITY_REQUIRED"};
+  auto userId = service.VerifiedIdentity(*request.identityHeader, request.now);
+  if (!userId) return Refusal{403, "IDENTITY_INVALID"};
+  return *userId;
+}
+
+bool ReservedColumn(std::string_view name) { return name == "uuid" || name == "hash" || name.empty(); }
+
+}  // namespace
+
+ServiceReply HandleStorageSave(Service& service, const VerifiedRequest& request) {
+  const std::string skey = request.Field("skey");
+  if (skey.empty()) return Service::ErrorReply(400, "FIELD_INVALID");
+  auto identity = Identity(service, request);
+  if (auto* refusal = std::get_if<Refusal>(&identity)) return Service::ErrorReply(refusal->status, refusal->code);
+  const std::string& owner = std::get<std::string>(identity);
+  // A player's record is keyed by the player's own social id: nobody may take another's key.
+  if (skey != owner) return Service::ErrorReply(403, "RECORD_NOT_YOURS");
+
+  NameValues columns;
+  if (request.Has("svalue")) {
+    columns.emplace_back("value", request.Field("svalue"));
+  } else {
+    for (const auto& [name, value] : request.fields) {
+      if (name != "column[]") continue;
+      auto columnValue = PlayORVIK::FieldValue(request.fields, "_pns_" + value);
+      if (ReservedColumn(value) || !columnValue || PlayORVIK::FieldValue(columns, value)) {
+        return Service::ErrorReply(400, "FIELD_INVALID");
+      }
+      columns.emplace_back(value, *columnValue);
+    }
+    if (columns.empty()) return Service::ErrorReply(400, "FIELD_MISSING");
+  }
+  const SaveOutcome outcome = service.GetStorage().SaveRecord(skey, owner, request.Has("private"), columns, request.now,
+                                                              service.Settings().recordVersionsKept);
+  if (outcome == SaveOutcome::ReadOnly) return Service::ErrorReply(403, "RECORD_READ_ONLY");
+  if (outcome == SaveOutcome::NotOwner) return Service::ErrorReply(403, "RECORD_NOT_YOURS");
+  return Service::JsonReply(nlohmann::json::object());
+}
+
+ServiceReply HandleStorageLoad(Service& service, const VerifiedRequest& request) {
+  const std::string skey = request.Field("skey");
+  const auto record = service.GetStorage().LoadRecord(skey);
+  const bool shared = record && record->owner.empty();
+  if (!shared) {
+    auto identity = Identity(service, request);
+    if (auto* refusal = std::get_if<Refusal>(&identity)) return Service::ErrorReply(refusal->status, refusal->code);
+    if (skey != std::get<std::string>(identity) || (record && record->owner != std::get<std::string>(identity))) {
+      return Service::ErrorReply(403, "RECORD_NOT_YOURS");
+    }
+  }
+  if (!record) return Service::JsonReply(nlohmann::json::object());
+  nlohmann::json reply = {{"uuid", request.uuid}};
+  const auto column = PlayORVIK::FieldValue(request.fields, "column");
+  for (const auto& [name, value] : record->columns) {
+    if (!column || *column == name) reply[name] = value;
+  }
+  reply["hash"] = service.SignReply(request.uuid, "");
+  return Service::JsonReply(reply);
+}
+
+}  // namespace anvil::server

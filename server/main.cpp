@@ -1,0 +1,143 @@
+// anvil-server: the game's backend service on loopback, and its operator's command line.
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Clock.h"
+#include "platform/DateTimeText.h"
+#include "platform/Log.h"
+#include "server/HttpServer.h"
+#include "server/ServerSettings.h"
+#include "server/Service.h"
+#include "server/SqliteStorage.h"
+
+namespace {
+
+using namespace anvil;
+
+int Usage(const std::string& error) {
+  std::cerr << "anvil-server: " << error << "\n"
+            << "usage: anvil-server serve --db FILE --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
+               " [--verbose]\n";
+  return 2;
+}
+
+struct ServeOptions {
+  std::string db;
+  std::string settings;
+  std::string host = "127.0.0.1";
+  int port = 0;
+  std::optional<DateTime> now;
+  bool verbose = false;
+};
+
+std::int64_t RealSeconds() { return SystemClock().UtcNow().Seconds(); }
+
+int Serve(const ServeOptions& options) {
+  std::string error;
+  auto settings = server::LoadServerSettings(options.settings, &error);
+  if (!settings) {
+    std::cerr << "anvil-server: " << error << "\n";
+    return 1;
+  }
+  std::unique_ptr<server::Storage> storage;
+  try {
+    storage = std::make_unique<server::SqliteStorage>(options.db);
+  } catch (const std::exception& e) {
+    std::cerr << "anvil-server: " << e.what() << "\n";
+    return 1;
+  }
+  // A test clock starts at --now and runs with real time.
+  const std::int64_t offset = options.now ? options.now->Seconds() - RealSeconds() : 0;
+  server::Service service(*storage, *settings, [offset] { return RealSeconds() + offset; });
+
+  // SIGTERM and SIGINT are taken by one thread, so the server stops cleanly between requests.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  server::HttpServer http(service, settings->threads, options.verbose);
+  const int port = http.Bind(options.host, options.port);
+  if (port < 0) {
+    std::cerr << "anvil-server: cannot listen on " << options.host << ":" << options.port << "\n";
+    return 1;
+  }
+  std::cout << nlohmann::json{{"listening", true}, {"host", options.host}, {"port", port},
+                              {"storage", storage->Describe()}}
+                   .dump()
+            << std::endl;
+
+  std::atomic<bool> done{false};
+  bool damaged = false;
+  std::thread watcher([&] {
+    const timespec tick{0, 200'000'000};
+    while (!done.load()) {
+      const int got = sigtimedwait(&signals, nullptr, &tick);
+      if (got == SIGTERM || got == SIGINT) break;
+      if (service.Stopping()) {
+        damaged = true;
+        break;
+      }
+    }
+    http.Stop();
+  });
+  const bool served = http.Listen();
+  done.store(true);
+  watcher.join();
+  if (damaged) {
+    std::cerr << "anvil-server: the storage is damaged; stopped\n";
+    return 1;
+  }
+  return served ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  anvil::Log::SetThreshold(anvil::LogLevel::Warning);
+  if (argc < 2) return Usage("a command is needed: serve or admin");
+  const std::string command = argv[1];
+  if (command == "serve") {
+    ServeOptions options;
+    for (int i = 2; i < argc; ++i) {
+      const std::string arg = argv[i];
+      auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+      const char* v = nullptr;
+      if (arg == "--db" && (v = value())) {
+        options.db = v;
+      } else if (arg == "--settings" && (v = value())) {
+        options.settings = v;
+      } else if (arg == "--host" && (v = value())) {
+        options.host = v;
+      } else if (arg == "--port" && (v = value())) {
+        try {
+          std::size_t used = 0;
+          options.port = std::stoi(v, &used);
+          if (used != std::strlen(v) || options.port < 0 || options.port > 65535) throw std::out_of_range("port");
+        } catch (const std::exception&) {
+          return Usage(std::string("--port takes 0..65535, not \"") + v + "\"");
+        }
+      } else if (arg == "--now" && (v = value())) {
+        options.now = anvil::ParseIso8601(v);
+        if (!options.now) return Usage(std::string("--now takes an ISO-8601 date-time, not \"") + v + "\"");
+      } else if (arg == "--verbose") {
+        options.verbose = true;
+        anvil::Log::SetThreshold(anvil::LogLevel::Info);
+      } else {
+        return Usage("unknown or incomplete option \"" + arg + "\"");
+      }
+    }
+    if (options.db.empty()) return Usage("serve needs --db FILE");
+    if (options.settings.empty()) return Usage("serve needs --settings FILE");
+    return Serve(options);
+  }
+  return Usage("unknown command \"" + command + "\"");
+}

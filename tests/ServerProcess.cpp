@@ -1,0 +1,132 @@
+#include "tests/ServerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "BuildSettings.h"
+
+extern char** environ;
+
+namespace anvil::test {
+namespace {
+
+int ExitStatus(int raw) {
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return -1;
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(std::string program, std::vector<std::string> args, std::filesystem::path errorFile)
+    : errorFile_(std::move(errorFile)) {
+  int fromChild[2];
+  if (::pipe2(fromChild, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> store;
+  store.push_back(program);
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fromChild[1]);
+  if (rc != 0) {
+    ::close(fromChild[0]);
+    pid_ = -1;
+    throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
+  }
+  output_ = fromChild[0];
+
+  // The first line of standard output says where the server listens.
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_TIMEOUT_MS);
+  while (line.find('\n') == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd fd{output_, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+    char chunk[512];
+    const ssize_t n = ::read(output_, chunk, sizeof chunk);
+    if (n <= 0) break;
+    line.append(chunk, static_cast<std::size_t>(n));
+  }
+  if (const auto end = line.find('\n'); end != std::string::npos) {
+    auto parsed = nlohmann::json::parse(line.substr(0, end), nullptr, false);
+    if (parsed.is_object()) startLine_ = std::move(parsed);
+  }
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ > 0 && !status_) (void)Stop();
+  if (output_ >= 0) ::close(output_);
+}
+
+int ServerProcess::Port() const {
+  if (!startLine_ || !startLine_->contains("port")) return 0;
+  return (*startLine_)["port"].get<int>();
+}
+
+int ServerProcess::Stop() {
+  if (status_) return *status_;
+  if (pid_ > 0) ::kill(pid_, SIGTERM);
+  return Wait();
+}
+
+int ServerProcess::Wait() {
+  if (status_) return *status_;
+  if (pid_ < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_TIMEOUT_MS);
+  int raw = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
+    if (done == pid_) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid_, SIGKILL);
+      while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  status_ = ExitStatus(raw);
+  return *status_;
+}
+
+std::string ServerProcess::ErrorOutput() const {
+  std::ifstream in(errorFile_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::filesystem::path WriteServerSettings(const std::filesystem::path& folder, const std::vector<std::string>& extra) {
+  const auto path = folder / "server-settings.ini";
+  std::ofstream out(path);
+  out << "# test settings\n"
+      << "SERVICE_KEY=" << settings::SERVICE_KEY << "\n"
+      << "CHANNEL_ID=" << settings::CHANNEL_ID << "\n"
+      << "SECRET_KEY=" << settings::SECRET_KEY << "\n"
+      << "SOCIAL_LOGIN_PUBLIC_KEY=" << settings::SOCIAL_LOGIN_PUBLIC_KEY << "\n"
+      << "THREADS=4\n";
+  for (const std::string& line : extra) out << line << "\n";
+  return path;
+}
+
+}  // namespace anvil::test

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../ServerProcess.h"
+#include "../TestFolder.h"
+#include "tests/cli/CliProcess.h"
+
+namespace anvil {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kUuidA = "a0000000-0000-4000-8000-00000000000a";
+constexpr const char* kUuidB = "b0000000-0000-4000-8000-00000000000b";
+
+// The end-to-end path of the cloud save: anvil-server on loopback in a scratch folder, and two installs of
+// the game (two data folders) signed in at the social login stand-in as the same account (one profile file).
+class OnlineCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::FreshTestFolder("online");
+    StartServer();
+  }
+  void StartServer() {
+    const auto settings = test::WriteServerSettings(folder_);
+    // The server's clock starts where the drivers' clocks start (StandardCliArgs).
+    server_ = std::make_unique<test::ServerProcess>(
+        ANVIL_SERVER_PATH,
+        std::vector<std::string>{"serve", "--db", (folder_ / "anvil.db").string(), "--settings", settings.string(), "--port",
+                                 "0", "--now", "2024-03-01T12:00:00Z"},
+        folder_ / "server.err");
+    ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();
+  }
+  std::unique_ptr<CliProcess> Install(const std::string& name, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--profile", (folder_ / "account.json").string()};
+    if (extra.empty()) extra = {"--backend", server_->Url()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return std::make_unique<CliProcess>(StandardCliArgs(folder_ / name, args), folder_ / (name + ".err"));
+  }
+  static void Ok(CliProcess& cli, const std::string& command) {
+    const json answer = cli.Send(command);
+    ASSERT_EQ(answer["ok"], true) << command << ": " << answer.dump();
+  }
+  // What a cloud save must carry over: coins, diamonds, pieces, the equipment levels and the stage.
+  static json Progress(const json& state) {
+    std::vector<std::string> pieces;
+    for (const json& p : state["pieces"]) {
+      pieces.push_back(std::to_string(p["kind"].get<int>()) + "/" + std::to_string(p["tier"].get<int>()) + "/" +
+                       (p["pocket"].is_null() ? "bag" : std::to_string(p["pocket"].get<int>())));
+    }
+    std::sort(pieces.begin(), pieces.end());
+    json equip = json::array();
+    for (const json& e : state["equip"]) equip.push_back(e["maxMakeTearLevel"]);
+    return {{"coin", state["coin"]},
+            {"diamond", state["diamond"]},
+            {"pieces", pieces},
+            {"equip", equip},
+            {"chapter", state["stage"]["chapter"]},
+            {"stage", state["stage"]["stage"]},
+            {"chapterMaxStage", state["stage"]["chapterMaxStage"]}};
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<test::ServerProcess> server_;
+};
+
+TEST_F(OnlineCliTest, ASecondInstallSignedInAsTheSameAccountLoadsTheWholeGame) {
+  json saved;
+  {
+    auto first = Install("first");
+    Ok(*first, "set identity " + std::string(kUuidA) + " Ada");
+    // Play a little: forge and merge, earn and spend, reach a later stage.
+    Ok(*first, "tap MakeFirstBtn");
+    Ok(*first, "advance 2");
+    json weapons = json::array();
+    const json board = first->Send("state");
+    for (const json& p : board["pieces"]) {
+      if (p["kind"] == 0) weapons.push_back(p);
+    }
+    ASSERT_EQ(weapons.size(), 2u);
+    Ok(*first, "drag " + std::to_string(weapons[1]["id"].get<int>()) + " " + std::to_string(weapons[0]["id"].get<int>()));
+    Ok(*first, "advance 20");
+    Ok(*first, "set coin 987");
+    Ok(*first, "set diamond 321");
+    Ok(*first, "set stage 2 4");
+    Ok(*first, "advance 1");
+    saved = Progress(first->Send("state"));
+    ASSERT_EQ(saved["equip"][0], 2) << saved.dump();
+
+    Ok(*first, "press 47");
+    Ok(*first, "net wait");
+    const json log = first->Send("log");
+    EXPECT_NE(log["popups"].dump().find(R"({"name":"SaveLoadSuccess","number":1})"), std::string::npos) << log.dump();
+    EXPECT_EQ(log["failures"], json::array());
+    bool savedOk = false;
+    for (const json& e : log["backend"]) {
+      savedOk = savedOk || (e["endpoint"] == "URL_PLAYORVIK_API_STORAGE_SAVE" && e["status"] == 100);
+    }
+    EXPECT_TRUE(savedOk) << log.dump();
+    const json online = first->Send("state")["online"];
+    EXPECT_EQ(online["hasToken"], true);
+    EXPECT_EQ(online["signedIn"], true);
+    EXPECT_EQ(online["cloudKey"], online["userId"]);
+    EXPECT_EQ(online.dump().find("token\":\""), std::string::npos);  // never the token itself
+    Ok(*first, "quit");
+  }
+
+  auto second = Install("second");
+  Ok(*second, "set identity " + std::string(kUuidB) + " Bea");
+  EXPECT_NE(Progress(second->Send("state")), saved);
+  Ok(*second, "press 48");
+  Ok(*second, "net wait");
+  const json log = second->Send("log");
+  EXPECT_NE(log["popups"].dump().find(R"({"name":"SaveLoadSuccess","number":0})"), std::string::npos) << log.dump();
+  EXPECT_EQ(log["failures"], json::array());
+  // The restored file takes effect when the game starts again.
+  Ok(*second, "restart");
+  const json state = second->Send("state");
+  EXPECT_EQ(Progress(state), saved);
+  EXPECT_EQ(state["online"]["gameUUID"], kUuidA);
+  EXPECT_EQ(state["online"]["nickname"], "Ada");
+  EXPECT_EQ(server_->Stop(), 0);
+}
+
+TEST_F(OnlineCliTest, WithTheServerStoppedTheSaveAndLoadShowTheFailurePopupAndLoseNothing) {
+  auto cli = Install("game");
+  Ok(*cli, "set identity " + std::string(kUuidA) + " Ada");
+  Ok(*cli, "set coin 555");
+  Ok(*cli, "advance 1");
+  const json before = Progress(cli->Send("state"));
+  ASSERT_EQ(server_->Stop(), 0);
+
+  Ok(*cli, "press 47");
+  Ok(*cli, "net wait");
+  json log = cli->Send("log");
+  EXPECT_EQ(log["failures"], json::array({4})) << log.dump();
+  Ok(*cli, "press 48");
+  Ok(*cli, "net wait");
+  log = cli->Send("log");
+  EXPECT_EQ(log["failures"], json::array({4})) << log.dump();
+  // The game went on meanwhile (the monsters still pay): nothing was taken away.
+  const json after = Progress(cli->Send("state"));
+  EXPECT_GE(after["coin"].get<double>(), before["coin"].get<double>());
+  EXPECT_EQ(after["pieces"], before["pieces"]);
+  EXPECT_EQ(after["equip"], before["equip"]);
+  Ok(*cli, "restart");
+  EXPECT_EQ(Progress(cli->Send("state")), after);
+}
+
+TEST_F(OnlineCliTest, OfflineTheSaveShowsTheNoConnectionPopup) {
+  auto cli = Install("offline", {"--backend", "off"});
+  Ok(*cli, "set identity " + std::string(kUuidA) + " Ada");
+  Ok(*cli, "press 47");
+  Ok(*cli, "net wait");
+  const json log = cli->Send("log");
+  EXPECT_EQ(log["failures"], json::array({1})) << log.dump();
+  EXPECT_EQ(cli->Send("state")["online"]["backend"], "off");
+}
+
+TEST_F(OnlineCliTest, WithoutAGameIdTheSaveShowsTheServiceFailureAndSendsNothing) {
+  auto cli = Install("noid");
+  Ok(*cli, "press 47");
+  Ok(*cli, "net wait");
+  const json log = cli->Send("log");
+  EXPECT_EQ(log["failures"], json::array({4})) << log.dump();
+  EXPECT_EQ(log["backend"], json::array());
+}
+
+}  // namespace
+}  // namespace anvil

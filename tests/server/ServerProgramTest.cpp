@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <random>
+
+#include "../ServerProcess.h"
+#include "../TestFolder.h"
+#include "tests/server/ServerClient.h"
+
+namespace anvil {
+namespace {
+
+using PlayORVIK::Endpoint;
+using test::ServerClient;
+using test::TestPlayer;
+using test::TestReply;
+
+std::string Code(const TestReply& reply) {
+  if (!reply.body.is_object() || !reply.body.contains("error")) return "";
+  return reply.body["error"].value("message_code", "");
+}
+
+class ServerProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::FreshTestFolder("server");
+    settings_ = test::WriteServerSettings(folder_);
+    Start();
+  }
+  void Start(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"serve", "--db", (folder_ / "anvil.db").string(), "--settings", settings_.string(),
+                                     "--port", "0", "--now", test::kServerStartText};
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_ = std::make_unique<test::ServerProcess>(ANVIL_SERVER_PATH, args, folder_ / "server.err");
+    ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();
+    client_ = std::make_unique<ServerClient>(server_->Port());
+  }
+  void Restart() {
+    ASSERT_EQ(server_->Stop(), 0);
+    Start();
+  }
+
+  std::filesystem::path folder_;
+  std::filesystem::path settings_;
+  std::unique_ptr<test::ServerProcess> server_;
+  std::unique_ptr<ServerClient> client_;
+};
+
+TEST_F(ServerProgramTest, SignedInitIsAcceptedAndItsTokenIsUsable) {
+  TestPlayer player = ServerClient::NewPlayer();
+  const TestReply init = client_->Init(player);
+  ASSERT_EQ(init.status, 200) << init.body.dump();
+  EXPECT_FALSE(player.token.empty());
+  EXPECT_NEAR(init.body["time"].get<double>(), static_cast<double>(test::kServerStart), 120.0);
+  EXPECT_EQ(init.body["postbox_count"], 0);
+  const TestReply list = client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, ServerClient::NextTs()), player);
+  EXPECT_EQ(list.status, 200);
+  EXPECT_EQ(list.body, nlohmann::json::array());
+  EXPECT_TRUE(client_->Healthy());
+  EXPECT_EQ(server_->Stop(), 0);
+}
+
+TEST_F(ServerProgramTest, EveryCheckRefusesItsKindOfBadRequest) {
+  TestPlayer player = ServerClient::NewPlayer();
+  ASSERT_EQ(client_->Init(player).status, 200);
+  TestPlayer other = ServerClient::NewPlayer("Bob");
+  ASSERT_EQ(client_->Init(other).status, 200);
+
+  struct Case {
+    const char* name;
+    std::function<TestReply()> send;
+    int status;
+    std::string code;
+  };
+  auto form = [&](std::int64_t ts) { return client_->PostboxForm(player, ts); };
+  auto flip = [](NameValues fields) {
+    std::string& hash = fields.back().second;
+    hash[5] = hash[5] == 'A' ? 'B' : 'A';
+    return fields;
+  };
+  const NameValues replayed = form(ServerClient::NextTs());
+  const std::vector<Case> cases = {
+      {"flipped signature", [&] { return client_->Post(Endpoint::PostboxItem, flip(form(ServerClient::NextTs())), player); },
+       401, "HASH_INVALID"},
+      {"wrong service key",
+       [&] { return client_->Post(Endpoint::PostboxItem, form(ServerClient::NextTs()), player, {{"X-Playorvik-Key", "WRONGKEY1234567"}}); },
+       401, "SERVICE_KEY_INVALID"},
+      {"wrong channel",
+       [&] { return client_->Post(Endpoint::PostboxItem, form(ServerClient::NextTs()), player, {{"X-Playorvik-Id", "other"}}); },
+       401, "SERVICE_KEY_INVALID"},
+      {"time stamp too old", [&] { return client_->Post(Endpoint::PostboxItem, form(test::kServerStart - 1000), player); },
+       401, "TIMESTAMP_OUT_OF_WINDOW"},
+      {"time stamp too new", [&] { return client_->Post(Endpoint::PostboxItem, form(test::kServerStart + 1000), player); },
+       401, "TIMESTAMP_OUT_OF_WINDOW"},
+      {"first send", [&] { return client_->Post(Endpoint::PostboxItem, replayed, player); }, 200, ""},
+      {"replayed body", [&] { return client_->Post(Endpoint::PostboxItem, replayed, player); }, 403, "REQUEST_REPLAYED"},
+      {"missing token",
+       [&] {
+         TestPlayer noToken = player;
+         noToken.token.clear();
+         return client_->Post(Endpoint::PostboxItem, form(ServerClient::NextTs()), noToken);
+       },
+       401, "ACCESS_TOKEN_REFUSED"},
+      {"another player's token",
+       [&] {
+         TestPlayer stolen = player;
+         stolen.token = other.token;
+         return client_->Post(Endpoint::PostboxItem, form(ServerClient::NextTs()), stolen);
+       },
+       401, "ACCESS_TOKEN_REFUSED"},
+      {"token from another device",
+       [&] {
+         TestPlayer moved = player;
+         moved.device = Crypto::NewGuid();
+         return client_->Post(Endpoint::PostboxItem, form(ServerClient::NextTs()), moved);
+       },
+       401, "ACCESS_TOKEN_REFUSED"},
+      {"missing field",
+       [&] {
+         NameValues fields = form(ServerClient::NextTs());
+         fields.erase(fields.begin() + 1);  // nickname
+         return client_->Post(Endpoint::PostboxItem, fields, player);
+       },
+       400, "FIELD_MISSING"},
+      {"repeated field",
+       [&] {
+         NameValues fields = form(ServerClient::NextTs());
+         fields.emplace_back("uuid", other.uuid);
+         return client_->Post(Endpoint::PostboxItem, fields, player);
+       },
+       400, "FIELD_REPEATED"},
+      {"game id not a GUID",
+       [&] {
+         TestPlayer odd = player;
+         odd.uuid = "not-a-guid";
+         return client_->Post(Endpoint::PostboxItem, client_->PostboxForm(odd, ServerClient::NextTs()), odd);
+       },
+       400, "FIELD_INVALID"},
+      {"no device header",
+       [&] { return client_->Post(Endpoint::PostboxItem, form(ServerClient::NextTs()), player, {{"X-Playorvik-Device", ""}}); },
+       400, "DEVICE_INVALID"},
+  };
+  for (const Case& c : cases) {
+    const TestReply reply = c.send();
+    EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body.dump();
+    EXPECT_EQ(Code(reply), c.code) << c.name;
+  }
+}
+
+TEST_F(ServerProgramTest, AReplayedRequestIsRefusedAlsoAfterARestart) {
+  TestPlayer player = ServerClient::NewPlayer();
+  ASSERT_EQ(client_->Init(player).status, 200);
+  const NameValues form = client_->PostboxForm(player, ServerClient::NextTs());
+  ASSERT_EQ(client_->Post(Endpoint::PostboxItem, form, player).status, 200);
+  Restart();
+  const TestReply again = client_->Post(Endpoint::PostboxItem, form, player);
+  EXPECT_EQ(again.status, 403);
+  EXPECT_EQ(Code(again), "REQUEST_REPLAYED");
+  // The token issued before the restart still works.
+  EXPECT_EQ(client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, ServerClient::NextTs()), player).status, 200);
+}
+
+TEST_F(ServerProgramTest, ACloudRecordIsReadAndWrittenOnlyByItsIdentity) {
+  TestPlayer ada = ServerClient::NewPlayer("Ada");
+  TestPlayer adaSecondInstall = ServerClient::NewPlayer("Ada");
+  TestPlayer eve = ServerClient::NewPlayer("Eve");
+  for (TestPlayer* p : {&ada, &adaSecondInstall, &eve}) ASSERT_EQ(client_->Init(*p).status, 200);
+  const std::string adaId = ServerClient::IdentityFor("g111");
+  const std::string eveId = ServerClient::IdentityFor("g222");
+
+  ASSERT_EQ(client_->Save(ada, "g111", R"({"Coin":"5_"})", adaId).status, 200);
+  struct Case {
+    const char* name;
+    std::function<TestReply()> send;
+    int status;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"another identity reads", [&] { return client_->Load(eve, "g111", eveId); }, 403, "RECORD_NOT_YOURS"},
+      {"another identity overwrites", [&] { return client_->Save(eve, "g111", "{}", eveId); }, 403, "RECORD_NOT_YOURS"},
+      {"no identity reads", [&] { return client_->Load(eve, "g111", ""); }, 403, "IDENTITY_REQUIRED"},
+      {"forged identity", [&] { return client_->Load(eve, "g111", adaId.substr(0, adaId.size() - 4) + "AAAA"); }, 403,
+       "IDENTITY_INVALID"},
+      {"expired identity", [&] { return client_->Load(eve, "g111", ServerClient::IdentityFor("g111", test::kServerStart - 7200)); },
+       403, "IDENTITY_INVALID"},
+  };
+  for (const Case& c : cases) {
+    const TestReply reply = c.send();
+    EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body.dump();
+    EXPECT_EQ(Code(reply), c.code) << c.name;
+  }
+  // The owner's record is untouched, and any install signed in as the owner reads it.
+  const TestReply loaded = client_->Load(adaSecondInstall, "g111", adaId);
+  ASSERT_EQ(loaded.status, 200);
+  EXPECT_EQ(loaded.body["value"], R"({"Coin":"5_"})");
+  EXPECT_EQ(loaded.body["uuid"], adaSecondInstall.uuid);
+  EXPECT_EQ(loaded.body["hash"], PlayORVIK::HashMessage(PlayORVIK::ReplyMessage(client_->Keys(), adaSecondInstall.uuid, ""),
+                                                        client_->Keys().secretKey));
+  // A missing record of one's own is an empty answer.
+  EXPECT_EQ(client_->Load(eve, "g222", eveId).body, nlohmann::json::object());
+}
+
+TEST_F(ServerProgramTest, APayloadOfSeveralHundredKilobytesIsSavedAndLoadedWhole) {
+  TestPlayer player = ServerClient::NewPlayer();
+  ASSERT_EQ(client_->Init(player).status, 200);
+  std::mt19937 random(7);
+  nlohmann::json payload = nlohmann::json::object();
+  for (int i = 0; i < 12000; ++i) payload["K" + std::to_string(i)] = std::to_string(random()) + " \"&=%+\xC3\xBC";
+  const std::string text = payload.dump();
+  ASSERT_GT(text.size(), 300u * 1024);
+  const std::string id = ServerClient::IdentityFor("g333");
+  ASSERT_EQ(client_->Save(player, "g333", text, id).status, 200);
+  const TestReply loaded = client_->Load(player, "g333", id);
+  ASSERT_EQ(loaded.status, 200);
+  EXPECT_EQ(loaded.body["value"].get<std::string>(), text);
+}
+
+TEST_F(ServerProgramTest, MalformedRequestsAreAnswered4xxAndTheServerStaysUp) {
+  TestPlayer player = ServerClient::NewPlayer();
+  ASSERT_EQ(client_->Init(player).status, 200);
+  std::mt19937 random(99);
+  auto bytes = [&](std::size_t n) {
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(random() % 256);
+    return s;
+  };
+  const std::string good = EncodeForm(client_->PostboxForm(player, ServerClient::NextTs()));
+  std::vector<std::pair<std::string, std::string>> requests = {
+      {"/v20180501/postbox/item", "%"},
+      {"/v20180501/postbox/item", "a=%zz"},
+      {"/v20180501/postbox/item", "novalue"},
+      {"/v20180501/postbox/item", "=x"},
+      {"/v20180501/postbox/item", "uuid=%FF%FE&nickname=x"},
+      {"/v20180501/postbox/item", good.substr(0, good.size() / 2)},
+      {"/v20180501/postbox/item", std::string(5000, '&')},
+      {"/v20180501/nothing/here", good},
+      {"/storage/v20180501/access/init", good},
+      {"/v20180501/storage/save", good},
+  };
+  for (int i = 0; i < 60; ++i) requests.emplace_back("/v20180501/coupon/code_use", bytes(random() % 2000));
+  for (const auto& [path, body] : requests) {
+    const TestReply reply = client_->PostRaw(path, body, player);
+    EXPECT_GE(reply.status, 400) << path;
+    EXPECT_LT(reply.status, 500) << path << " " << reply.body.dump();
+  }
+  // One byte changed anywhere in a good form: refused, or (a byte of an unsigned field) accepted once.
+  for (int i = 0; i < 40; ++i) {
+    std::string mutated = good;
+    mutated[random() % mutated.size()] = static_cast<char>(random() % 256);
+    const TestReply reply = client_->PostRaw("/v20180501/postbox/item", mutated, player);
+    EXPECT_TRUE(reply.status == 200 || (reply.status >= 400 && reply.status < 500)) << reply.status;
+  }
+  const TestReply huge = client_->PostRaw("/v20180501/postbox/item", std::string(9 * 1024 * 1024, 'a'), player);
+  // Refused at its declared length: the answer, or the connection closed while the body was still going.
+  EXPECT_TRUE(huge.status == 413 || huge.status == 0) << huge.status;
+  EXPECT_TRUE(client_->Healthy());
+  EXPECT_EQ(client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, ServerClient::NextTs()), player).status, 200);
+  EXPECT_EQ(server_->Stop(), 0);
+}
+
+TEST_F(ServerProgramTest, TheServerLogsNoSecretsAndStopsOnSigterm) {
+  server_->Stop();
+  Start({"--verbose"});
+  TestPlayer player = ServerClient::NewPlayer();
+  ASSERT_EQ(client_->Init(player).status, 200);
+  const std::string id = ServerClient::IdentityFor("g444");
+  ASSERT_EQ(client_->Save(player, "g444", "payload-text-42", id).status, 200);
+  EXPECT_EQ(server_->Stop(), 0);
+  const std::string log = server_->ErrorOutput();
+  EXPECT_NE(log.find("/storage/v20180501/storage/save 200"), std::string::npos) << log;
+  for (const std::string& secret : {player.token, std::string(settings::SECRET_KEY), std::string(settings::SERVICE_KEY),
+                                    std::string("payload-text-42"), id, player.uuid}) {
+    EXPECT_EQ(log.find(secret), std::string::npos);
+  }
+}
+
+// Start-up refusals: each ends with status 1 and a message, and never serves.
+class ServerStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = test::FreshTestFolder("server-start"); }
+  int Run(const std::filesystem::path& db, const std::filesystem::path& settings, std::string* error) {
+    test::ServerProcess server(ANVIL_SERVER_PATH,
+                               {"serve", "--db", db.string(), "--settings", settings.string(), "--port", "0"},
+                               folder_ / "server.err");
+    const bool started = server.StartLine().has_value();
+    const int status = started ? server.Stop() : server.Wait();
+    *error = server.ErrorOutput();
+    return started ? -1 : status;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(ServerStartTest, RefusesMissingKeysADamagedDatabaseALockedOneAndANewerSchema) {
+  const auto good = test::WriteServerSettings(folder_);
+  std::string error;
+
+  const auto noKeys = folder_ / "no-keys.ini";
+  std::ofstream(noKeys) << "CHANNEL_ID=quillon\nSECRET_KEY=abc\n";
+  EXPECT_EQ(Run(folder_ / "a.db", noKeys, &error), 1);
+  EXPECT_NE(error.find("SERVICE_KEY is missing"), std::string::npos) << error;
+  EXPECT_EQ(error.find("abc"), std::string::npos);
+
+  const auto damaged = folder_ / "damaged.db";
+  std::ofstream(damaged) << std::string(8192, 'x');
+  EXPECT_EQ(Run(damaged, good, &error), 1);
+  EXPECT_NE(error.find("damaged.db"), std::string::npos) << error;
+
+  // A database another program holds an exclusive lock on.
+  const auto locked = folder_ / "locked.db";
+  {
+    test::ServerProcess first(ANVIL_SERVER_PATH,
+                              {"serve", "--db", locked.string(), "--settings", good.string(), "--port", "0"},
+                              folder_ / "first.err");
+    ASSERT_TRUE(first.StartLine());
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(locked.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(Run(locked, good, &error), 1);
+  EXPECT_NE(error.find("locked"), std::string::npos) << error;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  const auto newer = folder_ / "newer.db";
+  ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 999;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(Run(newer, good, &error), 1);
+  EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace anvil
