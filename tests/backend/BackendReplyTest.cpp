@@ -51,7 +51,9 @@ TEST(BackendReplies, ClassificationTable) {
     } else {
       EXPECT_EQ(result.value("message", ""), c.message) << c.text;
     }
-    if (c.status == ResultType::SUCCESS) EXPECT_TRUE(result.contains("data")) << c.text;
+    if (c.status == ResultType::SUCCESS) {
+      EXPECT_TRUE(result.contains("data")) << c.text;
+    }
   }
   EXPECT_EQ(StatusOf(OnInternetConnection()), ResultType::INTERNET);
   EXPECT_EQ(OnInternetConnection()["message"], "Please check your internet connection");
@@ -93,7 +95,9 @@ TEST(BackendReplies, GuardedRepliesGoodTamperedForeignAndIncomplete) {
         EXPECT_EQ(result["item_code"], "DIA");
         EXPECT_EQ(result["item_count"], 50);
       }
-      if (c.status == ResultType::HASH) EXPECT_EQ(result.size(), 2u) << c.name;  // only status and message
+      if (c.status == ResultType::HASH) {
+        EXPECT_EQ(result.size(), 2u) << c.name;  // only status and message
+      }
     }
   }
   std::string tampered = json{{"uuid", kUuid}, {"item_code", "DIA"}, {"item_count", 50}, {"hash", flipped}}.dump();
