@@ -228,11 +228,11 @@ void StageManager::ClickDungenBtn() {
     CheckMark();
   }
   if (BestTier(KIND_PET) < _unlockPtLv) {
-    if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 0);
+    if (_popUpManager) _popUpManager->SpecialStagePopUp(0, "");
     return;
   }
   if ((_generator && _generator->_special) || _todaySpecial) {
-    if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 1);
+    if (_popUpManager) _popUpManager->SpecialStagePopUp(1, "");
     return;
   }
   if (_specialRemainTime <= 0.0f) {
@@ -250,7 +250,7 @@ void StageManager::ClickDungenBtn() {
   _specialOutTime = NowText();
   SaveTag("SpRT", _specialRemainTime);
   SaveTag("SpOutT", _specialOutTime);
-  if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 1);
+  if (_popUpManager) _popUpManager->SpecialStagePopUp(1, "");
 }
 
 void StageManager::NoEnterDungen() {
@@ -259,7 +259,7 @@ void StageManager::NoEnterDungen() {
   // popup may still show an hour when the dungeon is open again.
   const int r = REENTRY_TEXT_MINUTES - static_cast<int>(minutes);
   _reEnterTime = MinutesSecondsText(r) + " (Min)";
-  if (_popUpManager) _popUpManager->Record("SpecialStagePopUp", 2);
+  if (_popUpManager) _popUpManager->SpecialStagePopUp(2, _reEnterTime);
 }
 
 void StageManager::ClickStartDungen() {

@@ -499,10 +499,6 @@ void BuildMap(PlayRefs& refs, Strip& strip) {
   Button& dungeon = MakeButton(map, "DungeonBtn", "button", kCenter, {0.0f, -320.0f}, {360.0f, 120.0f}, "Dungeon",
                                &stages, [stagesPtr] { stagesPtr->ClickDungenBtn(); });
   stages._specialMark = &MakeBadge(dungeon.gameObject());
-  MakeButton(map, "DungeonStartBtn", "button", kCenter, {-200.0f, -460.0f}, {360.0f, 120.0f}, "Enter", &stages,
-             [stagesPtr] { stagesPtr->ClickStartDungen(); });
-  MakeButton(map, "DungeonPassBtn", "button", kCenter, {200.0f, -460.0f}, {360.0f, 120.0f}, "100 diamonds", &stages,
-             [stagesPtr] { stagesPtr->PassCheck(); });
 }
 
 // The warrior panel: one box per warrior, the arrows, and the select button inside the owned box.

@@ -162,9 +162,12 @@ GameObject& BuildSpecial(GameObject& layer, PlayRefs& refs) {
   for (int i = 0; i < 3; ++i) {
     GameObject& box = MakeStretch(plate, "SpecialBox" + std::to_string(i));
     MakeLocalLabel(box, "Text", "popup.special.box" + std::to_string(i), kCenter, {0, 90}, {800, 160}, 46.0f, kInk);
-    if (i == 0) MakeEventButton(box, "DungeonEnterBtn", "popup.special.enter", kBottom, {0, 100}, {380, 130}, 16, refs.hub, &special);
-    if (i == 1) MakeEventButton(box, "DungeonPassBtn2", "popup.special.pass", kBottom, {0, 100}, {480, 130}, 17, refs.hub, &special);
-    if (i == 2) popups._specialTimeText = &MakeLabel(box, "Time", "", kCenter, {0, -40}, {600, 100}, 56.0f);
+    // 0 locked (no button), 1 open: enter; 2 closed: the time until the next free visit, or a visit bought.
+    if (i == 1) MakeEventButton(box, "DungeonEnterBtn", "popup.special.enter", kBottom, {0, 100}, {380, 130}, 16, refs.hub, &special);
+    if (i == 2) {
+      popups._specialTimeText = &MakeLabel(box, "Time", "", kCenter, {0, -10}, {600, 100}, 56.0f);
+      MakeEventButton(box, "DungeonPassBtn", "popup.special.pass", kBottom, {0, 100}, {480, 130}, 17, refs.hub, &special);
+    }
     box.SetActive(false);
     popups._specialBox.push_back(&box);
   }

@@ -36,10 +36,14 @@ class CombatCliTest : public ::testing::Test {
   // Starts the driver on the test's data folder.
   void Start() { cli_ = std::make_unique<CliProcess>(StandardCliArgs(folder_ / "data"), folder_ / "stderr.txt"); }
   // Marks the first-play guide done in the save, so that every button answers from the start.
-  void SkipGuide() {
+  void SkipGuide(int petTier = 0) {
     FakeClock clock(*ParseIso8601("2024-03-01T12:00:00"));
     SaveFileStore store(folder_ / "data", &clock);
     ASSERT_TRUE(store.Write("Save.txt?tag=PFir", true).ok());
+    // A pet of this tier reached before (the dungeon opens at the tier of data/Dungeon.csv).
+    if (petTier > 0) {
+      ASSERT_TRUE(store.Write("Save.txt?tag=MMTLv3", petTier).ok());
+    }
     ASSERT_TRUE(store.Flush().ok());
   }
   void TearDown() override {
@@ -117,7 +121,7 @@ TEST_F(CombatCliTest, TenMinutesFromANewGameKillAndPayAsTheFormulasSayAndReachTh
 }
 
 TEST_F(CombatCliTest, SetStageMovesThePlayerAndTheDungeonOpensAndClosesOnTheClock) {
-  SkipGuide();
+  SkipGuide(5);
   Start();
   ASSERT_TRUE(cli_->Send("set stage 2 1")["ok"].get<bool>());
   json s = State();
@@ -134,7 +138,10 @@ TEST_F(CombatCliTest, SetStageMovesThePlayerAndTheDungeonOpensAndClosesOnTheCloc
   const double makeTime = State()["makeTime"].get<double>();
   ASSERT_TRUE(cli_->Send("tap MoreBtn")["ok"].get<bool>());
   ASSERT_TRUE(cli_->Send("tap MapBtn")["ok"].get<bool>());
-  ASSERT_TRUE(cli_->Send("tap DungeonStartBtn")["ok"].get<bool>());
+  ASSERT_TRUE(cli_->Send("tap DungeonBtn")["ok"].get<bool>());
+  ASSERT_TRUE(cli_->Send("advance 0.3")["ok"].get<bool>());
+  ASSERT_TRUE(cli_->Send("tap DungeonEnterBtn")["ok"].get<bool>());
+  ASSERT_TRUE(cli_->Send("advance 0.5")["ok"].get<bool>());
   s = State();
   EXPECT_TRUE(s["stage"]["special"].get<bool>());
   EXPECT_DOUBLE_EQ(s["makeTime"].get<double>(), makeTime * 0.5);
