@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "board/BookCurTap.h"
 #include "board/EquipStar.h"
 #include "board/EquipWeapon.h"
 #include "board/FxObjPool.h"
@@ -15,6 +16,7 @@
 #include "platform/Engine.h"
 #include "scenes/PlayParts.h"
 #include "scenes/SceneKit.h"
+#include "ui/ClickPannel.h"
 #include "ui/PopUpManager.h"
 
 namespace anvil::scenes {
@@ -91,15 +93,20 @@ FxObjPool& BuildCollectEffects(GameObject& panel) {
   return pool;
 }
 
-// The tabs that turn the pages.
-void BuildPageTabs(GameObject& panel, GameObject& pages, GameManager& gm) {
-  GameObject* pagesPtr = &pages;
+// The tabs that turn the pages, through the panel switcher: the tab of the page shown loses its cover.
+void BuildPageTabs(GameObject& panel, GameObject& pages, ClickPannel& switcher) {
+  ClickPannel* switcherPtr = &switcher;
   for (int k = 0; k < KIND_COUNT; ++k) {
-    MakeButton(panel, std::string("BookTab") + kPageNames[static_cast<size_t>(k)], "tab", kTop,
-               {-390.0f + 260.0f * static_cast<float>(k), -150.0f}, {240.0f, 80.0f}, kPageNames[static_cast<size_t>(k)],
-               &gm, [pagesPtr, k] {
-                 for (size_t i = 0; i < pagesPtr->ChildCount(); ++i) pagesPtr->Child(i).SetActive(static_cast<int>(i) == k);
-               });
+    Button& tab = MakeButton(panel, std::string("BookTab") + kPageNames[static_cast<size_t>(k)], "tab", kTop,
+                             {-390.0f + 260.0f * static_cast<float>(k), -150.0f}, {240.0f, 80.0f},
+                             kPageNames[static_cast<size_t>(k)], &switcher, [switcherPtr, k] { switcherPtr->ClickPanelBtn(k); });
+    GameObject& cover = MakeImage(tab.gameObject(), "Cover", "shade", Color{0.0f, 0.0f, 0.0f, 0.35f}, kCenter, {},
+                                  {240.0f, 80.0f})
+                            .gameObject();
+    cover.GetComponent<Image>()->SetRaycastTarget(false);
+    cover.SetActive(k != 0);
+    switcher._panels.push_back(&pages.Child(static_cast<size_t>(k)));
+    switcher._images.push_back(&cover);
   }
 }
 
@@ -128,7 +135,12 @@ void BuildEquipmentBook(PlayRefs& refs) {
     refs.books[static_cast<size_t>(k)] = &book;
     refs.hub->_weaponBook[static_cast<size_t>(k)] = &book;
   }
-  BuildPageTabs(panel, pages, gm);
+  auto& switcher = panel.AddComponent<ClickPannel>();
+  BuildPageTabs(panel, pages, switcher);
+  // Opening the book turns to the page of the tab shown.
+  auto& curTap = panel.AddComponent<BookCurTap>();
+  curTap._gameManager = &gm;
+  curTap._clickPannel = &switcher;
   BuildRewardBadges(refs, panel);
   FxObjPool& collectFx = BuildCollectEffects(panel);
   for (size_t k = 0; k < KIND_COUNT; ++k) {
