@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,25 @@ TEST_F(ShopTimers, TheCloudCopyKeepsPaidVipTime) {
   EXPECT_TRUE(gm()._vip);
   EXPECT_EQ(shop().vipDay, 29);
   EXPECT_TRUE(gm()._warriorPack);
+}
+
+TEST_F(ShopTimers, PaidVipTimeSurvivesARestoreFromTheBackup) {
+  StartShop("none");
+  shop().GetSpecial(ShopManager::VIP_PACK);
+  ASSERT_TRUE(shop().ClaimVipReward());
+  engine().Quit();  // the quit writes the encrypted backup
+  session_.reset();
+  {
+    std::ofstream out(folder_ / "Save.txt", std::ios::binary);
+    out << "ANVIL-SAVE v1 len=999 crc32=00000000\ngarbage";
+  }
+  StartPlay(kNow.Plus(3600.0), "none");  // the damaged save is rebuilt from the backup
+  Restart(0.0, "none");                    // and the rebuilt save is played from the next start
+  EXPECT_TRUE(gm()._vip);
+  EXPECT_NEAR(shop().VipLeft(), kThirtyDays - 3600.0f, 5.0f);
+  EXPECT_EQ(shop().vipDay, 29);
+  EXPECT_FALSE(shop().VipRewardDue());
+  EXPECT_TRUE(shop().Payer());
 }
 
 }  // namespace
