@@ -8,6 +8,7 @@
 #include "platform/DesktopChannelSdk.h"
 #include "platform/RectTransform.h"
 #include "shop/ShopCatalogue.h"
+#include "upgrades/WarriorUpgrade.h"
 
 namespace anvil::test {
 namespace {
@@ -80,6 +81,8 @@ TEST_F(ShopPurchase, EachProductIsGrantedOnceOnConfirmationAndSavedInTheFrameItL
          EXPECT_EQ(disk.GetInt("2GoFLv0"), 40);
          EXPECT_TRUE(t.ads()._masterBuy);
          EXPECT_EQ(disk.GetBool("MsBuy"), true);
+         ASSERT_NE(t.shop()._level, nullptr);
+         EXPECT_EQ(t.shop()._level->_curLevel, ShopManager::MASTER_LEVEL);
          EXPECT_FALSE(t.shop()._packs[1]->ActiveSelf());
        }},
       {13, "charge jf0010",
