@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/session/GameSession.h"
+#include "bench/BenchSession.h"
 #include "board/GameManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/DateTimeText.h"
@@ -12,27 +13,13 @@
 namespace anvil {
 namespace {
 
-std::unique_ptr<GameSession> MakeSession(const std::string& name) {
-  SessionOptions options;
-  options.saveDir = std::filesystem::temp_directory_path() / ("anvil-bench-" + name);
-  std::filesystem::remove_all(options.saveDir);
-  options.tablesDir = ANVIL_SOURCE_DATA_DIR;
-  options.seed = 1;
-  options.now = ParseIso8601("2026-12-22T10:00:00");
-  options.channel = "none";
-  auto session = std::make_unique<GameSession>(options);
-  session->Start();
-  session->Frames(2);
-  return session;
-}
-
 void BM_PlayFrame(benchmark::State& state) {
-  auto session = MakeSession("frame");
+  auto session = bench::MakeSession("frame");
   for (auto _ : state) session->Frames(1);
 }
 
 void BM_PlayFrameWithPeriodicSave(benchmark::State& state) {
-  auto session = MakeSession("save");
+  auto session = bench::MakeSession("save");
   auto* gm = session->GetEngine().ActiveScene()->FindAnywhere("GameManager")->GetComponent<GameManager>();
   for (auto _ : state) {
     // A changed value, so that the save really rewrites the file, as it does after play.

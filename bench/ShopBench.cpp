@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/session/GameSession.h"
+#include "bench/BenchSession.h"
 #include "board/GameManager.h"
 #include "platform/DateTimeText.h"
 #include "platform/SaveFileStore.h"
@@ -16,26 +17,12 @@
 namespace anvil {
 namespace {
 
-std::unique_ptr<GameSession> MakeSession(const std::string& name) {
-  SessionOptions options;
-  options.saveDir = std::filesystem::temp_directory_path() / ("anvil-bench-" + name);
-  std::filesystem::remove_all(options.saveDir);
-  options.tablesDir = ANVIL_SOURCE_DATA_DIR;
-  options.seed = 1;
-  options.now = ParseIso8601("2026-12-22T10:00:00");
-  options.channel = "approve";
-  auto session = std::make_unique<GameSession>(options);
-  session->Start();
-  session->Frames(2);
-  return session;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 void BM_PurchaseToDiskAgainstOneFlush(benchmark::State& state) {
-  auto session = MakeSession("purchase");
+  auto session = bench::MakeSession("purchase", "approve");
   Engine& engine = session->GetEngine();
   auto* shop = engine.ActiveScene()->FindAnywhere("ShopManager")->GetComponent<ShopManager>();
   auto* gm = engine.ActiveScene()->FindAnywhere("GameManager")->GetComponent<GameManager>();
