@@ -24,18 +24,6 @@ void Close(GameObject* popup) {
   if (auto* a = popup->GetComponent<Animator>()) a->SetTrigger("Close");
 }
 
-// Variants shown one at a time: one text per key, all hidden.
-std::vector<GameObject*> Variants(GameObject& parent, const std::string& name, const std::string& key, int count,
-                                  Vec2 position, Vec2 size, float fontSize, Color color) {
-  std::vector<GameObject*> out;
-  for (int i = 0; i < count; ++i) {
-    Text& text = MakeLocalLabel(parent, name + std::to_string(i), key + std::to_string(i), kCenter, position, size,
-                                fontSize, color);
-    text.gameObject().SetActive(false);
-    out.push_back(&text.gameObject());
-  }
-  return out;
-}
 
 // A caution strip: light text on a dark plate, above everything, fading by itself.
 GameObject& BuildCautionStrip(GameObject& layer, const std::string& name, const std::string& key, int count,

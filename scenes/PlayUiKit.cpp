@@ -21,7 +21,11 @@ AnimatorControllerRef BtnAniController() {
 
 BtnAni& MakeEventButton(GameObject& parent, std::string name, const std::string& key, Vec2 anchor, Vec2 position,
                         Vec2 size, int event, ParentComponent* hub, GameObject* closes) {
-  Button& button = MakeLocalButton(parent, std::move(name), key, anchor, position, size, nullptr, nullptr);
+  return AttachEventButton(MakeLocalButton(parent, std::move(name), key, anchor, position, size, nullptr, nullptr), event,
+                           hub, closes);
+}
+
+BtnAni& AttachEventButton(Button& button, int event, ParentComponent* hub, GameObject* closes) {
   GameObject& object = button.gameObject();
   object.AddComponent<Animator>(BtnAniController());
   auto& btn = object.AddComponent<BtnAni>();
@@ -32,6 +36,18 @@ BtnAni& MakeEventButton(GameObject& parent, std::string name, const std::string&
   BtnAni* btnPtr = &btn;
   button.AddClickHandler(&btn, [btnPtr] { btnPtr->OnClick(); });
   return btn;
+}
+
+std::vector<GameObject*> Variants(GameObject& parent, const std::string& name, const std::string& key, int count,
+                                  Vec2 position, Vec2 size, float fontSize, Color color) {
+  std::vector<GameObject*> out;
+  for (int i = 0; i < count; ++i) {
+    Text& text = MakeLocalLabel(parent, name + std::to_string(i), key + std::to_string(i), kCenter, position, size,
+                                fontSize, color);
+    text.gameObject().SetActive(false);
+    out.push_back(&text.gameObject());
+  }
+  return out;
 }
 
 GameObject& MakeModal(GameObject& layer, const std::string& name, Vec2 size, const std::string& titleKey) {

@@ -125,7 +125,8 @@ void GoblineShop::Buy(bool diamonds) {
   if (_buy || !_gameManager) return;
   const bool paid = diamonds ? _gameManager->SpendDiamond(_price) : _gameManager->SpendCoin(_price);
   if (!paid) {
-    if (_popUpManager) _popUpManager->Record("GoblineCautionPopUp", diamonds ? CAUTION_NOT_ENOUGH_DIAMONDS : CAUTION_NOT_ENOUGH_COINS);
+    // The goblin's own caution: 0 coins, 1 diamonds.
+    if (_popUpManager) _popUpManager->GoblineCautionPopUp(diamonds ? 1 : 0);
     return;
   }
   if (diamonds) {

@@ -38,7 +38,7 @@ void ShopBuff::Upgrade() {
 
 void ShopBuff::BuyClick() {
   if (Affordable() && _ad_MakeDouble && _ad_MakeDouble->Running()) {
-    if (_popUpManager) _popUpManager->Record("BuffMailClick", 1);
+    if (_popUpManager) _popUpManager->BuffMailClick(true);
     Enable(_buy);
     return;
   }
@@ -51,13 +51,19 @@ void ShopBuff::Init() {
   Show(_buyBtn, true);
   Enable(_buy);
   _popUpOpen = false;
-  if (_buffPopUp && _buffPopUp->ActiveSelf()) {
-    if (auto* animator = _buffPopUp->GetComponent<Animator>()) {
+  GameObject* popup = DiscountPopUp();
+  if (popup && popup->ActiveSelf()) {
+    if (auto* animator = popup->GetComponent<Animator>()) {
       animator->SetTrigger("Close");
     } else {
-      _buffPopUp->SetActive(false);
+      popup->SetActive(false);
     }
   }
+}
+
+GameObject* ShopBuff::DiscountPopUp() const {
+  if (!_popUpManager || typeNum < 0 || typeNum >= static_cast<int>(_popUpManager->_buffPopUp.size())) return nullptr;
+  return _popUpManager->_buffPopUp[static_cast<size_t>(typeNum)];
 }
 
 void ShopBuff::StartPopUp() {
@@ -65,11 +71,7 @@ void ShopBuff::StartPopUp() {
   Show(_buyBtn, false);
   Show(_disCountBtn, true);
   Enable(_dis);
-  if (_buffPopUp) {
-    _buffPopUp->SetActive(true);
-    if (auto* animator = _buffPopUp->GetComponent<Animator>()) animator->SetTrigger("Open");
-  }
-  if (_popUpManager) _popUpManager->Record("BuffPopUp", typeNum);
+  if (_popUpManager) _popUpManager->BuffPopUp(typeNum);
   _popUpOpen = true;
 }
 

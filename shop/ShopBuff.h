@@ -24,6 +24,8 @@ class ShopBuff : public ShopItem {
   void Init();
   // The boost is in its last minutes: the discount button and the discount popup are shown.
   void StartPopUp();
+  // The discount popup of this boost kind (the popup manager's), or nullptr.
+  GameObject* DiscountPopUp() const;
   // The boost runs with `remain` seconds left: the buy button hidden, the discount button shown in the
   // last minutes, else the lock.
   void ShowRunning(float remain);
@@ -42,8 +44,6 @@ class ShopBuff : public ShopItem {
   GameObject* _disCountBtn = nullptr;
   Button* _buy = nullptr;
   Button* _dis = nullptr;
-  // The discount popup of this boost kind (scene).
-  GameObject* _buffPopUp = nullptr;
   int typeNum = 0;
   bool _disCount = false;
   bool _popUpOpen = false;

@@ -6,9 +6,17 @@
 #include "platform/UiText.h"
 #include "rewards/Ad_MakeDouble.h"
 #include "shop/ShopBuff.h"
+#include "ui/PopUpManager.h"
 #include "ui/TimerText.h"
 
 namespace anvil {
+
+void ShopBuffOnOff::OnCreate() {
+  if (!_popUpManager || typeNum < 0 || typeNum >= static_cast<int>(_popUpManager->_buffPopUp.size())) return;
+  const auto k = static_cast<size_t>(typeNum);
+  if (!_buffDiscountPopUp) _buffDiscountPopUp = _popUpManager->_buffPopUp[k];
+  if (!_buffTimerText) _buffTimerText = _popUpManager->_buffTimerText[k];
+}
 
 void ShopBuffOnOff::AutoStart() {
   _remainTime = 0.0f;

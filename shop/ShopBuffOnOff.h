@@ -19,7 +19,7 @@ class ShopBuffOnOff : public BuffOnOff {
   PopUpManager* _popUpManager = nullptr;
   // The normal offer of this boost (scene).
   ShopBuff* _shopBuff = nullptr;
-  // The discount popup and its time label (scene).
+  // The discount popup and its time label (the popup manager's, taken at creation).
   GameObject* _buffDiscountPopUp = nullptr;
   Text* _buffTimerText = nullptr;
   // Seconds before the end from which the discount is offered.
@@ -30,6 +30,7 @@ class ShopBuffOnOff : public BuffOnOff {
   float delaytime = 1.0f;
 
  protected:
+  void OnCreate() override;
   Routine AutoTimerCountCoroutine() override;
 };
 

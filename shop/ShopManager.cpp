@@ -23,6 +23,7 @@
 #include "shop/PayCallback.h"
 #include "shop/ShopCatalogue.h"
 #include "shop/ShopItem.h"
+#include "ui/ClickBtnCount.h"
 #include "ui/PopUpManager.h"
 #include "upgrades/WarriorUpgrade_Level.h"
 
@@ -90,7 +91,8 @@ void ShopManager::SaveGrant() {
 }
 
 void ShopManager::CloseOfferPopUp() {
-  for (GameObject* popup : _buyPopUps) {
+  if (!_popUpManager) return;
+  for (GameObject* popup : {_popUpManager->_starterPopUp, _popUpManager->_vipPopUp, _popUpManager->_shopPopUp}) {
     if (!popup || !popup->ActiveSelf()) continue;
     if (auto* animator = popup->GetComponent<Animator>()) {
       animator->SetTrigger("Close");
@@ -191,16 +193,22 @@ void ShopManager::SetDiaBuyCount(int num) {
   SaveTag("DiaBC", _diaBuyCount);
 }
 
+bool ShopManager::Payer() const { return _clickBtnCount && _clickBtnCount->_pay; }
+
 void ShopManager::PayCheck() {
-  if (payer_) return;
-  payer_ = true;
+  if (Payer()) return;
+  if (!_clickBtnCount) {
+    Log::Warning("no payer flag in this scene: the purchase is not marked");
+    return;
+  }
+  _clickBtnCount->_pay = true;
   SetInfo();
   SaveTag("Pay", true);
 }
 
 void ShopManager::SetInfo() {
-  Show(_Info[1], payer_);
-  Show(_Info[0], !payer_);
+  Show(_Info[1], Payer());
+  Show(_Info[0], !Payer());
 }
 
 void ShopManager::SpecialCoin() {
@@ -357,7 +365,7 @@ void ShopManager::Load(const SaveData& saveData) {
       _adManager->_goblinSetBuy[i] = true;
     }
   }
-  if (saveData.Exists("Pay")) payer_ = true;
+  if (saveData.Exists("Pay") && _clickBtnCount) _clickBtnCount->_pay = true;
   if (saveData.Exists("Cat")) Show(_packs[2], false);
   if (!saveData.Exists("SpT")) StartStarterCountdown();
   if (saveData.Exists("DiaBC")) {

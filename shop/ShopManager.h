@@ -12,6 +12,7 @@ namespace anvil {
 
 class AdManager;
 class Button;
+class ClickBtnCount;
 class EquipWeapon;
 class GameManager;
 class GameObject;
@@ -134,8 +135,8 @@ class ShopManager : public Component {
   void OrvikSave(const SaveData& saveData, CloudDictionary& dic);
   void OrvikLoad(const CloudDictionary& dic);
 
-  // True once the player paid (or was given the payer flag).
-  bool Payer() const { return payer_; }
+  // True once the player paid (or was given the payer flag): the flag of `_clickBtnCount`.
+  bool Payer() const;
   // True while the starter, VIP and warrior buff countdowns run.
   bool StarterRunning() const { return RoutineRunning(starter_.routine); }
   bool VipRunning() const { return RoutineRunning(vip_.routine); }
@@ -159,6 +160,8 @@ class ShopManager : public Component {
   WarriorUpgrade* _level = nullptr;
   WarriorUpgrade* _combineStar = nullptr;
   WarriorUpgrade* _makeStar = nullptr;
+  // Holds the payer flag, which keeps interstitial adverts away.
+  ClickBtnCount* _clickBtnCount = nullptr;
 
   // Scene objects.
   RectTransform* _safeAreaController = nullptr;
@@ -173,8 +176,6 @@ class ShopManager : public Component {
   // The normal offers of the three shop boosts, by boost kind (the daily VIP reward extends them).
   std::array<ShopBuff*, 3> _shopBuffs{};
   Button* _shopOnClick = nullptr;
-  // The offer popups a shop button may be pressed on (starter, VIP, shop); the first open one closes.
-  std::vector<GameObject*> _buyPopUps;
   // Lower offset of the shop list by the number of packs gone (0 to 3), tall screens and others (scene).
   std::array<float, 4> _shopListTall{0.0f, -2400.0f, -2250.0f, -2050.0f};
   std::array<float, 4> _shopListOther{0.0f, -2500.0f, -2350.0f, -2150.0f};
@@ -257,7 +258,6 @@ class ShopManager : public Component {
   void FlyDiamonds(int count) const;
   void Recompute() const;
 
-  bool payer_ = false;
   Countdown starter_{&starterRemainTime, &time, 0.0, {}, &ShopManager::ShowStarter, &ShopManager::EndStarter};
   Countdown vip_{&storkRemainTime, &storkTime, 0.0, {}, &ShopManager::ShowVip, &ShopManager::EndVip};
   Countdown warrior_{&warriorBuffRemainTime, &storkTime, 0.0, {}, &ShopManager::ShowWarriorBuff,

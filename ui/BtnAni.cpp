@@ -19,6 +19,9 @@
 #include "platform/NetworkReachability.h"
 #include "platform/SocialLogin.h"
 #include "shop/AdVedioCallBack.h"
+#include "shop/GoblineShop.h"
+#include "shop/ShopBuff.h"
+#include "shop/ShopManager.h"
 #include "ui/CautionPopups.h"
 #include "ui/ClickPannel.h"
 #include "ui/DiamondReward.h"
@@ -45,6 +48,17 @@ constexpr int kBookReward = 10;
 constexpr int kBookAdvertReward = 30;
 
 }  // namespace
+
+int BtnAni::ShopButtonOf(int event) {
+  // Events 29..36 press shop buttons 15, 0..6; 56, 58, 59, 63, 65, 67, 68, 75 press 7..14.
+  static constexpr std::array<int, 8> kFirst = {15, 0, 1, 2, 3, 4, 5, 6};
+  static constexpr std::array<int, 8> kSecond = {56, 58, 59, 63, 65, 67, 68, 75};
+  if (event >= 29 && event <= 36) return kFirst[static_cast<size_t>(event - 29)];
+  for (size_t i = 0; i < kSecond.size(); ++i) {
+    if (kSecond[i] == event) return 7 + static_cast<int>(i);
+  }
+  return -1;
+}
 
 std::optional<AdvertEvent> BtnAni::AdvertOf(int event) {
   for (const AdvertEvent& a : kAdverts) {
@@ -205,11 +219,24 @@ void BtnAni::Dispatch(int event) {
       Close();
       break;
     case 26:
-    case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
+      if (_shopBuff) _shopBuff->CheckPrice();
+      break;
+    case 37:
+      if (auto* boost = dynamic_cast<ShopBuff*>(_shopBuff)) {
+        boost->BuyClick();
+      } else if (_shopBuff) {
+        _shopBuff->CheckPrice();
+      }
+      break;
+    case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36:
     case 56: case 58: case 59: case 63: case 65: case 67: case 68: case 75:
+      if (ShopManager* shop = _hub ? _hub->_shopManager : nullptr) shop->ClickBuyBtn(ShopButtonOf(event));
+      break;
     case 60:
+      if (_goblineShop) _goblineShop->ClickBuyItemDia();
+      break;
     case 61:
-      NotBuilt("the shop", event);
+      if (_goblineShop) _goblineShop->ClickBuyItemCoin();
       break;
     case 38:
     case 39:
@@ -292,7 +319,7 @@ void BtnAni::Dispatch(int event) {
       if (gm) gm->BuyWarriorBtn(false);
       break;
     case 91:
-      NotBuilt("the VIP gift", event);
+      if (ShopManager* shop = _hub ? _hub->_shopManager : nullptr) shop->ClaimVipReward();
       Close();
       break;
     case 92:

@@ -11,11 +11,13 @@ class Animator;
 class Button;
 class ClickPannel;
 class GameManager;
+class GoblineShop;
 class OptionManager;
 class OrvikManager;
 class ParentComponent;
 class PlayerState;
 class PopUpManager;
+class ShopItem;
 class StageManager;
 class Story;
 class WeaponBook;
@@ -45,6 +47,8 @@ class BtnAni : public Component {
 
   // The advert of an advert event (76..90, 94, 96, 98), or nullopt.
   static std::optional<AdvertEvent> AdvertOf(int event);
+  // The shop button a shop event presses (29..36: 15, 0..6; 56..75: 7..14), or -1.
+  static int ShopButtonOf(int event);
 
   // Scene values.
   ParentComponent* _hub = nullptr;  // the managers, taken at creation
@@ -54,6 +58,8 @@ class BtnAni : public Component {
   Story* _story = nullptr;
   int num = -1;
   int _bookNum = 0;  // the equipment book, set by the popups that carry the button
+  ShopItem* _shopBuff = nullptr;       // the shop item events 26 and 37 buy
+  GoblineShop* _goblineShop = nullptr;  // the goblin offer events 60 and 61 buy
 
  protected:
   void OnCreate() override;

@@ -61,7 +61,7 @@ void PopUpManager::RewardPopUp(int num, double reward) {
   SetActiveIf(_rewardPopUpBtn, true);
   SetTextIf(_rewardText[0], "X " + FormatBigNumber(reward));
   ShowOnlyOf(_rewardKindNom, num);
-  SetActiveIf(_vipBuff[0], _vip);
+  SetActiveIf(_vipBuff[0], VipOn());
 }
 
 void PopUpManager::AdPopUp(int num, const std::string& explain) {
@@ -73,7 +73,7 @@ void PopUpManager::AdPopUp(int num, const std::string& explain) {
       _rewardText[1]->gameObject().SetActive(true);
       _rewardText[1]->SetText(explain);
     }
-    SetActiveIf(_vipBuff[1], _vip);
+    SetActiveIf(_vipBuff[1], VipOn());
   } else {
     SetActiveIf(_vipBuff[1], false);
   }

@@ -13,6 +13,8 @@ namespace anvil {
 class GameObject;
 class Animator;
 class EquipWeapon;
+class GoblineShop;
+class SpecialShopItem;
 class Text;
 
 // One popup asked for: its operation name and its number or variant (-1 when it has none).
@@ -106,6 +108,19 @@ class PopUpManager : public Component, public ICautionPopups {
   // The ranking record could not be read.
   void RankCrackPopUp();
 
+  // The shop's popups (PopUpShop.cpp).
+  // A shop boost's last minutes: its discount offer, kind `num` (0 forge, 1 coin, 2 speed).
+  void BuffPopUp(int num);
+  // The stork's shop offer: the starter pack with its coins (`starter`), else the shop with the line that
+  // fits the best diamond pack bought.
+  void ShopPopUp(bool starter);
+  // The stork's VIP and master pack offers.
+  void VipPopUp();
+  void MasterPopUp();
+  // The goblin's offer: set `num` only (0 the goblin shop, 1..4 the forest, beach, desert and volcano
+  // packs); a pack set's goblin shop is made buyable again.
+  void GoblinePopUp(int num);
+
   std::vector<GameObject*> _popUpTotal;
   GameObject* _cautionPopUpAni = nullptr;
   std::vector<GameObject*> _cautionText;
@@ -184,7 +199,19 @@ class PopUpManager : public Component, public ICautionPopups {
   std::array<Text*, 2> _rankingText{};
   GameObject* _crackPopUp = nullptr;
   class Generator* _generator = nullptr;
-  bool _vip = false;  // the VIP badges of the reward popups show while set (the shop's VIP sets it)
+  // The shop's popups.
+  std::array<GameObject*, 3> _buffPopUp{};
+  std::array<Text*, 3> _buffTimerText{};
+  SpecialShopItem* _starterShopItem = nullptr;
+  Text* _starterText = nullptr;
+  GameObject* _starterPopUp = nullptr;
+  GameObject* _shopPopUp = nullptr;
+  std::vector<GameObject*> _shopPopUpExplain;
+  GameObject* _vipPopUp = nullptr;
+  GameObject* _masterPopUp = nullptr;
+  GameObject* _goblinePopUp = nullptr;
+  std::vector<GameObject*> _goblineSet;
+  GoblineShop* _goblineShop = nullptr;
 
  protected:
   void OnCreate() override;
@@ -194,6 +221,8 @@ class PopUpManager : public Component, public ICautionPopups {
  private:
   void Open(GameObject* popup, const char* trigger, bool sound);
   Routine WatchBackKey();
+  // True while VIP runs (the game manager's flag): the VIP badges of the reward popups show.
+  bool VipOn() const;
   std::vector<PopupRequest> requests_;
 };
 

@@ -232,7 +232,7 @@ TEST_F(Boosts, TheShopOfferSellsExtendsAndOffersTheDiscountInTheLastMinutes) {
   Frames(60 * 3);
   EXPECT_TRUE(o._popUpOpen);
   EXPECT_TRUE(o._disCountBtn->ActiveSelf());
-  EXPECT_TRUE(o._buffPopUp->ActiveSelf());
+  EXPECT_TRUE(o.DiscountPopUp()->ActiveSelf());
   // The discount bought with 120 s left extends the boost by a whole length and puts the normal offer
   // back to its lock.
   b._buffIcon->_remainTime = 120.0f;

@@ -243,12 +243,12 @@ TEST_F(PopupCatalogue, UnlistedEventsDoNothingAndUnbuiltOnesFailWithoutPaying) {
   Press(1000);
   EXPECT_TRUE(popups().TakeRequests().empty());
   EXPECT_TRUE(Channel().empty());
-  for (int event : {4, 26, 29, 44, 48, 55, 57, 60}) {
+  for (int event : {4, 44, 48, 55, 57}) {
     Press(event);
     EXPECT_EQ(Failures(), std::vector<int>{FAIL_BACKEND}) << event;
   }
   SetNetwork(false);
-  for (int event : {4, 26, 43, 47, 49, 54}) {
+  for (int event : {4, 43, 47, 49, 54}) {
     Press(event);
     EXPECT_EQ(Failures(), std::vector<int>{FAIL_NO_NETWORK}) << event;
   }
