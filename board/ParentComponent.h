@@ -22,6 +22,8 @@ class EquipWeapon;
 class WeaponBook;
 class EquipStar;
 class OrvikManager;
+class UpgradeAdverts;
+class WarriorUpgrade_OffAddCoin;
 
 // The scene's hub of shared references. Managers sit under a parent object carrying one and take their
 // peers from it when they are created. Every value is set by the scene builder and never changes.
@@ -44,6 +46,9 @@ class ParentComponent : public Component {
   Vec2 _targetPos{};
   std::array<EquipWeapon*, KIND_COUNT> _equips{};
   std::array<WeaponBook*, KIND_COUNT> _weaponBook{};
+  // The rewards of the upgrades' adverts and the offline earnings row.
+  UpgradeAdverts* _upgradeAdverts = nullptr;
+  WarriorUpgrade_OffAddCoin* _offAddCoin = nullptr;
   EquipStar* _equipStar = nullptr;
   OrvikManager* _orvikManager = nullptr;
 };

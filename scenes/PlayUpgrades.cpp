@@ -23,8 +23,11 @@
 #include "persistence/StarTable.h"
 #include "platform/Engine.h"
 #include "scenes/PlayParts.h"
+#include "scenes/FirstRunKit.h"
+#include "scenes/PlayUiKit.h"
 #include "scenes/SceneKit.h"
 #include "shop/ShopManager.h"
+#include "ui/BtnAni.h"
 #include "ui/PopUpManager.h"
 #include "upgrades/ArtifactManager.h"
 #include "upgrades/Artifacts.h"
@@ -60,7 +63,7 @@ constexpr Color kRowBack{0.16f, 0.13f, 0.11f, 0.85f};
 constexpr Color kMarkRed{1.0f, 0.2f, 0.2f, 1.0f};
 constexpr Color kShade{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Color kBar{1.0f, 0.8f, 0.25f, 1.0f};
-constexpr Color kInk{0.98f, 0.93f, 0.82f, 1.0f};
+constexpr Color kLightInk{0.98f, 0.93f, 0.82f, 1.0f};
 constexpr Color kDimInk{0.85f, 0.78f, 0.66f, 1.0f};
 // The upgrade panels draw above the battle strip's sprites (which reach 12) and below the popups' canvas.
 constexpr int kPanelSorting = 19;
@@ -68,6 +71,10 @@ constexpr int kPanelSorting = 19;
 // The treasure chest's price in diamonds and the meteor shower's lock in seconds.
 constexpr double kChestPrice = 15.0;
 constexpr float kMeteorLock = 3600.0f;
+// Button events of the popups: the offline earnings without and with the advert, close with the dark screen.
+constexpr int kOfflineCollectEvent = 27;
+constexpr int kOfflineAdvertEvent = 28;
+constexpr int kCloseDarkEvent = 99;
 // Artifacts per row of the artifact panel's grid.
 constexpr int kArtifactColumns = 5;
 
@@ -149,7 +156,7 @@ struct RowView {
 };
 
 // A text in the light ink of the rows.
-Text& Ink(Text& text, Color color = kInk) {
+Text& Ink(Text& text, Color color = kLightInk) {
   text.SetColor(color);
   return text;
 }
@@ -281,17 +288,6 @@ SkillOnOff& SkillButton(GameObject& button, const SkillData& skill, PlayerState&
   return *cooldown;
 }
 
-// A popup of the overlay with a title, opened and closed by its animation.
-GameObject& PopupBox(GameObject& layer, const std::string& name, const std::string& title, Vec2 size) {
-  GameObject& popup = MakeRect(layer, name, kCenter, {0.0f, 100.0f}, size);
-  popup.AddComponent<Image>("panel", Color{});
-  popup.AddComponent<Animator>(PopupController());
-  popup.AddComponent<AniEvent>();
-  if (!title.empty()) MakeLabel(popup, "Title", title, kTop, {0.0f, -80.0f}, {size.x - 60.0f, 90.0f}, 50.0f);
-  popup.SetActive(false);
-  return popup;
-}
-
 void Close(GameObject* popup) {
   if (popup) {
     if (auto* animator = popup->GetComponent<Animator>()) animator->SetTrigger("Close");
@@ -305,84 +301,78 @@ struct Built {
   std::array<SkillOnOff*, 4> buttons{};
 };
 
-void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, UpgradeAdverts& adverts, WarriorUpgrade_OffAddCoin* offline,
-                 const UpgradeTables& tables) {
-  PopUpManager* popupsPtr = &popups;
-  UpgradeAdverts* advertsPtr = &adverts;
-
-  // The advert offer of an upgrade short of coins (and of the empty forge, whose reward is not ours).
-  GameObject& offer = PopupBox(layer, "AdsUpLevelPopUp", "A free level?", {900.0f, 640.0f});
-  popups._adsUpLevelText = &MakeLabel(offer, "Text", "", kCenter, {0.0f, 40.0f}, {820.0f, 220.0f}, 42.0f);
+void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent* hub, WarriorUpgrade_OffAddCoin* offline,
+                        const UpgradeTables& tables) {
+  // The advert offer of an upgrade short of coins (and of the empty forge, whose reward is the
+  // dispatcher's own); its advert button sends the event the offer was opened with.
+  GameObject& offer = MakeModal(layer, "AdsUpLevelPopUp", {900.0f, 640.0f}, "upgrade.free.title");
+  GameObject& offerPlate = PlateOf(offer);
+  popups._adsUpLevelText = &MakeLabel(offerPlate, "Text", "", kCenter, {0.0f, 30.0f}, {800.0f, 220.0f}, 42.0f);
+  popups._adsUpLevelText->SetColor(kInk);
+  popups._adsUpLevelBtn = &MakeEventButton(offerPlate, "AdsUpLevelWatchBtn", "popup.ad.watch", kBottom,
+                                           {-190.0f, 100.0f}, {330.0f, 130.0f}, UpgradeAdverts::FIRST_FREE_LEVEL, hub,
+                                           &offer);
   GameObject* offerPtr = &offer;
-  MakeButton(offer, "AdsUpLevelWatchBtn", "button", kBottom, {-190.0f, 100.0f}, {330.0f, 130.0f}, "Watch", &popups,
-             [popupsPtr, advertsPtr, offerPtr] {
-               advertsPtr->AdvertButton(popupsPtr->_adsUpLevelNum);
-               Close(offerPtr);
-             });
-  MakeButton(offer, "AdsUpLevelCloseBtn", "button", kBottom, {190.0f, 100.0f}, {330.0f, 130.0f}, "No thanks", &popups,
-             [offerPtr] { Close(offerPtr); });
+  MakeLocalButton(offerPlate, "AdsUpLevelCloseBtn", "upgrade.nothanks", kBottom, {190.0f, 100.0f}, {330.0f, 130.0f},
+                  &popups, [offerPtr] { Close(offerPtr); });
   popups._adsUpLevelPopUp = &offer;
 
-  GameObject& refill = PopupBox(layer, "AdsResetSkillPopUp", "Ready now?", {900.0f, 640.0f});
-  popups._adsResetSkillText = &MakeLabel(refill, "Text", "", kCenter, {0.0f, 40.0f}, {820.0f, 220.0f}, 42.0f);
+  GameObject& refill = MakeModal(layer, "AdsResetSkillPopUp", {900.0f, 640.0f}, "upgrade.refill.title");
+  GameObject& refillPlate = PlateOf(refill);
+  popups._adsResetSkillText = &MakeLabel(refillPlate, "Text", "", kCenter, {0.0f, 30.0f}, {800.0f, 220.0f}, 42.0f);
+  popups._adsResetSkillText->SetColor(kInk);
+  popups._adsResetSkillBtn = &MakeEventButton(refillPlate, "AdsResetSkillWatchBtn", "popup.ad.watch", kBottom,
+                                              {-190.0f, 100.0f}, {330.0f, 130.0f}, UpgradeAdverts::FIRST_REFILL, hub,
+                                              &refill);
   GameObject* refillPtr = &refill;
-  MakeButton(refill, "AdsResetSkillWatchBtn", "button", kBottom, {-190.0f, 100.0f}, {330.0f, 130.0f}, "Watch", &popups,
-             [popupsPtr, advertsPtr, refillPtr] {
-               advertsPtr->AdvertButton(popupsPtr->_adsResetSkillNum);
-               Close(refillPtr);
-             });
-  MakeButton(refill, "AdsResetSkillCloseBtn", "button", kBottom, {190.0f, 100.0f}, {330.0f, 130.0f}, "No thanks",
-             &popups, [refillPtr] { Close(refillPtr); });
+  MakeLocalButton(refillPlate, "AdsResetSkillCloseBtn", "upgrade.nothanks", kBottom, {190.0f, 100.0f},
+                  {330.0f, 130.0f}, &popups, [refillPtr] { Close(refillPtr); });
   popups._adsResetSkillPopUp = &refill;
 
-  GameObject& artifact = PopupBox(layer, "ArtifactPopUp", "", {860.0f, 760.0f});
-  MakeLabel(artifact, "Header", "Artifact found!", kTop, {0.0f, -70.0f}, {800.0f, 80.0f}, 44.0f);
-  popups._artifactImage = &MakeImage(artifact, "Image", "", Color{}, kCenter, {0.0f, 90.0f}, {260.0f, 260.0f});
-  popups._artifactTitleText = &MakeLabel(artifact, "Name", "", kCenter, {0.0f, -110.0f}, {800.0f, 80.0f}, 50.0f);
+  GameObject& artifact = MakeModal(layer, "ArtifactPopUp", {860.0f, 780.0f}, "artifact.title");
+  GameObject& artifactPlate = PlateOf(artifact);
+  popups._artifactImage = &MakeImage(artifactPlate, "Image", "", Color{}, kCenter, {0.0f, 70.0f}, {260.0f, 260.0f});
+  popups._artifactTitleText = &MakeLabel(artifactPlate, "Name", "", kCenter, {0.0f, -130.0f}, {800.0f, 80.0f}, 50.0f);
+  popups._artifactTitleText->SetColor(kInk);
   GameObject* artifactPtr = &artifact;
-  MakeButton(artifact, "ArtifactPopUpOkBtn", "button", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f}, "OK", &popups,
-             [artifactPtr] { Close(artifactPtr); });
+  MakeLocalButton(artifactPlate, "ArtifactPopUpOkBtn", "popup.ok", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f}, &popups,
+                  [artifactPtr] { Close(artifactPtr); });
   popups._artifactPopUp = &artifact;
 
-  GameObject& away = PopupBox(layer, "OffLineRewardPopUp", "While you were away", {900.0f, 760.0f});
-  MakeImage(away, "Coin", "coin", Color{}, kCenter, {-200.0f, 80.0f}, {120.0f, 120.0f});
-  popups._offLineRewardText = &MakeLabel(away, "Coins", "", kCenter, {60.0f, 80.0f}, {460.0f, 110.0f}, 64.0f,
+  // The offline earnings: collect them (event 27), or watch an advert for twice as many (event 28).
+  GameObject& away = MakeModal(layer, "OffLineRewardPopUp", {900.0f, 760.0f}, "offline.title");
+  GameObject& awayPlate = PlateOf(away);
+  MakeImage(awayPlate, "Coin", "coin", Color{}, kCenter, {-200.0f, 60.0f}, {120.0f, 120.0f});
+  popups._offLineRewardText = &MakeLabel(awayPlate, "Coins", "", kCenter, {60.0f, 60.0f}, {460.0f, 110.0f}, 64.0f,
                                          TextAlignment::MiddleLeft);
-  GameObject* awayPtr = &away;
-  MakeButton(away, "OffLineGetBtn", "button", kBottom, {-200.0f, 100.0f}, {330.0f, 130.0f}, "Collect", &popups,
-             [offline, awayPtr] {
-               if (offline) offline->ClickGet(false);
-               Close(awayPtr);
-             });
-  Button& twice = MakeButton(away, "OffLineAdBtn", "button", kBottom, {200.0f, 100.0f}, {330.0f, 130.0f},
-                             "Watch: x2", &popups, [offline] {
-                               if (offline) offline->ClickGetAd();
-                             });
+  popups._offLineRewardText->SetColor(kInk);
+  MakeEventButton(awayPlate, "OffLineGetBtn", "popup.collect", kBottom, {-200.0f, 100.0f}, {330.0f, 130.0f},
+                  kOfflineCollectEvent, hub, &away);
+  BtnAni& twice = MakeEventButton(awayPlate, "OffLineAdBtn", "offline.twice", kBottom, {200.0f, 100.0f},
+                                  {330.0f, 130.0f}, kOfflineAdvertEvent, hub, &away);
   popups._offLineBtn = &twice.gameObject();
   popups._offLineRewardPopUp = &away;
   if (offline) offline->_popUp = &away;
 
-  // The first time a skill is offered: a dark screen and the skill's view.
+  // The first time a skill is offered: the skill's view over the dark screen; its button (event 99)
+  // closes it and the dark screen.
   GameObject& dark = MakeStretch(layer, "BlockBg");
   dark.AddComponent<Image>("shade", Color{0.0f, 0.0f, 0.0f, 0.6f});
   dark.SetActive(false);
   popups._blockBg = &dark;
-  GameObject& first = PopupBox(layer, "FirstSkillPopUp", "New skill!", {880.0f, 820.0f});
+  GameObject& first = MakeModal(layer, "FirstSkillPopUp", {880.0f, 820.0f}, "skill.first.title");
+  GameObject& firstPlate = PlateOf(first);
   for (const SkillData& skill : tables.skills) {
-    GameObject& view = MakeRect(first, "SkillView" + std::to_string(skill.skill), kCenter, {0.0f, 40.0f}, {800.0f, 420.0f});
+    GameObject& view =
+        MakeRect(firstPlate, "SkillView" + std::to_string(skill.skill), kCenter, {0.0f, 20.0f}, {800.0f, 440.0f});
     MakeImage(view, "Icon", skill.icon, Color{}, kTop, {0.0f, -110.0f}, {200.0f, 200.0f});
-    MakeLabel(view, "Name", skill.name, kCenter, {0.0f, -60.0f}, {780.0f, 70.0f}, 48.0f);
-    MakeLabel(view, "Text", "Its button is by the forge now. Level it on the skill panel.", kBottom, {0.0f, 10.0f},
-              {780.0f, 90.0f}, 30.0f);
+    MakeLabel(view, "Name", skill.name, kCenter, {0.0f, -60.0f}, {780.0f, 70.0f}, 48.0f).SetColor(kInk);
+    MakeLocalLabel(view, "Text", "skill.first.text", kBottom, {0.0f, 10.0f}, {780.0f, 90.0f}, 30.0f, kInk);
     view.SetActive(false);
     popups._skillView.push_back(&view);
   }
-  GameObject* firstPtr = &first;
-  MakeButton(first, "FirstSkillOkBtn", "button", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f}, "OK", &popups,
-             [popupsPtr, firstPtr] {
-               Close(firstPtr);
-               popupsPtr->CloseBlackBg();
-             });
+  MakeEventButton(firstPlate, "FirstSkillOkBtn", "popup.ok", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f},
+                  kCloseDarkEvent, hub, &first);
   popups._firstOpenSkillPop = &first;
 
   for (GameObject* popup : {&offer, &refill, &artifact, &away, &first}) popups._popUpTotal.push_back(popup);
@@ -610,7 +600,9 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
         }
         return nullptr;
       }());
-  BuildUpgradePopups(*refs.popupLayer, popups, adverts, offline, tables);
+  hub._upgradeAdverts = &adverts;
+  hub._offAddCoin = offline;
+  BuildUpgradePopups(*refs.popupLayer, popups, refs.hub, offline, tables);
 
   // The shop's packs raise the warrior level and move the star rows' base.
   if (ShopManager* shop = hub._shopManager) {

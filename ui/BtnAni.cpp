@@ -28,6 +28,8 @@
 #include "ui/OptionManager.h"
 #include "ui/PopUpManager.h"
 #include "ui/Story.h"
+#include "upgrades/UpgradeAdverts.h"
+#include "upgrades/WarriorUpgrade_OffAddCoin.h"
 
 namespace anvil {
 namespace {
@@ -79,6 +81,8 @@ void BtnAni::OnCreate() {
   _optionManager = _hub->_optionManager;
   _weaponBook = _hub->_weaponBook;
   _orvikManager = _hub->_orvikManager;
+  _upgradeAdverts = _hub->_upgradeAdverts;
+  _offAddCoin = _hub->_offAddCoin;
 }
 
 void BtnAni::OnClick() {
@@ -119,7 +123,7 @@ void BtnAni::Dispatch(int event) {
   PopUpManager* popups = _popUpManager;
   auto* channel = GetEngine().Service<IChannelSdk>();
   if (event >= 76 && event <= 90) {
-    if (event <= 89) {
+    if (event <= 89 && !_upgradeAdverts) {
       // The skill restarts and the free upgrade levels belong to the upgrade rows.
       NotBuilt("the advert reward of skills and upgrades", event);
       Close();
@@ -215,7 +219,13 @@ void BtnAni::Dispatch(int event) {
       break;
     case 27:
     case 28:
-      NotBuilt("the offline earnings", event);
+      if (!_offAddCoin) {
+        NotBuilt("the offline earnings", event);
+      } else if (event == 27) {
+        _offAddCoin->ClickGet(false);
+      } else {
+        _offAddCoin->ClickGetAd();
+      }
       Close();
       break;
     case 26:
@@ -371,6 +381,10 @@ void BtnAni::RequestAdvert(int event) {
 void BtnAni::AdvertWatched(int event, bool watched) {
   if (event == 96 || event == 98) {
     if (auto* channel = GetEngine().Service<IChannelSdk>()) channel->LogEvent("new_equip_ads", "");
+  }
+  if (event >= 76 && event <= 89) {
+    if (_upgradeAdverts) _upgradeAdverts->Reward(event, watched);
+    return;
   }
   if (!watched) return;
   switch (event) {

@@ -7,6 +7,9 @@
 
 namespace anvil {
 
+class UpgradeAdverts;
+class WarriorUpgrade_OffAddCoin;
+
 class Animator;
 class Button;
 class ClickPannel;
@@ -81,6 +84,8 @@ class BtnAni : public Component {
   PlayerState* _playerState = nullptr;
   OptionManager* _optionManager = nullptr;
   std::array<WeaponBook*, 4> _weaponBook{};
+  UpgradeAdverts* _upgradeAdverts = nullptr;
+  WarriorUpgrade_OffAddCoin* _offAddCoin = nullptr;
 };
 
 }  // namespace anvil

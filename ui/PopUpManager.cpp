@@ -13,6 +13,7 @@
 #include "platform/NetworkReachability.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
+#include "ui/BtnAni.h"
 #include "ui/SoundManager.h"
 
 namespace anvil {
@@ -132,6 +133,7 @@ void PopUpManager::SaveLoadSuccess(bool save) {
 void PopUpManager::AdsUpLevel(int num) {
   Record("AdsUpLevel", num);
   _adsUpLevelNum = num;
+  if (_adsUpLevelBtn) _adsUpLevelBtn->num = num;
   if (_adsUpLevelText) {
     if (num >= 80 && num < 90) {
       _adsUpLevelText->SetText("Are you escalating quickly with some magical spells?");
@@ -145,6 +147,7 @@ void PopUpManager::AdsUpLevel(int num) {
 void PopUpManager::AdsResetSkill(int num) {
   Record("AdsResetSkill", num);
   _adsResetSkillNum = num;
+  if (_adsResetSkillBtn) _adsResetSkillBtn->num = num;
   if (_adsResetSkillText) _adsResetSkillText->SetText("Say an advertising spell and get it ready quickly.");
   Open(_adsResetSkillPopUp, "Open", true);
 }

@@ -148,11 +148,13 @@ class PopUpManager : public Component, public ICautionPopups {
   double _offLineGold = 0.0;
   GameObject* _adsUpLevelPopUp = nullptr;
   Text* _adsUpLevelText = nullptr;
-  // The button event the advert button of the advert offer sends now.
+  // The button event the advert button of the advert offer sends now, and that button.
   int _adsUpLevelNum = 0;
+  class BtnAni* _adsUpLevelBtn = nullptr;
   GameObject* _adsResetSkillPopUp = nullptr;
   Text* _adsResetSkillText = nullptr;
   int _adsResetSkillNum = 0;
+  class BtnAni* _adsResetSkillBtn = nullptr;
   GameObject* _firstOpenSkillPop = nullptr;
   std::vector<GameObject*> _skillView;
   GameObject* _blockBg = nullptr;

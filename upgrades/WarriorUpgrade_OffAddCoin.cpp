@@ -108,8 +108,8 @@ void WarriorUpgrade_OffAddCoin::ClickGetAd() {
   sdk->LogEvent("Offline_revenue2", "");
   advertPending_ = receiver->RequestAdvert(this, advertPosition, [this](bool watched) {
     advertPending_ = false;
-    if (!watched) return;
-    ClickGet(true);
+    // An advert that did not play still leaves the earnings themselves.
+    ClickGet(watched);
     if (_popUp) {
       if (auto* animator = _popUp->GetComponent<Animator>()) animator->SetTrigger("Close");
     }

@@ -250,6 +250,8 @@ TEST_F(UpgradeSave, OfflineEarningsAreOfferedOnceAndPaidOnceOrTwiceWithTheAdvert
   EXPECT_EQ(popups()._offLineRewardText->GetText(), "14");
   const double coins = gm().Coin();
   ASSERT_TRUE(Press("OffLineGetBtn"));
+  Frames(40);
+  EXPECT_FALSE(popups()._offLineRewardPopUp->ActiveSelf());
   EXPECT_DOUBLE_EQ(gm().Coin(), coins + 14.0);
   offline.ClickGet(true);
   EXPECT_DOUBLE_EQ(gm().Coin(), coins + 14.0) << "paid once";

@@ -5,7 +5,6 @@
 
 #include "UpgradeHelpers.h"
 #include "shop/AdVedioCallBack.h"
-#include "upgrades/UpgradeAdverts.h"
 #include "upgrades/WarriorUpgrade_CrazyMode.h"
 
 namespace anvil::test {
@@ -159,8 +158,10 @@ TEST_F(UpgradeSkill, ARowLevelShortensTheCooldownAndTheAdvertRefillsIt) {
   gm().ClickBackBtn();
   // The cooldown overlay offers the refill advert; the advert makes it ready.
   ASSERT_TRUE(Press("Canvas/MakeFullSkill/Cool"));
+  Frames(1);
   Forget();
   ASSERT_TRUE(Press("AdsResetSkillWatchBtn"));
+  Frames(20);
   EXPECT_EQ(Events(), (std::vector<std::pair<std::string, std::string>>{{"forging_ads", ""}}));
   EXPECT_FALSE(full.Ready());
   AdvertAnswered(true);
@@ -192,24 +193,32 @@ TEST_F(UpgradeSkill, CooldownsComeBackAfterARestartAsTheyWereSaved) {
 TEST_F(UpgradeSkill, AFreeLevelAdvertGivesOneLevelHoweverOftenItIsPressed) {
   StartWith(0, 0);
   WarriorUpgrade& row = Row("WUp10");
-  ASSERT_TRUE(Buy("WUp10"));  // short of coins: the offer
-  ASSERT_EQ(popups()._adsUpLevelNum, 82);
+  // Short of coins: the offer, whose advert button sends the row's event.
+  auto watch = [this] {
+    EXPECT_TRUE(Buy("WUp10"));
+    Frames(1);
+    EXPECT_TRUE(popups()._adsUpLevelPopUp->ActiveSelf());
+    EXPECT_TRUE(Press("AdsUpLevelWatchBtn"));
+    Frames(20);
+  };
+  watch();
+  EXPECT_EQ(popups()._adsUpLevelNum, 82);
   EXPECT_EQ(popups()._adsUpLevelText->GetText(), "Are you escalating quickly with some magical spells?");
-  auto& adverts = Get<UpgradeAdverts>("Main/Upgrades");
-  EXPECT_TRUE(adverts.AdvertButton(82));
-  EXPECT_FALSE(adverts.AdvertButton(82)) << "the first one is still pending";
-  Buy("WUp10");
-  EXPECT_FALSE(adverts.AdvertButton(82));
+  EXPECT_TRUE(AdVedioCallBack::GetInstanceCallBack()->AdvertPending());
+  Forget();
+  watch();  // a second press while the first advert waits asks for nothing
+  EXPECT_TRUE(Events().empty() || Events().size() == 0);
   AdvertAnswered(true);
   EXPECT_EQ(row._curLevel, 1);
   EXPECT_DOUBLE_EQ(gm().Coin(), 0.0);
-  // A declined advert gives nothing; the next one may be asked for again.
-  EXPECT_TRUE(adverts.AdvertButton(82));
+  EXPECT_FALSE(AdVedioCallBack::GetInstanceCallBack()->AdvertPending());
+  // A declined advert gives nothing.
+  watch();
   AdvertAnswered(false);
   EXPECT_EQ(row._curLevel, 1);
   // A late advert for a row already at its maximum gives nothing.
+  watch();
   row.SetLevel(row.MaxLevel());
-  EXPECT_TRUE(adverts.AdvertButton(82));
   AdvertAnswered(true);
   EXPECT_EQ(row._curLevel, row.MaxLevel());
 }
