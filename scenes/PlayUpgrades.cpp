@@ -207,6 +207,7 @@ void Configure(WarriorUpgrade& row, const UpgradeRowData& data, const RowView& v
   row._nextInfoText = v.next;
   row._upMark = v.mark;
   row._upGradeTr = v.root;
+  row._buyBtnImage = v.buy->gameObject().GetComponent<Image>();
   if (auto* r = dynamic_cast<WarriorUpgrade_Int*>(&row)) {
     r->_initData = data.initData;
     r->_calculNum = data.calculNum;
@@ -282,7 +283,8 @@ SkillOnOff& SkillButton(GameObject& button, const SkillData& skill, PlayerState&
   cool.gameObject().GetComponent<Image>()->SetColor(kShade);
   cool.gameObject().SetActive(false);
   cooldown->_aniBtn = &cool;
-  Text& count = MakeLabel(button, "CoolTimer", "", kCenter, {0.0f, -size.y * 0.18f}, {size.x, 48.0f}, size.x * 0.2f);
+  Text& count = MakeLabel(button, "CoolTimer", "", kBottom, {0.0f, size.y * 0.16f}, {size.x, size.y * 0.28f},
+                          size.x * 0.17f);
   cooldown->obj = &count.gameObject();
   cooldown->_timerCountText = &count;
   return *cooldown;

@@ -20,6 +20,13 @@ class CheckPriceColor : public Component {
 
   Color _buyColor{1.0f, 1.0f, 1.0f, 1.0f};
   Color _notBuyColor{0.6f, 0.6f, 0.6f, 1.0f};
+
+ protected:
+  // Once the save is loaded (balances and levels in place), every row takes its colour.
+  void OnEnable() override;
+
+ private:
+  Routine RecolourAfterLoad();
 };
 
 }  // namespace anvil

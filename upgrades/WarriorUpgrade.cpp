@@ -143,13 +143,18 @@ void WarriorUpgrade::CheckColor(Color buyColor, Color notBuyColor) {
 }
 
 void WarriorUpgrade::CheckUpMark() {
+  const bool affordable = Buyable() && CanPay(_gameManager, Currency(), _price);
+  // The buy button follows the balance as the mark does, whichever panel is open.
+  if (_buyBtnImage && _checkPriceColor) {
+    _buyBtnImage->SetColor(affordable ? _checkPriceColor->_buyColor : _checkPriceColor->_notBuyColor);
+  }
   if (!_upMark) return;
   if (_isMax) {
     _upMark->SetActive(false);
     _isMark = false;
     return;
   }
-  _isMark = Buyable() && CanPay(_gameManager, Currency(), _price);
+  _isMark = affordable;
   _upMark->SetActive(_isMark);
 }
 

@@ -7,6 +7,7 @@
 #include "board/GameManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/GameObject.h"
+#include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
 #include "ui/TimerText.h"
@@ -39,8 +40,12 @@ void WarriorUpgrade_SpeedMakeStar::RefreshMarks() {
 }
 
 void WarriorUpgrade_SpeedMakeStar::CheckUpMark() {
+  const bool affordable = !Locked() && CanPay(_gameManager, UpgradeCurrency::Diamond, PRICE);
+  if (_buyBtnImage && _checkPriceColor) {
+    _buyBtnImage->SetColor(affordable ? _checkPriceColor->_buyColor : _checkPriceColor->_notBuyColor);
+  }
   if (!_upMark) return;
-  _isMark = !Locked() && CanPay(_gameManager, UpgradeCurrency::Diamond, PRICE);
+  _isMark = affordable;
   _upMark->SetActive(_isMark);
 }
 
