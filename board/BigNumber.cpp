@@ -1,11 +1,25 @@
 #include "board/BigNumber.h"
 
+#include <string_view>
+
 #include "board/BigNumberText.h"
 #include "board/GameManager.h"
 #include "platform/GameObject.h"
 #include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
+namespace {
+
+// A save name compared character by character: this runs for every row on every number written.
+bool SameName(const std::string& name, std::string_view page) {
+  if (name.size() != page.size()) return false;
+  for (size_t i = 0; i < page.size(); ++i) {
+    if (name[i] != page[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string BigNumber::ChangeBigNumber(double data) {
   RefreshBadges();
@@ -18,9 +32,10 @@ void BigNumber::RefreshBadges() {
   for (WarriorUpgrade* upgrade : _warriorUpgrade) {
     if (!upgrade) continue;
     upgrade->CheckUpMark();
-    if (upgrade->_isMark && !upgrade->_isMax) {
-      if (upgrade->_saveName == "Up") _mark_1 = true;
-      if (upgrade->_saveName == "WUp") _mark_2 = true;
+    // Once both pages have an affordable row, the names need not be compared any more.
+    if (upgrade->_isMark && !upgrade->_isMax && !(_mark_1 && _mark_2)) {
+      if (SameName(upgrade->_saveName, "Up")) _mark_1 = true;
+      if (SameName(upgrade->_saveName, "WUp")) _mark_2 = true;
     }
   }
   if (_warriorUpgrade.empty() || !_gameManager) return;

@@ -1,6 +1,7 @@
 #include "upgrades/WarriorUpgrade.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "board/BigNumber.h"
 #include "board/BigNumberText.h"
@@ -49,6 +50,7 @@ void WarriorUpgrade::OnCreate() {
   }
   if (!_bigNumber) _bigNumber = root.GetComponent<BigNumber>();
   if (!_checkPriceColor) _checkPriceColor = root.GetComponent<CheckPriceColor>();
+  payCurrency_ = Currency();
 }
 
 void WarriorUpgrade::SubscribeLoad() {
@@ -140,22 +142,33 @@ void WarriorUpgrade::CheckColor(Color buyColor, Color notBuyColor) {
   if (!_buyBtnImage) return;
   const bool affordable = Buyable() && CanPay(_gameManager, Currency(), _price);
   _buyBtnImage->SetColor(affordable ? buyColor : notBuyColor);
+  colourShown_ = affordable ? 1 : 0;
 }
 
 void WarriorUpgrade::CheckUpMark() {
-  const bool affordable = Buyable() && CanPay(_gameManager, Currency(), _price);
+  // Called for every row on every number written: the balance is read here, without the general checks,
+  // and the button and the mark are only touched when what they show changes.
+  bool affordable = false;
+  if (_gameManager && Buyable()) {
+    const double balance = payCurrency_ == UpgradeCurrency::Coin ? _gameManager->Coin() : _gameManager->Diamond();
+    affordable = balance >= _price && _price >= 0.0 && std::isfinite(_price);
+  }
   // The buy button follows the balance as the mark does, whichever panel is open.
-  if (_buyBtnImage && _checkPriceColor) {
-    _buyBtnImage->SetColor(affordable ? _checkPriceColor->_buyColor : _checkPriceColor->_notBuyColor);
-  }
+  ShowAffordable(affordable);
   if (!_upMark) return;
-  if (_isMax) {
-    _upMark->SetActive(false);
-    _isMark = false;
-    return;
+  const bool mark = !_isMax && affordable;
+  if (mark != _isMark || !markShown_) {
+    _upMark->SetActive(mark);
+    markShown_ = true;
   }
-  _isMark = affordable;
-  _upMark->SetActive(_isMark);
+  _isMark = mark;
+}
+
+void WarriorUpgrade::ShowAffordable(bool affordable) {
+  const int shown = affordable ? 1 : 0;
+  if (shown == colourShown_ || !_buyBtnImage || !_checkPriceColor) return;
+  _buyBtnImage->SetColor(affordable ? _checkPriceColor->_buyColor : _checkPriceColor->_notBuyColor);
+  colourShown_ = shown;
 }
 
 void WarriorUpgrade::SaveTag(const std::string& tag, SaveValue value) {

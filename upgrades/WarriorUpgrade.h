@@ -157,6 +157,15 @@ class WarriorUpgrade : public Component {
   std::optional<int> CloudLevel(const CloudDictionary& dic, const std::string& key) const;
   // Subscribes the upgrade-load handler; rows that load at another moment override it to do nothing.
   virtual void SubscribeLoad();
+  // Gives the buy button the colour of an affordable row or of one that is not, when that changed.
+  void ShowAffordable(bool affordable);
+
+ private:
+  // What the buy button and the mark show now (-1: not set yet).
+  int colourShown_ = -1;
+  bool markShown_ = false;
+  // The currency of the class, kept at creation for the refresh of every number written.
+  UpgradeCurrency payCurrency_ = UpgradeCurrency::Diamond;
 };
 
 // The base purchase operation's log table.

@@ -41,9 +41,7 @@ void WarriorUpgrade_SpeedMakeStar::RefreshMarks() {
 
 void WarriorUpgrade_SpeedMakeStar::CheckUpMark() {
   const bool affordable = !Locked() && CanPay(_gameManager, UpgradeCurrency::Diamond, PRICE);
-  if (_buyBtnImage && _checkPriceColor) {
-    _buyBtnImage->SetColor(affordable ? _checkPriceColor->_buyColor : _checkPriceColor->_notBuyColor);
-  }
+  ShowAffordable(affordable);
   if (!_upMark) return;
   _isMark = affordable;
   _upMark->SetActive(_isMark);
