@@ -1,6 +1,7 @@
 // The upgrades in the main scene. A coin change that refreshes the badges, the mark and the buy colour of
 // every row, against formatting the same amount alone; and one hour of the main scene with every row at a
-// middle level and the automatic maker and combine on, against the same hour of a fresh game.
+// middle level and the automatic maker and combine on, against the same hour of a fresh game (with and
+// without the upgrade rows).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -107,10 +108,16 @@ void BM_KillCoinsFormattedAlone(benchmark::State& state) { FormatAlone(state, fa
 void BM_JumpingCoinsRefreshEveryRow(benchmark::State& state) { CoinChange(state, true); }
 void BM_JumpingCoinsFormattedAlone(benchmark::State& state) { FormatAlone(state, true); }
 
-void HourOfPlay(benchmark::State& state, bool upgraded) {
+// An hour of play; `withoutRows` switches the upgrade rows off (no row objects, no marks refreshed), as
+// the main scene was before the upgrades.
+void HourOfPlay(benchmark::State& state, bool upgraded, bool withoutRows = false) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto session = MakeGame(upgraded ? "hour-upgraded" : "hour-fresh", upgraded);
+    auto session = MakeGame(upgraded ? "hour-upgraded" : withoutRows ? "hour-bare" : "hour-fresh", upgraded);
+    if (withoutRows) {
+      Manager(*session)._bigNumber->_warriorUpgrade.clear();
+      session->GetEngine().ActiveScene()->Find("Main/Upgrades")->SetActive(false);
+    }
     state.ResumeTiming();
     session->Advance(3600.0);
     state.PauseTiming();
@@ -121,12 +128,14 @@ void HourOfPlay(benchmark::State& state, bool upgraded) {
 }
 
 void BM_HourOfAFreshGame(benchmark::State& state) { HourOfPlay(state, false); }
+void BM_HourOfAFreshGameWithoutRows(benchmark::State& state) { HourOfPlay(state, false, true); }
 void BM_HourWithEveryRowAtAMiddleLevel(benchmark::State& state) { HourOfPlay(state, true); }
 
 BENCHMARK(BM_KillCoinsRefreshEveryRow);
 BENCHMARK(BM_KillCoinsFormattedAlone);
 BENCHMARK(BM_JumpingCoinsRefreshEveryRow);
 BENCHMARK(BM_JumpingCoinsFormattedAlone);
+BENCHMARK(BM_HourOfAFreshGameWithoutRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HourOfAFreshGame)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HourWithEveryRowAtAMiddleLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 

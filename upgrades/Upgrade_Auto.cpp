@@ -79,9 +79,11 @@ void Upgrade_Auto::ClickOnOffBtn() {
   SaveTag(OnKey(), _on);
 }
 
+float Upgrade_Auto::SavedRemaining() const { return _autoMakeOnOff ? _autoMakeOnOff->_remainTime : 0.0f; }
+
 void Upgrade_Auto::TimeSave() {
   if (_curLevel < 1 || !_autoMakeOnOff) return;
-  SaveTag(TimeKey(), _autoMakeOnOff->_remainTime);
+  SaveTag(TimeKey(), SavedRemaining());
 }
 
 void Upgrade_Auto::TimeLoad(const SaveData& saveData, float time) {
@@ -121,7 +123,7 @@ void Upgrade_Auto::Load(const SaveData& saveData) {
 void Upgrade_Auto::OrvikSave(const SaveData& saveData, CloudDictionary& dic) {
   if (!saveData.Exists(SaveKey())) return;
   dic[SaveKey()] = std::to_string(_curLevel);
-  if (_autoMakeOnOff) dic[TimeKey()] = DecimalText(_autoMakeOnOff->_remainTime, 3);
+  if (_autoMakeOnOff) dic[TimeKey()] = DecimalText(SavedRemaining(), 3);
 }
 
 void Upgrade_Auto::OrvikLoad(const CloudDictionary& dic) {

@@ -28,6 +28,8 @@ class Upgrade_Auto : public WarriorUpgrade {
   virtual void TimeLoad(const SaveData& saveData, float time);
   // The delay of `level`, in seconds.
   virtual float Delay(int level) const;
+  // The seconds left that the save and the cloud keep.
+  virtual float SavedRemaining() const;
 
   AutoMakeOnOff* _autoMakeOnOff = nullptr;
   int _maxLevel = 1;

@@ -63,10 +63,9 @@ void WarriorUpgrade_CrazyMode::SetLevel(int level) {
   }
 }
 
-void WarriorUpgrade_CrazyMode::TimeSave() {
-  SkillOnOff* skill = Skill();
-  if (_curLevel < 1 || !skill) return;
-  SaveTag(TimeKey(), skill->SecondsToReady());
+float WarriorUpgrade_CrazyMode::SavedRemaining() const {
+  const SkillOnOff* skill = Skill();
+  return skill ? skill->SecondsToReady() : 0.0f;
 }
 
 void WarriorUpgrade_CrazyMode::TimeLoad(const SaveData& saveData, float) {

@@ -17,7 +17,7 @@ class WarriorUpgrade_CrazyMode : public Upgrade_Auto {
   void Upgrade(bool load) override;
   void Load(const SaveData& saveData) override;
   void SetLevel(int level) override;
-  void TimeSave() override;
+  float SavedRemaining() const override;
   // Start and return from the background: the cooldown and the seconds left as saved.
   void TimeLoad(const SaveData& saveData, float time) override;
   float Delay(int level) const override;
