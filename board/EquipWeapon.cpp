@@ -317,21 +317,19 @@ Routine EquipWeapon::ChangePlayerEquip(std::string sprite) {
   }
   if (_soundManager) _soundManager->PlaySound("levelUp");
   co_await Wait(changeTime02);
-  const int warrior = _playerState ? _playerState->_warriorId : 0;
-  if (warrior >= 0 && warrior < static_cast<int>(_objectSprite.size()) && _objectSprite[static_cast<size_t>(warrior)]) {
-    _objectSprite[static_cast<size_t>(warrior)]->SetSprite(WornSprite(sprite));
+  Wear(sprite);
+}
+
+void EquipWeapon::Wear(const std::string& pieceSprite) {
+  // Every warrior wears the best piece: the one chosen later holds it as well as the one fighting now.
+  for (SpriteRenderer* worn : _objectSprite) {
+    if (worn) worn->SetSprite(WornSprite(pieceSprite));
   }
 }
 
 void EquipWeapon::ShowWarriorSprite(int tier) {
-  PrefabRef prefab = TierPrefab(tier);
-  if (!prefab) return;
-  const int warrior = _playerState ? _playerState->_warriorId : 0;
-  if (warrior < 0 || warrior >= static_cast<int>(_objectSprite.size()) || !_objectSprite[static_cast<size_t>(warrior)]) {
-    return;
-  }
   // The template's sprite name is its own name, as the scene builds it.
-  _objectSprite[static_cast<size_t>(warrior)]->SetSprite(WornSprite(prefab->name));
+  if (PrefabRef prefab = TierPrefab(tier)) Wear(prefab->name);
 }
 
 void EquipWeapon::RaiseHighest(int tier) {
@@ -373,6 +371,7 @@ void EquipWeapon::TimeSave() {
 void EquipWeapon::FirstLoad() {
   PrefabRef prefab = TierPrefab(1);
   GameObject* piece = prefab && EquipObjectPool::current ? EquipObjectPool::current->GetObject(*prefab) : nullptr;
+  if (type != KIND_PET) ShowWarriorSprite(_maxMakeTearLevel);
   if (piece) {
     PlacePiece(*piece, 0.0f, -2.5f, _gameManager ? _gameManager->_curPocket : 1);
     // The first piece counts like every other piece on the board.

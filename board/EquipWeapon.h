@@ -131,6 +131,8 @@ class EquipWeapon : public Component {
   virtual void AfterResult(int tier, GameObject& piece);
   void SaveTag(const std::string& tag, SaveValue value);
   void ShowWarriorSprite(int tier);
+  // Every warrior's slot of this kind shows the piece of `pieceSprite` as worn.
+  void Wear(const std::string& pieceSprite);
   void RaiseHighest(int tier);
   void LandForged(const Landing& landing);
   void LandResult(const Landing& landing);

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <exception>
 
+#include "board/EquipPet.h"
 #include "board/EquipWeapon.h"
 #include "board/GameManager.h"
 #include "board/MouseEventEquip.h"
 #include "board/ParentComponent.h"
 #include "combat/CombatMath.h"
 #include "combat/Generator.h"
+#include "combat/Pet.h"
 #include "combat/PlayerState.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -103,6 +105,17 @@ void PlayerPtState::TotalValue() {
   }
   _defaultPower = artifactPower;
   _bonus = bonus;
+  // The pets' figure on their power text: the damage of the strongest pet on the field.
+  double best = 0.0;
+  if (auto* pets = dynamic_cast<EquipPet*>(_equipPet); pets && pets->_petForder) {
+    GameObject& field = *pets->_petForder;
+    for (size_t i = 0; i < field.ChildCount(); ++i) {
+      if (const Pet* pet = field.Child(i).GetComponent<Pet>(); pet && field.Child(i).ActiveSelf()) {
+        best = std::max(best, pet->_petDmg);
+      }
+    }
+  }
+  ShowFigure(best);
 }
 
 }  // namespace anvil

@@ -7,7 +7,9 @@
 
 namespace anvil {
 
-int Text::SortingOrder() const { return Canvas::SortingBase(gameObject()); }
+int Text::SortingOrder() const {
+  return Canvas::Of(gameObject()) ? Canvas::SortingBase(gameObject()) : sortingOrder_;
+}
 
 float Text::WorldFontSize() const {
   return fontSize_ * Canvas::WorldPerUnitAt(gameObject()) * std::fabs(gameObject().WorldScale().y);

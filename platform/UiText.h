@@ -43,8 +43,11 @@ class Text : public Component {
   TextAlignment Alignment() const { return alignment_; }
   void SetAlignment(TextAlignment alignment) { alignment_ = alignment; }
 
-  // Drawing order: the sorting order of the canvas it is under.
+  // Drawing order: the sorting order of the canvas it is under, or the one set for a text on a world
+  // object (a damage number over its picture).
   int SortingOrder() const override;
+  // Sets the drawing order of a text that is on no canvas.
+  void SetSortingOrder(int order) { sortingOrder_ = order; }
   // Font size in world units, through the canvas scale and the object's vertical scale.
   float WorldFontSize() const;
 
@@ -53,6 +56,7 @@ class Text : public Component {
   float fontSize_;
   Color color_{0.0f, 0.0f, 0.0f, 1.0f};
   TextAlignment alignment_ = TextAlignment::MiddleCenter;
+  int sortingOrder_ = 0;
 };
 
 }  // namespace anvil

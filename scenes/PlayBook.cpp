@@ -100,7 +100,7 @@ void BuildPageTabs(GameObject& panel, GameObject& pages, ClickPannel& switcher) 
     Button& tab = MakeButton(panel, std::string("BookTab") + kPageNames[static_cast<size_t>(k)], "tab", kTop,
                              {-390.0f + 260.0f * static_cast<float>(k), -150.0f}, {240.0f, 80.0f},
                              kPageNames[static_cast<size_t>(k)], &switcher, [switcherPtr, k] { switcherPtr->ClickPanelBtn(k); });
-    GameObject& cover = MakeImage(tab.gameObject(), "Cover", "shade", Color{0.0f, 0.0f, 0.0f, 0.35f}, kCenter, {},
+    GameObject& cover = MakeImage(tab.gameObject(), "Cover", "tab", Color{0.0f, 0.0f, 0.0f, 0.4f}, kCenter, {},
                                   {240.0f, 80.0f})
                             .gameObject();
     cover.GetComponent<Image>()->SetRaycastTarget(false);

@@ -47,14 +47,27 @@ namespace {
 constexpr Vec2 kStripRoot{0.0f, 6.1f};
 constexpr Vec2 kWarriorAt{-1.0f, -1.1f};
 constexpr Vec2 kSpawnAt{6.0f, -1.1f};
-// Where damage numbers appear (world units): 0 lightning, 1 warrior, 2.. pets by place.
-const std::vector<Vec2> kTextPos = {{1.9f, 6.9f}, {1.6f, 6.5f}, {1.1f, 7.1f}, {1.4f, 7.4f},
-                                    {1.8f, 7.6f}, {2.2f, 7.3f}, {2.4f, 6.9f}};
+// Where damage numbers appear (world units): 0 lightning, 1 warrior, 2.. pets by place; apart enough that
+// the figures of one volley do not cover each other.
+const std::vector<Vec2> kTextPos = {{2.3f, 6.8f}, {1.5f, 6.4f}, {0.9f, 7.2f}, {1.8f, 7.7f},
+                                    {2.7f, 7.3f}, {1.2f, 8.1f}, {2.3f, 8.2f}};
 const std::vector<Color> kTextColor = {{1.0f, 1.0f, 1.0f, 1.0f}, {0.55f, 1.0f, 0.45f, 1.0f}};
 constexpr Vec2 kPetTarget{1.6f, 5.3f};
 constexpr std::array<const char*, 3> kDayNames = {"day", "dusk", "night"};
 // Places of the pets behind the warrior, on the ground and in the air.
 constexpr int kPetPlaces = 4;
+
+// Where the warrior wears each kind, on his body of one unit: the weapon in his right hand, the shield on
+// his left arm, the helm on his head; each at the size of what it covers and drawn over the body.
+struct WornSlot {
+  const char* name;
+  Vec2 at;
+  Vec2 size;
+  int order;
+};
+constexpr std::array<WornSlot, KIND_PET> kWornSlots = {{{"WeaponSprite", {0.30f, 0.02f}, {0.62f, 0.62f}, 11},
+                                                       {"ShieldSprite", {-0.20f, -0.12f}, {0.44f, 0.44f}, 12},
+                                                       {"HelmSprite", {0.0f, 0.27f}, {0.44f, 0.44f}, 12}}};
 
 // What the parts of the strip share while it is built.
 struct Strip {
@@ -69,20 +82,32 @@ struct Strip {
   PrefabRef dmgText, criDmgText;
 };
 
+// How the figure of a damage number looks: shown or not, its colour, its size in canvas units and the
+// size of the burst behind it.
+struct NumberLook {
+  bool shown = false;
+  Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  float fontSize = 40.0f;
+  Vec2 burst{1.0f, 1.0f};
+};
+
 PrefabRef Effect(const std::string& name, const std::string& sprite, Vec2 position, float seconds, Vec2 drift,
                  std::vector<std::string> triggers, PlayerState* player = nullptr,
-                 std::string end = "DestroyAniEvent", bool number = false) {
+                 std::string end = "DestroyAniEvent", NumberLook number = {}) {
   auto controller = CombatEffectController(seconds, drift, std::move(triggers), std::move(end));
   return MakePrefab(
       name,
       [=](GameObject& o) {
-        o.AddComponent<SpriteRenderer>(sprite, 60);
+        auto& burst = o.AddComponent<SpriteRenderer>(sprite, 60);
         o.AddComponent<Animator>(controller);
         auto& relay = o.AddComponent<AniEvent>();
         relay._playerState = player;
-        if (number) {
-          auto& text = o.AddComponent<Text>("0", 40.0f);
-          text.SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+        if (number.shown) {
+          burst.SetSize(number.burst);
+          auto& text = o.AddComponent<Text>("0", number.fontSize);
+          text.SetColor(number.color);
+          // Over its burst, and over everything else of the strip.
+          text.SetSortingOrder(61);
           relay._dmgText = &text;
         }
       },
@@ -193,9 +218,11 @@ void BuildBackgrounds(Scene& scene, PlayRefs& refs, Strip& strip) {
   scroll._oriPos = {0.0f, -1.1f};
   scroll._playerState = refs.playerState;
   front.SetLocalPosition(scroll._oriPos);
-  for (int t = 0; t < 3; ++t) {
+  // Four tiles, one to the left of the screen: the strip is wider than one tile, so whatever the scroll
+  // the screen is covered from edge to edge.
+  for (int t = 0; t < 4; ++t) {
     GameObject& tile = front.CreateChild("Tile" + std::to_string(t));
-    tile.SetLocalPosition({9.35f * static_cast<float>(t), -0.6f});
+    tile.SetLocalPosition({9.35f * static_cast<float>(t - 1), -0.6f});
     auto& sr = tile.AddComponent<SpriteRenderer>("background_1_night_front", 2);
     sr.SetSize({9.4f, 1.6f});
     stages._bgFront.push_back(&sr);
@@ -235,15 +262,18 @@ void BuildWarrior(PlayRefs& refs, Strip& strip) {
     auto& animator = body.AddComponent<Animator>(WarriorController(swing));
     auto& relay = body.AddComponent<AniEvent>();
     relay._playerState = &player;
+    // The body without a weapon of its own: the warrior holds the one he wears.
     GameObject& normal = body.CreateChild("NormalBody");
-    normal.AddComponent<SpriteRenderer>("warrior_" + std::to_string(id), 10);
+    normal.AddComponent<SpriteRenderer>("warrior_" + std::to_string(id) + "_bare", 10);
     GameObject& crazy = body.CreateChild("CrazyBody");
-    crazy.AddComponent<SpriteRenderer>("warrior_" + std::to_string(id) + "_rage", 10);
+    crazy.AddComponent<SpriteRenderer>("warrior_" + std::to_string(id) + "_rage_bare", 10);
     crazy.SetActive(false);
-    static const std::array<const char*, KIND_PET> kSlots = {"WeaponSprite", "ShieldSprite", "HelmSprite"};
-    for (size_t k = 0; k < kSlots.size(); ++k) {
-      GameObject& slot = body.CreateChild(kSlots[k]);
-      auto& sr = slot.AddComponent<SpriteRenderer>("", 11);
+    for (size_t k = 0; k < kWornSlots.size(); ++k) {
+      const WornSlot& place = kWornSlots[k];
+      GameObject& slot = body.CreateChild(place.name);
+      slot.SetLocalPosition(place.at);
+      auto& sr = slot.AddComponent<SpriteRenderer>("", place.order);
+      sr.SetSize(place.size);
       if (equips[k]) {
         if (equips[k]->_objectSprite.size() < WARRIOR_COUNT) equips[k]->_objectSprite.resize(WARRIOR_COUNT);
         equips[k]->_objectSprite[static_cast<size_t>(id)] = &sr;
@@ -307,10 +337,11 @@ void BuildFightEffects(PlayRefs& refs, Strip& strip) {
                                         &player, "LightningBestAttackEnd");
   const PrefabRef skull = Effect("SkullFx", "skull", {1.6f, 5.6f}, 0.6f, {0.0f, 0.6f}, {"Skull"});
   const PrefabRef smoke = Effect("DieSmokeFx", "die_smoke", {1.6f, 5.0f}, 0.5f, {0.0f, 0.2f}, {"Smoke"});
+  // A critical hit reads as one: a bigger, golden figure on a bigger burst, rising higher.
   const PrefabRef dmg = Effect("DmgText", "dmg_text", {1.6f, 6.5f}, 0.6f, {0.0f, 0.7f}, {}, nullptr,
-                               "DestroyAniEvent", true);
+                               "DestroyAniEvent", {true, {1.0f, 1.0f, 1.0f, 1.0f}, 40.0f, {0.9f, 0.9f}});
   const PrefabRef criDmg = Effect("CriDmgText", "cri_dmg_text", {1.6f, 6.5f}, 0.7f, {0.0f, 0.9f}, {}, nullptr,
-                                  "DestroyAniEvent", true);
+                                  "DestroyAniEvent", {true, {1.0f, 0.82f, 0.2f, 1.0f}, 60.0f, {1.4f, 1.4f}});
   for (const PrefabRef& e : {boom, hit, lightning, criLightning, skull, smoke, dmg, criDmg}) {
     AddToPool(*refs.generalPool, e, e == dmg || e == criDmg ? 16 : 3);
   }
@@ -389,7 +420,8 @@ void BuildCombatPets(PlayRefs& refs, Strip& strip) {
       pet._playerState = &player;
       pet._PlayerPtState = &petStats;
       GameObject& idle = o.CreateChild("Idle");
-      idle.AddComponent<SpriteRenderer>("pet_" + std::to_string(row.tier), 9);
+      // On the strip a pet is drawn without the badge and glow of its board piece.
+      idle.AddComponent<SpriteRenderer>("pet_" + std::to_string(row.tier) + "_worn", 9);
       GameObject& attacking = o.CreateChild("Attacking");
       attacking.AddComponent<SpriteRenderer>("pet_" + std::to_string(row.tier) + "_attack", 9);
       attacking.SetActive(false);

@@ -83,6 +83,7 @@ void BuildPowerRow(GameObject& hud, GameManager& gm) {
     MakeImage(power, "Icon", kIcons[static_cast<size_t>(k)], Color{}, {0.0f, 0.5f}, {30, 0}, {46, 46})
         .SetRaycastTarget(false);
     Text& figure = MakeLabel(power, "PowerText", "0", {0.0f, 0.5f}, {145, 0}, {180, 50}, 30.0f, TextAlignment::MiddleLeft);
+    figure.SetColor({1.0f, 0.93f, 0.72f, 1.0f});
     figure.gameObject().AddComponent<Animator>(PulseController());
     gm._powerText[static_cast<size_t>(k)] = &figure;
     gm._powerScaleAni[static_cast<size_t>(k)] = figure.gameObject().GetComponent<Animator>();

@@ -190,18 +190,22 @@ Paint::Paint(int widthPixels, int heightPixels)
       px_(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4, 0.0f) {}
 
 void Paint::Fill(const Shape& shape, const Brush& brush, float opacity) {
+  // The view maps drawing units to the picture: q = c + (p - c) × view, so a pixel at q reads the shape at
+  // p = c + (q - c) / view, and distances grow by view.
+  const float s = view_;
+  auto toPicture = [&](float v, float c) { return c + (v - c) * s; };
   // One pixel of soft edge; the shape's box is widened by it.
   const float pad = 1.0f / k_;
-  const int px0 = std::max(0, static_cast<int>(std::floor((shape.x0 - pad) * k_)));
-  const int py0 = std::max(0, static_cast<int>(std::floor((shape.y0 - pad) * k_)));
-  const int px1 = std::min(w_, static_cast<int>(std::ceil((shape.x1 + pad) * k_)) + 1);
-  const int py1 = std::min(h_, static_cast<int>(std::ceil((shape.y1 + pad) * k_)) + 1);
+  const int px0 = std::max(0, static_cast<int>(std::floor((toPicture(shape.x0, viewX_) - pad) * k_)));
+  const int py0 = std::max(0, static_cast<int>(std::floor((toPicture(shape.y0, viewY_) - pad) * k_)));
+  const int px1 = std::min(w_, static_cast<int>(std::ceil((toPicture(shape.x1, viewX_) + pad) * k_)) + 1);
+  const int py1 = std::min(h_, static_cast<int>(std::ceil((toPicture(shape.y1, viewY_) + pad) * k_)) + 1);
   for (int py = py0; py < py1; ++py) {
-    const float y = (static_cast<float>(py) + 0.5f) / k_;
+    const float y = viewY_ + ((static_cast<float>(py) + 0.5f) / k_ - viewY_) / s;
     float* row = &px_[(static_cast<size_t>(py) * w_) * 4];
     for (int px = px0; px < px1; ++px) {
-      const float x = (static_cast<float>(px) + 0.5f) / k_;
-      const float d = shape.d(x, y) * k_;
+      const float x = viewX_ + ((static_cast<float>(px) + 0.5f) / k_ - viewX_) / s;
+      const float d = shape.d(x, y) * k_ * s;
       const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
       if (cover <= 0.0f) continue;
       const Rgba c = brush.At(x, y);

@@ -103,6 +103,12 @@ class Paint {
   void FillOutlined(const Shape& shape, const Brush& brush, float outline, Rgba outlineColor);
   // Covers the whole picture with a brush.
   void Flood(const Brush& brush);
+  // Draws what follows `scale` times its size around (cx, cy), in drawing units; 1 draws it as written.
+  void SetView(float scale, float cx, float cy) {
+    view_ = scale;
+    viewX_ = cx;
+    viewY_ = cy;
+  }
 
   // The picture as straight-alpha 0xAARRGGBB pixels, rows `pitchPixels` apart.
   void ToArgb(uint32_t* out, int pitchPixels) const;
@@ -113,6 +119,7 @@ class Paint {
   int w_, h_;
   float k_;
   std::vector<float> px_;  // premultiplied r, g, b, a
+  float view_ = 1.0f, viewX_ = 0.0f, viewY_ = 0.0f;
 };
 
 }  // namespace anvil::art

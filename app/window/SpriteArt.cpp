@@ -141,7 +141,7 @@ P Turned(float x, float y, float turn) {
 Shape TurnedShape(Shape s, float turn) { return Scale(Rotate(std::move(s), turn, 50, 50), kWeaponScale, 50, 50); }
 
 // Daggers, swords and greatswords: one blade drawn upright and turned, longer and wider by variant.
-void DrawBlade(Paint& p, const Material& m, float tip, float hilt, float half, float guard) {
+void DrawBlade(Paint& p, const Material& m, float tip, float hilt, float half, float guard, float gripLength) {
   const float turn = kPi / 4;
   auto R = [&](Shape s) { return TurnedShape(std::move(s), turn); };
   Shape blade = Polygon({{50, tip}, {50 + half, tip + half * 2}, {50 + half, hilt}, {50 - half, hilt}, {50 - half, tip + half * 2}});
@@ -153,7 +153,7 @@ void DrawBlade(Paint& p, const Material& m, float tip, float hilt, float half, f
   if (m.band >= 3) cross = Union(cross, Union(Circle(50 - guard, hilt + 1, 4.5f), Circle(50 + guard, hilt + 1, 4.5f)));
   const Rgba goldA = m.band >= 2 ? Hex(0xf6d36a) : Shade(m.base, 0.8f), goldB = m.band >= 2 ? Hex(0x9a6a10) : Shade(m.base, 0.45f);
   p.FillOutlined(R(cross), Linear(0, hilt, goldA, 0, hilt + 7, goldB), 2.0f, kInk);
-  const float grip = std::min(hilt + 20, 88.0f);
+  const float grip = std::min(hilt + gripLength, 88.0f);
   p.FillOutlined(R(Capsule(50, hilt + 7, 50, grip, 3.8f)), Linear(46, 0, Hex(0x8a4a22), 54, 0, Hex(0x4a2410)), 2.0f, kInk);
   p.FillOutlined(R(Circle(50, grip + 5, 5.0f)), Linear(0, grip, goldA, 0, grip + 10, goldB), 2.0f, kInk);
   if (m.band >= 2) {
@@ -167,9 +167,12 @@ void DrawBlade(Paint& p, const Material& m, float tip, float hilt, float half, f
   }
 }
 
+// The axe's head reaches out sideways: turned less than the blades, drawn smaller and moved left, so that
+// the whole head stays inside the piece's square at every reach.
 void DrawAxe(Paint& p, const Material& m) {
   const float turn = kPi / 6;
-  auto R = [&](Shape s) { return TurnedShape(std::move(s), turn); };
+  constexpr float kAxeScale = 0.86f, kAxeDx = -12.0f, kAxeDy = 3.0f;
+  auto R = [&](Shape s) { return Move(Scale(Rotate(std::move(s), turn, 50, 50), kAxeScale, 50, 50), kAxeDx, kAxeDy); };
   p.FillOutlined(R(Capsule(46, 10, 46, 94, 4.5f)), Linear(42, 0, Hex(0xa86a3a), 50, 0, Hex(0x5a3418)), 2.0f, kInk);
   for (int i = 0; i < 3; ++i) p.Fill(R(RoundBox(46, 74 + 6.0f * static_cast<float>(i), 5.2f, 1.2f, 1.0f)), Solid(Hex(0x2a160a, 0.7f)));
   const float reach = 34.0f + static_cast<float>(std::min(m.band, 12));
@@ -183,7 +186,8 @@ void DrawAxe(Paint& p, const Material& m) {
   }
   p.FillOutlined(R(Circle(46, 9, 4.5f)), Solid(m.band >= 2 ? Hex(0xf6d36a) : m.dark), 1.6f, kInk);
   if (m.band >= 2) {
-    const P g = Turned(54, 30, turn);
+    const float c = std::cos(turn), s = std::sin(turn);
+    const P g{50 + ((54 - 50) * c - (30 - 50) * s) * kAxeScale + kAxeDx, 50 + ((54 - 50) * s + (30 - 50) * c) * kAxeScale + kAxeDy};
     Gem(p, g.x, g.y, 4.5f, m.accent);
   }
 }
@@ -224,7 +228,14 @@ void DrawShield(Paint& p, int tier, const Material& m) {
   p.FillOutlined(outer, Metal(m, 20, 8, 80, 95), 2.4f, kInk);
   p.Fill(inner, Linear(30, 15, Shade(field, 1.25f), 70, 88, Shade(field, 0.7f)));
   const Rgba emblem = Shade(m.light, 1.1f);
-  switch (m.band % 4) {
+  // The buckler is its own piece: planks behind a big boss, where the other shields carry an emblem.
+  const int emblemKind = variant == 0 ? -1 : m.band % 4;
+  switch (emblemKind) {
+    case -1:
+      for (int i = -2; i <= 2; ++i) {
+        p.Fill(Intersect(RoundBox(50 + 11.0f * static_cast<float>(i), cy, 0.9f, 40, 0), inner), Solid(WithAlpha(kInk, 0.45f)));
+      }
+      break;
     case 0:
       p.Fill(Intersect(Union(RoundBox(50, cy, 4.5f, 40, 1), RoundBox(50, cy - 6, 40, 4.5f, 1)), inner), Solid(emblem));
       break;
@@ -254,7 +265,8 @@ void DrawShield(Paint& p, int tier, const Material& m) {
       p.FillOutlined(Circle(at.x, at.y, 1.8f), Solid(m.light), 0.8f, kInk);
     }
   }
-  p.FillOutlined(Circle(50, cy, m.band >= 2 ? 9.0f : 7.0f), Radial(47, cy - 3, 10, m.light, m.dark), 1.8f, kInk);
+  const float boss = variant == 0 ? 13.0f : m.band >= 2 ? 9.0f : 7.0f;
+  p.FillOutlined(Circle(50, cy, boss), Radial(47, cy - 3, boss + 3, m.light, m.dark), 1.8f, kInk);
   if (m.band >= 2) Gem(p, 50, cy, 5.5f, m.accent);
   if (m.band >= 6) {
     Gem(p, 30, cy - 14, 3.6f, m.accent);
@@ -394,14 +406,25 @@ void DrawItem(Paint& p, SpriteKind kind, int tier, std::vector<Label>& labels, u
   if (!worn) TierAura(p, m);
   switch (kind) {
     case SpriteKind::Weapon:
-      if (variant == 0) DrawBlade(p, m, 20, 60, 7.0f, 13);       // dagger
-      else if (variant == 1) DrawBlade(p, m, 6, 62, 7.5f, 16);   // sword
-      else if (variant == 2) DrawAxe(p, m);                      // axe
-      else DrawBlade(p, m, 2, 64, 10.5f, 22);                    // greatsword
+      // Four shapes a player tells apart at a glance: a short broad dagger, a long slender sword, an axe,
+      // and a greatsword with a wide blade and a two-handed grip.
+      if (variant == 0) DrawBlade(p, m, 34, 64, 9.0f, 9, 14);        // dagger
+      else if (variant == 1) DrawBlade(p, m, 4, 62, 5.5f, 17, 18);   // sword
+      else if (variant == 2) DrawAxe(p, m);                          // axe
+      else DrawBlade(p, m, 0, 54, 12.5f, 25, 28);                    // greatsword
       break;
     case SpriteKind::Shield: DrawShield(p, tier, m); break;
-    case SpriteKind::Helm: DrawHelm(p, tier, m); break;
-    default: DrawPet(p, tier, m); break;
+    // Plumes, horns and wings reach the edge of the square as drawn: helms and pets a little smaller.
+    case SpriteKind::Helm:
+      p.SetView(0.9f, 50, 52);
+      DrawHelm(p, tier, m);
+      p.SetView(1.0f, 0, 0);
+      break;
+    default:
+      p.SetView(0.88f, 50, 50);
+      DrawPet(p, tier, m);
+      p.SetView(1.0f, 0, 0);
+      break;
   }
   if (worn) return;
   Sparkles(p, m, seed);
@@ -499,7 +522,7 @@ struct Palette {
   Rgba skin, hair, armor, trim, cape, weapon;
 };
 
-void DrawWarrior(Paint& p, int id, bool rage) {
+void DrawWarrior(Paint& p, int id, bool rage, bool armed) {
   static const std::array<std::array<uint32_t, 6>, 8> kLooks = {{
       {0xf2c8a0, 0x7a4a20, 0x7a8ea8, 0xf0c040, 0xc03030, 0xd8e0ea},
       {0xe8b890, 0xf0d060, 0x3a6ac0, 0xf0f0f0, 0x2a3a80, 0xe0e8f0},
@@ -528,8 +551,8 @@ void DrawWarrior(Paint& p, int id, bool rage) {
   p.FillOutlined(RoundBox(50, 62, 16, 15, 6), Linear(36, 48, Shade(c.armor, 1.3f), 64, 78, Shade(c.armor, 0.65f)), 2.2f, kInk);
   p.Fill(RoundBox(50, 70, 16, 2.5f, 1), Solid(c.trim));
   p.Fill(Star(50, 60, 6, 2.6f, id % 2 == 0 ? 4 : 5), Solid(c.trim));
-  // The weapon differs by warrior: sword, spear, axe, staff.
-  const int weapon = id % 4;
+  // The weapon differs by warrior: sword, spear, axe, staff; a warrior wearing a piece holds that instead.
+  const int weapon = armed ? id % 4 : -1;
   if (weapon == 0) {
     p.FillOutlined(Rotate(Polygon({{80, 18}, {84, 24}, {84, 58}, {76, 58}, {76, 24}}), 0.35f, 72, 60), Solid(c.weapon), 1.8f, kInk);
     p.FillOutlined(Rotate(RoundBox(80, 60, 9, 2.5f, 1), 0.35f, 72, 60), Solid(c.trim), 1.5f, kInk);
@@ -539,7 +562,7 @@ void DrawWarrior(Paint& p, int id, bool rage) {
   } else if (weapon == 2) {
     p.FillOutlined(Capsule(72, 84, 76, 26, 2.5f), Solid(Hex(0x8a5a30)), 1.5f, kInk);
     p.FillOutlined(Polygon({{76, 24}, {94, 16}, {96, 34}, {78, 38}}), Solid(c.weapon), 1.8f, kInk);
-  } else {
+  } else if (weapon == 3) {
     p.FillOutlined(Capsule(76, 88, 76, 22, 2.5f), Solid(Hex(0x6a3a20)), 1.5f, kInk);
     p.Fill(Circle(76, 18, 10), Radial(76, 18, 10, Hex(0xffffff, 0.9f), WithAlpha(c.weapon, 0.0f)));
     p.FillOutlined(Circle(76, 18, 5), Solid(c.weapon), 1.5f, kInk);
@@ -547,10 +570,10 @@ void DrawWarrior(Paint& p, int id, bool rage) {
   p.FillOutlined(Circle(70, 64, 5.5f), Solid(c.skin), 1.8f, kInk);
   p.FillOutlined(Circle(30, 62, 5.5f), Solid(Shade(c.armor, 0.8f)), 1.8f, kInk);
   p.FillOutlined(Circle(50, 32, 17), Radial(46, 28, 22, Shade(c.skin, 1.15f), Shade(c.skin, 0.85f)), 2.2f, kInk);
-  if (id % 3 == 0) {  // a helmet with a plume
+  if (id % 3 == 0) {  // a helmet with a plume; the plume would stand out of a worn helm
     p.FillOutlined(Intersect(Circle(50, 30, 19), RoundBox(50, 20, 20, 12, 0)), Linear(0, 10, Shade(c.armor, 1.3f), 0, 32, Shade(c.armor, 0.7f)),
                    2.0f, kInk);
-    p.FillOutlined(Ellipse(50, 8, 5, 7), Solid(c.cape), 1.6f, kInk);
+    if (armed) p.FillOutlined(Ellipse(50, 8, 5, 7), Solid(c.cape), 1.6f, kInk);
   } else {  // hair
     p.FillOutlined(Union(Intersect(Circle(50, 30, 19), RoundBox(50, 20, 20, 11, 0)), Circle(36, 32, 6)), Solid(c.hair), 2.0f, kInk);
     if (id % 3 == 2) p.FillOutlined(Capsule(34, 34, 30, 52, 4.5f), Solid(c.hair), 1.8f, kInk);
@@ -1130,6 +1153,11 @@ SpriteName ParseSpriteName(const std::string& name) {
     if (head == text && parts.size() == 2 && number(1) >= 0) return Named(kind, number(1));
   }
   if (head == "warrior" && parts.size() == 3 && number(1) >= 0 && parts[2] == "rage") return Named(SpriteKind::Warrior, number(1), 1);
+  // On the battle strip the warrior holds the weapon he wears, not his own: the body without it.
+  if (head == "warrior" && parts.size() == 3 && number(1) >= 0 && parts[2] == "bare") return Named(SpriteKind::Warrior, number(1), 2);
+  if (head == "warrior" && parts.size() == 4 && number(1) >= 0 && parts[2] == "rage" && parts[3] == "bare") {
+    return Named(SpriteKind::Warrior, number(1), 3);
+  }
   if (head == "pet" && parts.size() == 3 && number(1) >= 0 && parts[2] == "attack") return Named(SpriteKind::Pet, number(1), 1);
   // Worn on the warrior: the piece without its board badge and glow.
   for (const auto& [text, kind] : kTiered) {
@@ -1227,7 +1255,7 @@ std::vector<Label> DrawSprite(const std::string& name, Paint& p) {
       p.Fill(Circle(50, 72, 7), Solid(Hex(0x300000)));
       break;
     case SpriteKind::Shade: DrawShade(p); break;
-    case SpriteKind::Warrior: DrawWarrior(p, s.a, s.b == 1); break;
+    case SpriteKind::Warrior: DrawWarrior(p, s.a, s.b == 1 || s.b == 3, s.b < 2); break;
     case SpriteKind::Monster: DrawMonster(p, s.a, s.b, 0.85f, false, false); break;
     case SpriteKind::Boss: DrawMonster(p, s.a, 1, 0.95f, true, false); break;
     case SpriteKind::GreatBoss: DrawMonster(p, s.a, 2, 1.0f, true, true); break;

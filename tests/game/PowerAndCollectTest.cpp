@@ -29,6 +29,19 @@ TEST_F(PowerAndCollect, ThePowerOfEachKindIsShownAndFollowsANewTier) {
   EXPECT_EQ(gm()._powerText[KIND_WEAPON]->GetText(), FormatBigNumber(player()._totalDamage));
 }
 
+// The pets' power is the damage of the strongest pet on the field.
+TEST_F(PowerAndCollect, ThePetsPowerIsTheirStrongestPetsDamage) {
+  StartPastGuide({}, {{"MMTLv3", 5}, {"LC3", 1}, {"3FLv0", 5}});
+  Frames(2);
+  double best = 0.0;
+  GameObject& field = Object("Strip/Pets");
+  for (size_t i = 0; i < field.ChildCount(); ++i) {
+    if (auto* pet = field.Child(i).GetComponent<Pet>(); pet && field.Child(i).ActiveSelf()) best = std::max(best, pet->_petDmg);
+  }
+  ASSERT_GT(best, 0.0);
+  EXPECT_EQ(gm()._powerText[KIND_PET]->GetText(), FormatBigNumber(best));
+}
+
 // Collecting a book reward plays the collect effect where the reward was.
 TEST_F(PowerAndCollect, CollectingABookRewardPlaysItsEffect) {
   StartPastGuide({{KIND_WEAPON, 1}});

@@ -172,5 +172,26 @@ TEST_F(SceneRendererTest, TextsAreDrawnInTheirRectangle) {
   EXPECT_TRUE(IsClear(54, 30));
 }
 
+// A text on a world object (a damage number) is drawn over the picture of its object, not under the scene.
+TEST_F(SceneRendererTest, AWorldTextIsDrawnOverItsBurst) {
+  Draw([](Scene& s) {
+    GameObject& back = s.CreateObject("Strip");
+    back.AddComponent<SpriteRenderer>("shade", 1).SetColor({0, 0, 1, 1});
+    back.GetComponent<SpriteRenderer>()->SetSize({10.8f, 5.0f});
+    GameObject& number = s.CreateObject("DmgText");
+    auto& burst = number.AddComponent<SpriteRenderer>("shade", 60);
+    burst.SetColor({1, 0, 0, 1});
+    burst.SetSize({3.0f, 3.0f});
+    auto& text = number.AddComponent<Text>("88", 200.0f);
+    text.SetColor({0, 1, 0, 1});
+    text.SetSortingOrder(61);
+  });
+  int green = 0;
+  for (int y = 102; y < 132; ++y) {
+    for (int x = 39; x < 69; ++x) green += IsGreen(At(x, y)) ? 1 : 0;
+  }
+  EXPECT_GT(green, 20) << "the figure shows over the red burst";
+}
+
 }  // namespace
 }  // namespace anvil

@@ -200,5 +200,69 @@ TEST(SpriteNameTest, NamesReadIntoKindsAndNumbers) {
   }
 }
 
+// The opaque pixels of a painted sprite, as a mask.
+std::vector<bool> Mask(SpriteFactory& factory, const std::string& name, int size) {
+  SDL_Surface* s = factory.Paint(name, size, size);
+  std::vector<bool> mask(static_cast<size_t>(size * size));
+  const auto* px = static_cast<const uint32_t*>(s->pixels);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) mask[static_cast<size_t>(y * size + x)] = (px[y * s->pitch / 4 + x] >> 24) >= 128;
+  }
+  SDL_FreeSurface(s);
+  return mask;
+}
+
+// Share of the pixels where two masks disagree.
+double Disagree(const std::vector<bool>& a, const std::vector<bool>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+  return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
+// The four weapons of a material are four shapes: their outlines, not only their sizes, differ.
+TEST_F(SpriteFactoryTest, TheFourWeaponsOfAMaterialAreFourShapes) {
+  SpriteFactory factory(target_.Renderer(), text_, {});
+  for (int band : {0, 5, 12}) {
+    std::vector<std::vector<bool>> shapes;
+    for (int v = 1; v <= 4; ++v) shapes.push_back(Mask(factory, "weapon_" + std::to_string(band * 4 + v) + "_worn", 96));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      for (size_t j = i + 1; j < shapes.size(); ++j) {
+        EXPECT_GT(Disagree(shapes[i], shapes[j]), 0.08) << "band " << band << ": tiers " << i + 1 << " and " << j + 1;
+      }
+    }
+  }
+}
+
+// Every piece is drawn whole: nothing of it touches the edge of its square.
+TEST_F(SpriteFactoryTest, EveryPieceIsWholeInsideItsSquare) {
+  SpriteFactory factory(target_.Renderer(), text_, {});
+  constexpr int kSize = 96;
+  for (const char* kind : {"weapon", "shield", "helm", "pet"}) {
+    for (int tier = 1; tier <= 80; ++tier) {
+      const std::string name = std::string(kind) + "_" + std::to_string(tier) + "_worn";
+      const std::vector<bool> mask = Mask(factory, name, kSize);
+      int edge = 0;
+      for (int i = 0; i < kSize; ++i) {
+        edge += mask[static_cast<size_t>(i)] + mask[static_cast<size_t>((kSize - 1) * kSize + i)];
+        edge += mask[static_cast<size_t>(i * kSize)] + mask[static_cast<size_t>(i * kSize + kSize - 1)];
+      }
+      EXPECT_EQ(edge, 0) << name << " is cut at the edge of its square";
+    }
+  }
+}
+
+// On the battle strip the warrior's body carries no weapon of its own: he holds the one he wears.
+TEST_F(SpriteFactoryTest, TheStripsBodiesLeaveOutTheWeapon) {
+  SpriteFactory factory(target_.Renderer(), text_, {});
+  for (int id = 0; id < 8; ++id) {
+    const std::string w = "warrior_" + std::to_string(id);
+    for (const std::string look : {"", "_rage"}) {
+      const double apart = Disagree(Mask(factory, w + look, 96), Mask(factory, w + look + "_bare", 96));
+      EXPECT_GT(apart, 0.01) << w << look << ": the weapon is left out";
+      EXPECT_LT(apart, 0.15) << w << look << ": and the rest is the same warrior";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace anvil
