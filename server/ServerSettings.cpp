@@ -1,9 +1,9 @@
 #include "server/ServerSettings.h"
 
-#include <charconv>
 #include <map>
 
 #include "platform/AtomicFile.h"
+#include "platform/ParseNumber.h"
 
 namespace anvil::server {
 namespace {
@@ -15,12 +15,7 @@ bool AllAlphanumeric(std::string_view text) {
   return !text.empty();
 }
 
-std::optional<std::int64_t> Whole(std::string_view text) {
-  std::int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+std::optional<std::int64_t> Whole(std::string_view text) { return ParseNumber<std::int64_t>(text); }
 
 }  // namespace
 

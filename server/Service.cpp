@@ -1,11 +1,11 @@
 #include "server/Service.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/Crypto.h"
 #include "platform/IdentityToken.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "server/Form.h"
 
 namespace anvil::server {
@@ -36,16 +36,14 @@ bool IsGuid(std::string_view text) {
 
 bool IsWhole(std::string_view text, std::int64_t min, std::int64_t max) {
   if (text.empty() || text.size() > 20) return false;
-  std::int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && value >= min && value <= max;
+  const std::optional<std::int64_t> value = ParseNumber<std::int64_t>(text);
+  return value && *value >= min && *value <= max;
 }
 
 bool IsFiniteNumber(std::string_view text) {
   if (text.empty() || text.size() > 64) return false;
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+  const std::optional<double> value = ParseNumber<double>(text);
+  return value && std::isfinite(*value);
 }
 
 bool NoControl(std::string_view text, std::size_t maxBytes) {
@@ -192,9 +190,7 @@ std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const 
   if (!info.isSigned) return verified;
 
   // 3. The time stamp within the window of the server's clock.
-  std::int64_t ts = 0;
-  const std::string tsText = verified.Field("ts");
-  std::from_chars(tsText.data(), tsText.data() + tsText.size(), ts);
+  const std::int64_t ts = ParseNumber<std::int64_t>(verified.Field("ts")).value_or(0);
   if (std::llabs(verified.now - ts) > settings_.requestWindowSeconds) return Refusal{401, "TIMESTAMP_OUT_OF_WINDOW"};
 
   // 4. The signature, rebuilt from the texts as received.

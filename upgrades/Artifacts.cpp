@@ -1,6 +1,5 @@
 #include "upgrades/Artifacts.h"
 
-#include <charconv>
 
 #include "board/EquipStar.h"
 #include "board/GameManager.h"
@@ -12,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/UiText.h"
 #include "upgrades/UpgradeText.h"
 
@@ -121,14 +121,12 @@ void Artifact_03::OrvikSave(const SaveData& saveData, CloudDictionary& dic) {
 void Artifact_03::OrvikLoad(const CloudDictionary& dic) {
   const auto it = dic.find(SaveKey());
   if (it == dic.end()) return;
-  int value = 0;
-  const char* end = it->second.data() + it->second.size();
-  const auto [ptr, ec] = std::from_chars(it->second.data(), end, value);
-  if (ec != std::errc() || ptr != end) {
+  const std::optional<int> value = ParseNumber<int>(it->second);
+  if (!value) {
     Log::Warning("cloud key " + SaveKey() + " is not a whole number; the local value is kept");
     return;
   }
-  SaveTag(SaveKey(), ClampLevel(value, "the cloud"));
+  SaveTag(SaveKey(), ClampLevel(*value, "the cloud"));
 }
 
 std::string Artifact_00::FigureText(int level) const { return DecimalText(Figure(level), Decimals()); }

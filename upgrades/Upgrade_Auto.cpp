@@ -1,13 +1,13 @@
 #include "upgrades/Upgrade_Auto.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "board/AutoMakeOnOff.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/UiButton.h"
 #include "platform/UiText.h"
 #include "upgrades/UpgradeText.h"
@@ -132,10 +132,9 @@ void Upgrade_Auto::OrvikLoad(const CloudDictionary& dic) {
   SaveTag(SaveKey(), *level);
   const auto it = dic.find(TimeKey());
   if (it == dic.end()) return;
-  float remaining = 0.0f;
-  const char* end = it->second.data() + it->second.size();
-  const auto [ptr, ec] = std::from_chars(it->second.data(), end, remaining);
-  if (ec != std::errc() || ptr != end || !std::isfinite(remaining) || remaining < 0.0f) {
+  const std::optional<float> parsed = ParseNumber<float>(it->second);
+  const float remaining = parsed.value_or(-1.0f);
+  if (!parsed || !std::isfinite(remaining) || remaining < 0.0f) {
     Log::Warning("cloud key " + TimeKey() + " is not a time; the local value is kept");
     return;
   }

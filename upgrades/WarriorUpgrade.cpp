@@ -1,6 +1,5 @@
 #include "upgrades/WarriorUpgrade.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "board/BigNumber.h"
@@ -13,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
@@ -204,13 +204,8 @@ std::optional<int> WarriorUpgrade::SavedLevel(const SaveData& saveData) const {
 std::optional<int> WarriorUpgrade::CloudInt(const CloudDictionary& dic, const std::string& key) const {
   const auto it = dic.find(key);
   if (it == dic.end()) return std::nullopt;
-  int value = 0;
-  const char* end = it->second.data() + it->second.size();
-  const auto [ptr, ec] = std::from_chars(it->second.data(), end, value);
-  if (ec != std::errc() || ptr != end) {
-    Log::Warning("cloud key " + key + " is not a whole number; the local value is kept");
-    return std::nullopt;
-  }
+  const std::optional<int> value = ParseNumber<int>(it->second);
+  if (!value) Log::Warning("cloud key " + key + " is not a whole number; the local value is kept");
   return value;
 }
 
