@@ -91,6 +91,22 @@ inline std::string EndpointUrl(std::string_view base, Endpoint id) {
   return std::string(base) + "/" + std::string(API_VERSION) + std::string(Info(id).path);
 }
 
+// The postbox item codes the game grants, in the order of its table.
+inline constexpr std::array<std::string_view, 22> kPostboxItemCodes = {
+    "GOLD", "GEM", "CRAFT_X2", "GOLD_X2", "SPEED_X2", "CRAFT_X3", "GOLD_X3", "SPEED_X3", "WP", "SD", "HM",
+    "PT", "STORK", "STARTERPACK", "MASTERPACK", "VIP30", "MONKEYPACK", "NOADS", "Ach_W", "Ach_S", "Ach_H", "Ach_P"};
+
+// True for a code of the postbox table.
+constexpr bool IsPostboxItemCode(std::string_view code) {
+  for (std::string_view known : kPostboxItemCodes) {
+    if (known == code) return true;
+  }
+  return false;
+}
+
+// The storage key of the shared service-info record.
+inline constexpr std::string_view SERVICE_INFO_KEY = "ORVIK_GAME_INFO";
+
 // Request headers, in the order the client adds them after the bearer token.
 inline constexpr std::string_view HEADER_AUTHORIZATION = "Authorization";
 inline constexpr std::string_view HEADER_KEY = "X-Playorvik-Key";

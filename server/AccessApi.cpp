@@ -23,7 +23,17 @@ ServiceReply HandleAccessInit(Service& service, const VerifiedRequest& request) 
   service.GetStorage().StoreToken(Service::TokenHash(token),
                                   {request.uuid, request.device, request.now,
                                    request.now + service.Settings().tokenLifetimeSeconds, false});
-  nlohmann::json reply = {{"token", token}, {"time", static_cast<double>(request.now)}, {"postbox_count", 0}};
+  nlohmann::json reply = {{"token", token},
+                          {"time", static_cast<double>(request.now)},
+                          {"postbox_count", service.GetStorage().CountOpenPostbox(request.uuid, request.now)}};
+  const auto subscriptions = service.GetStorage().Subscriptions(request.uuid, request.now);
+  if (!subscriptions.empty()) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [product, endsAt] : subscriptions) {
+      list.push_back({{"product", product}, {"ttl", static_cast<double>(endsAt - request.now)}});
+    }
+    reply["postbox_subscription"] = list;
+  }
   return Service::JsonReply(reply);
 }
 

@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@ struct HttpServer::Impl {
   explicit Impl(Service& s) : service(s) {}
   Service& service;
   httplib::Server server;
+  int listenSocket = -1;
 };
 
 namespace {
@@ -39,6 +41,12 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
   server.set_write_timeout(10, 0);
   server.set_keep_alive_max_count(1000);
   server.set_tcp_nodelay(true);
+  // The library listens with a short queue of pending connections; the socket is kept to lengthen it.
+  server.set_socket_options([this](int socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    impl_->listenSocket = socket;
+  });
   Service* svc = &service;
   server.Get("/health", [svc](const httplib::Request&, httplib::Response& response) {
     try {
@@ -101,8 +109,10 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
 HttpServer::~HttpServer() = default;
 
 int HttpServer::Bind(const std::string& host, int port) {
-  if (port == 0) return impl_->server.bind_to_any_port(host);
-  return impl_->server.bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0 ? impl_->server.bind_to_any_port(host) : (impl_->server.bind_to_port(host, port) ? port : -1);
+  // Listening again on a listening socket only changes its queue: room for bursts of new connections.
+  if (bound > 0 && impl_->listenSocket >= 0) ::listen(impl_->listenSocket, kListenQueue);
+  return bound;
 }
 
 bool HttpServer::Listen() { return impl_->server.listen_after_bind(); }

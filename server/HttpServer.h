@@ -25,6 +25,8 @@ class HttpServer {
 
   // The largest request body accepted, in bytes.
   static constexpr std::size_t kMaxBody = 8 * 1024 * 1024;
+  // Connections waiting to be accepted.
+  static constexpr int kListenQueue = 1024;
 
  private:
   struct Impl;

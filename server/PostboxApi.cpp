@@ -1,16 +1,90 @@
+#include <algorithm>
+#include <limits>
+
+#include "platform/Crypto.h"
 #include "server/Service.h"
 
 namespace anvil::server {
 
 using PlayORVIK::Endpoint;
 
-ServiceReply HandlePostbox(Service&, const VerifiedRequest& request) {
+namespace {
+
+std::int64_t Clamp32(std::int64_t v) {
+  return std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+}
+
+// A count as a form sends it, when it is a count of one item the server accepts.
+std::optional<std::int64_t> ItemCount(const Service& service, const std::string& text) {
+  const std::int64_t count = std::stoll(text);  // the form check made it a 32-bit whole number
+  if (count < 1 || count > service.Settings().maxItemCount) return std::nullopt;
+  return count;
+}
+
+}  // namespace
+
+std::string NewItemUid() {
+  auto bytes = Crypto::RandomBytes(12);
+  return bytes ? "pb-" + Crypto::Hex(*bytes) : std::string();
+}
+
+nlohmann::json PostboxJson(const PostboxRow& item, std::int64_t now) {
+  return {{"uid", item.uid},
+          {"message", item.message.empty() ? "null" : item.message},
+          {"item_code", item.itemCode},
+          {"item_count", Clamp32(item.itemCount)},
+          {"expire_sec", Clamp32(item.expiresAt - now)}};
+}
+
+ServiceReply HandlePostbox(Service& service, const VerifiedRequest& request) {
+  Storage& storage = service.GetStorage();
   switch (request.endpoint) {
-    case Endpoint::PostboxItem: return Service::JsonReply(nlohmann::json::array());
-    case Endpoint::PostboxItemUse: return Service::ErrorReply(400, "ITEM_NOT_FOUND");
+    case Endpoint::PostboxItem: {
+      nlohmann::json list = nlohmann::json::array();
+      for (const PostboxRow& item : storage.OpenPostbox(request.uuid, request.now)) list.push_back(PostboxJson(item, request.now));
+      return Service::JsonReply(list);
+    }
+    case Endpoint::PostboxItemUse: {
+      const auto used = storage.UsePostboxItem(request.uuid, request.Field("uid"), request.now);
+      if (!used) return Service::ErrorReply(400, "ITEM_NOT_FOUND");
+      return Service::JsonReply({{"uuid", request.uuid},
+                                 {"item_code", used->itemCode},
+                                 {"item_count", Clamp32(used->itemCount)},
+                                 {"hash", service.SignReply(request.uuid, used->itemCode)}});
+    }
+    case Endpoint::PostboxItemSend: {
+      // The game's acknowledgement of a redeemed coupon: it matches a redemption of this player once and
+      // creates nothing (the gift was deposited with the redemption).
+      const std::string code = request.Field("item_code");
+      const auto count = ItemCount(service, request.Field("item_count"));
+      if (!PlayORVIK::IsPostboxItemCode(code) || !count) return Service::ErrorReply(400, "ITEM_INVALID");
+      if (!storage.AcknowledgeRedemption(request.uuid, code, *count)) return Service::ErrorReply(403, "SEND_REFUSED");
+      return Service::JsonReply(nlohmann::json::object());
+    }
+    case Endpoint::PostboxFriendItemSend: {
+      if (!service.Settings().friendGiftsEnabled) return Service::ErrorReply(403, "NOT_ENABLED");
+      const std::string code = request.Field("item_code");
+      const auto count = ItemCount(service, request.Field("item_count"));
+      if (!PlayORVIK::IsPostboxItemCode(code) || !count) return Service::ErrorReply(400, "ITEM_INVALID");
+      const std::string friendUuid = request.Field("friend_uuid");
+      if (friendUuid == request.uuid || !storage.FindPlayer(friendUuid)) return Service::ErrorReply(400, "FRIEND_UNKNOWN");
+      const std::int64_t days = std::clamp<std::int64_t>(std::stoll(request.Field("item_expire_day")), 1, 365);
+      storage.AddPostboxItem({NewItemUid(), friendUuid, code, *count, request.Field("item_message"),
+                              "friend:" + request.uuid, request.now, request.now + days * 86400, {}, {}});
+      return Service::JsonReply(nlohmann::json::object());
+    }
     case Endpoint::PostboxClear:
-    case Endpoint::PostboxSubscriptionCancel: return Service::JsonReply(nlohmann::json::object());
-    default: return Service::ErrorReply(403, "NOT_ENABLED");
+      // Cleared items stay in the storage, marked, so the operator can restore them.
+      storage.ClearPostbox(request.uuid, request.now);
+      return Service::JsonReply(nlohmann::json::object());
+    case Endpoint::PostboxSubscriptionRegister:
+      if (!service.Settings().subscriptionsEnabled) return Service::ErrorReply(403, "NOT_ENABLED");
+      storage.AddSubscription(request.uuid, request.Field("product_uid"), request.now + 30 * 86400);
+      return Service::JsonReply(nlohmann::json::object());
+    case Endpoint::PostboxSubscriptionCancel:
+      return Service::JsonReply(nlohmann::json::object());
+    default:
+      return Service::ErrorReply(404, "UNKNOWN_ENDPOINT");
   }
 }
 

@@ -19,6 +19,9 @@ struct ServerSettings {
   std::int64_t identityLeewaySeconds = 300;  // IDENTITY_LEEWAY_SECONDS: clock slack for identity tokens
   std::size_t recordVersionsKept = 10;       // RECORD_VERSIONS_KEPT: earlier versions kept per cloud record
   int threads = 8;                           // THREADS: request workers
+  bool friendGiftsEnabled = false;           // FRIEND_GIFTS_ENABLED: players may send gifts to friends
+  bool subscriptionsEnabled = false;         // SUBSCRIPTIONS_ENABLED: players may register subscriptions
+  std::int64_t maxItemCount = 1'000'000'000;   // MAX_ITEM_COUNT: the largest count of one postbox item
 };
 
 // Reads a settings file. Blank lines and lines starting with "#" are skipped; unknown keys are ignored.

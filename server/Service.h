@@ -110,6 +110,17 @@ class Service {
   std::unordered_map<std::string, KnownIdentity> identities_;
 };
 
+// A new random postbox item id.
+std::string NewItemUid();
+// A coupon code as it is stored (upper case); nullopt for a code with characters other than letters, digits,
+// "-" and "_", or a length outside 4..32.
+std::optional<std::string> NormalizeCouponCode(std::string_view code);
+// The message code of a redemption that did not redeem.
+std::string_view RedeemStatusCode(RedeemStatus status);
+// True when a ranking record's player description is one the server keeps: a JSON object of at most 64
+// members whose values are texts of at most 64 characters, 4096 bytes in all.
+bool IsValidPlayerData(std::string_view text);
+
 // The endpoint handlers, one family per file. Each returns the reply or throws StorageUnavailable.
 ServiceReply HandleAccessInit(Service& service, const VerifiedRequest& request);
 ServiceReply HandleAdid(Service& service, const VerifiedRequest& request);

@@ -1,8 +1,6 @@
 #include "server/SqliteStorage.h"
 
-#include <sqlite3.h>
-
-#include <map>
+#include "server/SqliteConnection.h"
 
 namespace anvil::server {
 namespace {
@@ -56,127 +54,87 @@ CREATE TABLE record_versions (
 );
 CREATE INDEX record_versions_by_key ON record_versions (skey, id);
 )sql",
+      R"sql(
+CREATE TABLE coupons (
+  code TEXT PRIMARY KEY,
+  item_code TEXT NOT NULL,
+  item_count INTEGER NOT NULL,
+  total_limit INTEGER NOT NULL,
+  used_count INTEGER NOT NULL DEFAULT 0,
+  starts_at INTEGER NOT NULL,
+  ends_at INTEGER NOT NULL,
+  expire_days INTEGER NOT NULL,
+  disabled INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE coupon_redemptions (
+  code TEXT NOT NULL,
+  uuid TEXT NOT NULL,
+  item_code TEXT NOT NULL,
+  item_count INTEGER NOT NULL,
+  postbox_uid TEXT NOT NULL,
+  redeemed_at INTEGER NOT NULL,
+  acknowledged INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (code, uuid)
+);
+CREATE TABLE postbox_items (
+  uid TEXT PRIMARY KEY,
+  uuid TEXT NOT NULL,
+  item_code TEXT NOT NULL,
+  item_count INTEGER NOT NULL,
+  message TEXT NOT NULL,
+  source TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  used_at INTEGER,
+  cleared_at INTEGER
+);
+CREATE INDEX postbox_items_by_player ON postbox_items (uuid, created_at);
+CREATE TABLE news_threads (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  language TEXT NOT NULL,
+  section TEXT NOT NULL,
+  title TEXT NOT NULL,
+  url TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE rankings (
+  uid TEXT PRIMARY KEY,
+  title TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE ranking_seasons (
+  ranking_uid TEXT NOT NULL,
+  season INTEGER NOT NULL,
+  starts_at INTEGER NOT NULL,
+  ends_at INTEGER NOT NULL,
+  PRIMARY KEY (ranking_uid, season)
+);
+CREATE TABLE ranking_records (
+  ranking_uid TEXT NOT NULL,
+  season INTEGER NOT NULL,
+  uuid TEXT NOT NULL,
+  country TEXT NOT NULL,
+  score REAL NOT NULL,
+  player_data TEXT NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (ranking_uid, season, uuid)
+);
+CREATE INDEX ranking_records_by_score ON ranking_records (ranking_uid, season, score DESC, updated_at);
+CREATE TABLE subscriptions (
+  uuid TEXT NOT NULL,
+  product TEXT NOT NULL,
+  ends_at INTEGER NOT NULL,
+  PRIMARY KEY (uuid, product)
+);
+)sql",
   };
   return steps;
 }
 
-// How long a statement waits for another writer, in milliseconds; at open, a file held locked is reported
-// after the shorter wait.
-constexpr int kBusyWaitMs = 5000;
-constexpr int kOpenBusyWaitMs = 1000;
-
-bool IsCorruption(int code) {
-  const int primary = code & 0xFF;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
-}
-
 }  // namespace
 
-// One SQLite connection with its prepared statements.
-class SqliteStorage::Connection {
- public:
-  Connection(const std::filesystem::path& file, const std::string& describe) : describe_(describe) {
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-      const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw StorageCorrupt("cannot open the database " + describe + ": " + message);
-    }
-    sqlite3_busy_timeout(db_, kBusyWaitMs);
-    sqlite3_extended_result_codes(db_, 1);
-    Exec("PRAGMA foreign_keys = ON");
-    // Per connection: in WAL mode a commit is durable at the next checkpoint, not fsynced one by one.
-    Exec("PRAGMA synchronous = NORMAL");
-  }
-  ~Connection() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-    sqlite3_close(db_);
-  }
 
-  [[noreturn]] void Fail(int code, const std::string& what) const {
-    const std::string message = what + " in " + describe_ + ": " + sqlite3_errmsg(db_);
-    if (IsCorruption(code)) throw StorageCorrupt(message);
-    throw StorageUnavailable(message);
-  }
-
-  void Exec(const std::string& sql) {
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-      const std::string text = error ? error : sqlite3_errstr(rc);
-      sqlite3_free(error);
-      if (IsCorruption(rc)) throw StorageCorrupt("the database " + describe_ + " is damaged: " + text);
-      throw StorageUnavailable("database statement failed in " + describe_ + ": " + text);
-    }
-  }
-
-  // A prepared statement, reset and with its bindings cleared, ready to bind.
-  sqlite3_stmt* Prepare(const char* sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) {
-      sqlite3_stmt* statement = nullptr;
-      const int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
-      if (rc != SQLITE_OK) Fail(rc, "preparing a statement");
-      it = statements_.emplace(sql, statement).first;
-    }
-    sqlite3_reset(it->second);
-    sqlite3_clear_bindings(it->second);
-    return it->second;
-  }
-
-  // Steps a statement: true for a row, false when done.
-  bool Step(sqlite3_stmt* statement) {
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    sqlite3_reset(statement);
-    Fail(rc, "a database step");
-  }
-
-  // Runs `body` inside an immediate transaction, rolling back when it throws.
-  template <typename Fn>
-  auto Write(Fn body) {
-    Exec("BEGIN IMMEDIATE");
-    try {
-      if constexpr (std::is_void_v<decltype(body())>) {
-        body();
-        Exec("COMMIT");
-      } else {
-        auto result = body();
-        Exec("COMMIT");
-        return result;
-      }
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
-  }
-
-  int Changes() const { return sqlite3_changes(db_); }
-  void SetBusyWait(int ms) { sqlite3_busy_timeout(db_, ms); }
-  sqlite3* Raw() const { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  std::string describe_;
-  std::map<const char*, sqlite3_stmt*> statements_;
-};
-
-namespace {
-
-void Bind(sqlite3_stmt* s, int i, std::string_view text) {
-  sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-void Bind(sqlite3_stmt* s, int i, std::int64_t value) { sqlite3_bind_int64(s, i, value); }
-
-std::string Column(sqlite3_stmt* s, int i) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
-}
-
-}  // namespace
 
 SqliteStorage::Lease::Lease(SqliteStorage& owner, std::unique_ptr<Connection> connection)
     : owner_(owner), connection_(std::move(connection)) {}
@@ -186,11 +144,6 @@ SqliteStorage::Lease::~Lease() {
   owner_.idle_.push_back(std::move(connection_));
 }
 
-template <typename Fn>
-auto SqliteStorage::Write(Lease& connection, Fn body) {
-  std::lock_guard lock(writeMutex_);
-  return connection->Write(std::move(body));
-}
 
 SqliteStorage::Lease SqliteStorage::Acquire() {
   {
@@ -349,6 +302,46 @@ std::optional<TokenRow> SqliteStorage::FindToken(std::string_view tokenHash) {
   return row;
 }
 
+void SqliteStorage::ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
+                                   const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool exists) {
+  if (exists && versionsKept > 0) {
+    // The earlier columns become a version: a JSON list of [name, value] pairs in column order.
+    sqlite3_stmt* keep = c.Prepare(
+        "INSERT INTO record_versions (skey, columns, saved_at) "
+        "SELECT ?1, coalesce(json_group_array(json_array(col, value)), '[]'), ?2 FROM "
+        "(SELECT col, value FROM record_columns WHERE skey = ?1 ORDER BY position)");
+    Bind(keep, 1, skey);
+    Bind(keep, 2, now);
+    c.Step(keep);
+    sqlite3_stmt* trim = c.Prepare(
+        "DELETE FROM record_versions WHERE skey = ?1 AND id <= "
+        "(SELECT id FROM record_versions WHERE skey = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)");
+    Bind(trim, 1, skey);
+    Bind(trim, 2, static_cast<std::int64_t>(versionsKept));
+    c.Step(trim);
+  }
+  sqlite3_stmt* upsert = c.Prepare(
+      "INSERT INTO records (skey, owner, private, updated_at) VALUES (?, ?, ?, ?) "
+      "ON CONFLICT (skey) DO UPDATE SET private = excluded.private, updated_at = excluded.updated_at");
+  Bind(upsert, 1, skey);
+  Bind(upsert, 2, owner);
+  Bind(upsert, 3, std::int64_t{isPrivate ? 1 : 0});
+  Bind(upsert, 4, now);
+  c.Step(upsert);
+  sqlite3_stmt* clear = c.Prepare("DELETE FROM record_columns WHERE skey = ?");
+  Bind(clear, 1, skey);
+  c.Step(clear);
+  std::int64_t position = 0;
+  for (const auto& [name, value] : columns) {
+    sqlite3_stmt* add = c.Prepare("INSERT INTO record_columns (skey, col, value, position) VALUES (?, ?, ?, ?)");
+    Bind(add, 1, skey);
+    Bind(add, 2, name);
+    Bind(add, 3, value);
+    Bind(add, 4, position++);
+    c.Step(add);
+  }
+}
+
 SaveOutcome SqliteStorage::SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate,
                                       const NameValues& columns, std::int64_t now, std::size_t versionsKept) {
   Lease c = Acquire();
@@ -360,42 +353,7 @@ SaveOutcome SqliteStorage::SaveRecord(std::string_view skey, std::string_view ow
     sqlite3_reset(q);
     if (exists && current.empty()) return SaveOutcome::ReadOnly;
     if (exists && current != owner) return SaveOutcome::NotOwner;
-    if (exists && versionsKept > 0) {
-      // The earlier columns become a version: a JSON list of [name, value] pairs in column order.
-      sqlite3_stmt* keep = c->Prepare(
-          "INSERT INTO record_versions (skey, columns, saved_at) "
-          "SELECT ?1, coalesce(json_group_array(json_array(col, value)), '[]'), ?2 FROM "
-          "(SELECT col, value FROM record_columns WHERE skey = ?1 ORDER BY position)");
-      Bind(keep, 1, skey);
-      Bind(keep, 2, now);
-      c->Step(keep);
-      sqlite3_stmt* trim = c->Prepare(
-          "DELETE FROM record_versions WHERE skey = ?1 AND id <= "
-          "(SELECT id FROM record_versions WHERE skey = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)");
-      Bind(trim, 1, skey);
-      Bind(trim, 2, static_cast<std::int64_t>(versionsKept));
-      c->Step(trim);
-    }
-    sqlite3_stmt* upsert = c->Prepare(
-        "INSERT INTO records (skey, owner, private, updated_at) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (skey) DO UPDATE SET private = excluded.private, updated_at = excluded.updated_at");
-    Bind(upsert, 1, skey);
-    Bind(upsert, 2, owner);
-    Bind(upsert, 3, std::int64_t{isPrivate ? 1 : 0});
-    Bind(upsert, 4, now);
-    c->Step(upsert);
-    sqlite3_stmt* clear = c->Prepare("DELETE FROM record_columns WHERE skey = ?");
-    Bind(clear, 1, skey);
-    c->Step(clear);
-    std::int64_t position = 0;
-    for (const auto& [name, value] : columns) {
-      sqlite3_stmt* add = c->Prepare("INSERT INTO record_columns (skey, col, value, position) VALUES (?, ?, ?, ?)");
-      Bind(add, 1, skey);
-      Bind(add, 2, name);
-      Bind(add, 3, value);
-      Bind(add, 4, position++);
-      c->Step(add);
-    }
+    ReplaceColumns(*c, skey, owner, isPrivate, columns, now, versionsKept, exists);
     return SaveOutcome::Saved;
   });
 }

@@ -39,6 +39,45 @@ class SqliteStorage final : public Storage {
   SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
                          std::int64_t now, std::size_t versionsKept) override;
   std::optional<RecordRow> LoadRecord(std::string_view skey) override;
+  void SaveSharedRecord(std::string_view skey, const NameValues& columns, std::int64_t now,
+                        std::size_t versionsKept) override;
+  std::vector<RecordVersion> RecordVersions(std::string_view skey) override;
+  bool RestoreRecordVersion(std::string_view skey, std::int64_t versionId, std::int64_t now,
+                            std::size_t versionsKept) override;
+  bool AddCoupon(const CouponRow& coupon) override;
+  std::vector<CouponRow> ListCoupons() override;
+  std::optional<CouponRow> FindCoupon(std::string_view code) override;
+  bool DisableCoupon(std::string_view code) override;
+  Redemption RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
+                          std::int64_t now) override;
+  bool AcknowledgeRedemption(std::string_view uuid, std::string_view itemCode, std::int64_t itemCount) override;
+  void AddPostboxItem(const PostboxRow& item) override;
+  std::vector<PostboxRow> OpenPostbox(std::string_view uuid, std::int64_t now) override;
+  std::vector<PostboxRow> AllPostbox(std::string_view uuid) override;
+  std::optional<PostboxRow> UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) override;
+  std::int64_t ClearPostbox(std::string_view uuid, std::int64_t now) override;
+  std::int64_t RestoreClearedPostbox(std::string_view uuid, std::int64_t since) override;
+  std::int64_t CountOpenPostbox(std::string_view uuid, std::int64_t now) override;
+  std::vector<std::string> AllPlayerIds() override;
+  std::int64_t AddThread(const ThreadRow& thread) override;
+  std::vector<ThreadRow> ListThreads(std::string_view language, std::string_view section, std::int64_t limit) override;
+  std::vector<ThreadRow> AllThreads() override;
+  bool RemoveThread(std::int64_t id) override;
+  bool AddRanking(std::string_view uid, std::string_view title, std::int64_t now) override;
+  bool RankingExists(std::string_view uid) override;
+  std::vector<std::pair<std::string, std::string>> ListRankings() override;
+  bool AddSeason(std::string_view uid, std::int32_t season, std::int64_t startsAt, std::int64_t endsAt) override;
+  std::optional<std::pair<std::int32_t, std::int64_t>> CurrentSeason(std::string_view uid, std::int64_t now) override;
+  void RecordScore(std::string_view uid, std::int32_t season, std::string_view uuid, std::string_view country,
+                   double score, std::string_view playerData, std::int64_t now) override;
+  std::vector<RankingRow> RankingOrder(std::string_view uid, std::int32_t season, std::string_view country,
+                                       std::int64_t limit) override;
+  OwnRank RankOf(std::string_view uid, std::int32_t season, std::string_view country, std::string_view uuid) override;
+  std::vector<PlayerRow> ListPlayers(std::int64_t limit) override;
+  bool SetBlocked(std::string_view uuid, bool blocked) override;
+  std::int64_t RevokeTokens(std::string_view uuid) override;
+  void AddSubscription(std::string_view uuid, std::string_view product, std::int64_t endsAt) override;
+  std::vector<std::pair<std::string, std::int64_t>> Subscriptions(std::string_view uuid, std::int64_t now) override;
 
   class Connection;
 
@@ -63,6 +102,9 @@ class SqliteStorage final : public Storage {
   // Runs a write transaction; the writers of this process take turns here rather than in SQLite's busy wait.
   template <typename Fn>
   auto Write(Lease& connection, Fn body);
+  // Replaces a record's columns inside a write transaction, keeping the earlier ones as a version.
+  void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
+                      const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool exists);
 
   std::filesystem::path file_;
   std::mutex mutex_;

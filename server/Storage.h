@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/HttpClient.h"
 
@@ -53,6 +55,80 @@ struct RecordRow {
   NameValues columns;
 };
 
+// A coupon as the operator set it up.
+struct CouponRow {
+  std::string code;           // upper-case letters, digits, "-" and "_"
+  std::string itemCode;       // the postbox item code it gives
+  std::int64_t itemCount = 0;
+  std::int64_t totalLimit = 0;  // redemptions allowed in all; 0: no limit
+  std::int64_t usedCount = 0;
+  std::int64_t startsAt = 0;    // seconds since 1970 UTC
+  std::int64_t endsAt = 0;      // 0: never ends
+  std::int64_t expireDays = 99; // life of the postbox item it deposits
+  bool disabled = false;
+  std::int64_t createdAt = 0;
+};
+
+// How a redemption ended.
+enum class RedeemStatus { Redeemed, Unknown, Disabled, NotStarted, Expired, AlreadyUsed, LimitReached };
+
+// A redemption: its status and, when redeemed, the item deposited in the player's postbox.
+struct Redemption {
+  RedeemStatus status = RedeemStatus::Unknown;
+  std::string itemCode;
+  std::int64_t itemCount = 0;
+  std::string postboxUid;
+};
+
+// One item of a player's postbox.
+struct PostboxRow {
+  std::string uid;
+  std::string uuid;
+  std::string itemCode;
+  std::int64_t itemCount = 0;
+  std::string message;  // empty: none
+  std::string source;   // "coupon:CODE" or "operator"
+  std::int64_t createdAt = 0;
+  std::int64_t expiresAt = 0;
+  std::optional<std::int64_t> usedAt;
+  std::optional<std::int64_t> clearedAt;
+};
+
+// A news thread of the forum.
+struct ThreadRow {
+  std::int64_t id = 0;
+  std::string language;
+  std::string section;
+  std::string title;
+  std::string url;
+  std::int64_t createdAt = 0;
+};
+
+// One record of a ranking table, with the pseudonym and nickname of its player.
+struct RankingRow {
+  std::string pseudonym;
+  std::string nickname;
+  std::string country;
+  double score = 0;
+  std::string playerData;
+  std::int32_t season = 0;
+  std::int64_t updatedAt = 0;
+};
+
+// A player's own place in a ranking table.
+struct OwnRank {
+  std::int64_t rank = 0;  // 1 for the best; 0 when the player has no record
+  std::int64_t total = 0;
+  std::optional<RankingRow> row;
+};
+
+// An earlier version of a cloud record.
+struct RecordVersion {
+  std::int64_t id = 0;
+  std::int64_t savedAt = 0;
+  NameValues columns;
+};
+
 // How a record save ended: saved, refused as another identity's record, or refused as a shared record.
 enum class SaveOutcome { Saved, NotOwner, ReadOnly };
 
@@ -92,6 +168,80 @@ class Storage {
                                  const NameValues& columns, std::int64_t now, std::size_t versionsKept) = 0;
   // The record `skey`.
   virtual std::optional<RecordRow> LoadRecord(std::string_view skey) = 0;
+  // Writes a shared record (owner empty) as the operator, keeping the earlier columns as a version.
+  virtual void SaveSharedRecord(std::string_view skey, const NameValues& columns, std::int64_t now,
+                                std::size_t versionsKept) = 0;
+  // The kept versions of a record, newest first.
+  virtual std::vector<RecordVersion> RecordVersions(std::string_view skey) = 0;
+  // Puts a kept version back as the record's columns (the columns it replaces become a version); false
+  // when there is no such version of that record.
+  virtual bool RestoreRecordVersion(std::string_view skey, std::int64_t versionId, std::int64_t now,
+                                    std::size_t versionsKept) = 0;
+
+  // Coupons. The redemption is one transaction: the coupon checked, one redemption per player, the total
+  // limit never exceeded whatever the number of parallel redemptions, and the gift deposited in the
+  // player's postbox (item `postboxUid`, living the coupon's expireDays).
+  virtual bool AddCoupon(const CouponRow& coupon) = 0;  // false: the code exists
+  virtual std::vector<CouponRow> ListCoupons() = 0;
+  virtual std::optional<CouponRow> FindCoupon(std::string_view code) = 0;
+  virtual bool DisableCoupon(std::string_view code) = 0;  // false: no such code
+  virtual Redemption RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
+                                  std::int64_t now) = 0;
+  // Takes the game's acknowledgement of a redeemed coupon's gift (its item code and count): true once per
+  // redemption of this player that matches and was not acknowledged yet. Creates nothing.
+  virtual bool AcknowledgeRedemption(std::string_view uuid, std::string_view itemCode, std::int64_t itemCount) = 0;
+
+  // The postbox. Items are never deleted: using one stamps usedAt, a clear stamps clearedAt, so the
+  // operator can see and restore them.
+  virtual void AddPostboxItem(const PostboxRow& item) = 0;
+  // The player's items neither used, cleared nor expired at `now`, oldest first.
+  virtual std::vector<PostboxRow> OpenPostbox(std::string_view uuid, std::int64_t now) = 0;
+  // Every item of the player (the operator's view), oldest first.
+  virtual std::vector<PostboxRow> AllPostbox(std::string_view uuid) = 0;
+  // Uses one open item of the player: its row when this call used it, nullopt when it is unknown,
+  // another player's, expired, cleared or already used (whatever the number of parallel uses).
+  virtual std::optional<PostboxRow> UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) = 0;
+  // Clears every open item of the player; the number cleared.
+  virtual std::int64_t ClearPostbox(std::string_view uuid, std::int64_t now) = 0;
+  // Opens again the items of the player cleared at or after `since`; the number restored.
+  virtual std::int64_t RestoreClearedPostbox(std::string_view uuid, std::int64_t since) = 0;
+  // Open items of the player.
+  virtual std::int64_t CountOpenPostbox(std::string_view uuid, std::int64_t now) = 0;
+  // Every player's game id (the operator's send to all).
+  virtual std::vector<std::string> AllPlayerIds() = 0;
+
+  // The forum's news threads.
+  virtual std::int64_t AddThread(const ThreadRow& thread) = 0;
+  virtual std::vector<ThreadRow> ListThreads(std::string_view language, std::string_view section, std::int64_t limit) = 0;
+  virtual std::vector<ThreadRow> AllThreads() = 0;
+  virtual bool RemoveThread(std::int64_t id) = 0;
+
+  // Rankings: tables made by the operator, with seasons; season 0 is the total ranking.
+  virtual bool AddRanking(std::string_view uid, std::string_view title, std::int64_t now) = 0;
+  virtual bool RankingExists(std::string_view uid) = 0;
+  virtual std::vector<std::pair<std::string, std::string>> ListRankings() = 0;
+  // Adds season `season` of a table; false when the table is unknown or the season exists.
+  virtual bool AddSeason(std::string_view uid, std::int32_t season, std::int64_t startsAt, std::int64_t endsAt) = 0;
+  // The season running at `now` (start ≤ now < end), if any, with its end.
+  virtual std::optional<std::pair<std::int32_t, std::int64_t>> CurrentSeason(std::string_view uid, std::int64_t now) = 0;
+  // Records the player's score in a season (the player's last record stands).
+  virtual void RecordScore(std::string_view uid, std::int32_t season, std::string_view uuid, std::string_view country,
+                           double score, std::string_view playerData, std::int64_t now) = 0;
+  // The best records of a season, best first (ties: the earlier record first); `country` empty for all.
+  virtual std::vector<RankingRow> RankingOrder(std::string_view uid, std::int32_t season, std::string_view country,
+                                               std::int64_t limit) = 0;
+  // The player's place in a season.
+  virtual OwnRank RankOf(std::string_view uid, std::int32_t season, std::string_view country, std::string_view uuid) = 0;
+
+  // The operator's view of players.
+  virtual std::vector<PlayerRow> ListPlayers(std::int64_t limit) = 0;
+  // Blocks or unblocks a player; false when unknown.
+  virtual bool SetBlocked(std::string_view uuid, bool blocked) = 0;
+  // Revokes every token of a player; the number revoked.
+  virtual std::int64_t RevokeTokens(std::string_view uuid) = 0;
+  // Subscriptions registered by players (only when the operator enables them).
+  virtual void AddSubscription(std::string_view uuid, std::string_view product, std::int64_t endsAt) = 0;
+  virtual std::vector<std::pair<std::string, std::int64_t>> Subscriptions(std::string_view uuid, std::int64_t now) = 0;
 };
 
 }  // namespace anvil::server

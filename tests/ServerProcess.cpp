@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -114,6 +115,45 @@ int ServerProcess::Wait() {
 std::string ServerProcess::ErrorOutput() const {
   std::ifstream in(errorFile_, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& scratch) {
+  static std::atomic<int> serial{0};
+  const auto out = scratch / ("run-" + std::to_string(serial.fetch_add(1)) + ".out");
+  const auto err = out.string() + ".err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> store;
+  store.push_back(program);
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ProgramRun run;
+  if (rc != 0) return run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ServerProcess::START_TIMEOUT_MS);
+  int raw = 0;
+  for (;;) {
+    if (::waitpid(pid, &raw, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &raw, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  run.status = ExitStatus(raw);
+  std::ifstream o(out), e(err);
+  run.output.assign(std::istreambuf_iterator<char>(o), {});
+  run.errors.assign(std::istreambuf_iterator<char>(e), {});
+  return run;
 }
 
 std::filesystem::path WriteServerSettings(const std::filesystem::path& folder, const std::vector<std::string>& extra) {

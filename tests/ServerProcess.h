@@ -46,6 +46,17 @@ class ServerProcess {
   std::filesystem::path errorFile_;
 };
 
+// What a program run to its end printed and returned.
+struct ProgramRun {
+  int status = -1;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+
+// Runs `program` with `args` to its end (killed after the time-out) and returns what it printed.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& scratch);
+
 // A settings file for anvil-server in `folder` with the build's keys and the extra lines given; returns its path.
 std::filesystem::path WriteServerSettings(const std::filesystem::path& folder, const std::vector<std::string>& extra = {});
 

@@ -74,7 +74,7 @@ class ServerClient {
       headers.emplace(name, value);
     }
     auto result = client_.Post(path, headers, body, "application/x-www-form-urlencoded");
-    if (!result) return {0, nullptr};
+    if (!result) return {0, httplib::to_string(result.error())};
     return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
   }
 
