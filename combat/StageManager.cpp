@@ -13,6 +13,7 @@
 #include "combat/DungenTimer.h"
 #include "combat/Generator.h"
 #include "online/CloudValues.h"
+#include "online/RankingManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Animator.h"
 #include "platform/Clock.h"
@@ -95,8 +96,11 @@ void StageManager::StageSuccess() {
     _stageChangeAni->gameObject().SetActive(true);
     _stageChangeAni->SetTrigger("SuccessRegen");
   }
-  // The ranking score is sent by the ranking manager once it is in the scene.
   ++_rankingRecords;
+  if (_rankingManager) {
+    _rankingManager->RankingMyRecord();
+    _rankingManager->CheckMyRankingScore();
+  }
   Log::Debug("ranking: stage " + std::to_string(_generator ? _generator->_curStage : 0) + " cleared");
 }
 

@@ -106,6 +106,8 @@ class StageManager : public Component {
   int _chapNum = 1;
   // Stages cleared whose score went to the ranking.
   int _rankingRecords = 0;
+  // Records the score of every cleared stage (scene).
+  class RankingManager* _rankingManager = nullptr;
   // The re-entry text of the last closed-dungeon popup.
   std::string _reEnterTime;
   std::string _saveFileName = "Save.txt?tag=";

@@ -25,6 +25,8 @@ void OrvikManager::OnCreate() {
     if (auto* hub = parent->GetComponent<ParentComponent>()) {
       if (!_popUpManager) _popUpManager = hub->_popUpManager;
       if (!_gameManager) _gameManager = hub->_gameManager;
+      if (!_shopManager) _shopManager = hub->_shopManager;
+      if (!_adManager) _adManager = hub->_adManager;
     }
   }
   if (!_playORVIK) _playORVIK = gameObject().GetComponent<PlayORVIK::Plugin>();
@@ -50,6 +52,7 @@ void OrvikManager::Load(const SaveData& data) {
     gameNickname = _testNickname;
   }
   Init();
+  StartAccess();
 }
 
 void OrvikManager::Init() {

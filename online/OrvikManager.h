@@ -1,22 +1,34 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/EventHandler.h"
 #include "backend/Plugin.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
+#include "platform/Prefab.h"
 #include "platform/SaveFileStore.h"
 
 namespace anvil {
 
+class AdManager;
 class GameManager;
 class GameObject;
+class InputField;
+class Mail;
 class PopUpManager;
+class RankingManager;
+class RectOffset;
 class SaveLoadData;
+class ShopManager;
 class Text;
+namespace ORVIKGames {
+class Plugin;
+}
 
 // The cloud payload as keys and texts, built by every component that keeps cloud keys.
 using CloudDictionary = std::map<std::string, std::string>;
@@ -76,6 +88,65 @@ class OrvikManager : public Component {
   // Puts the game id on the clipboard and shows the copy popup.
   void CopyId();
 
+  // The access reply handler: on success lists the postbox, starts the service-info plugin, turns on the
+  // VIP days the backend knows of and refreshes the own rank.
+  void OnInit(const PlayORVIK::ResultDictionary& dic);
+  // Starts the access request at start with OnInit as its handler, when the backend is reachable.
+  void StartAccess();
+  // The plugin's language code for a language number (and the nation code it sets).
+  static std::pair<std::string, std::string> LanguageCodes(int langNum);
+
+  // Postbox (button 4 with `click`): lists the items; `click` opens the postbox panel first.
+  void PostboxItem(bool click);
+  // The list reply: rebuilds the entries from their templates and sizes the list.
+  void OnPostboxItem(const PlayORVIK::ResultDictionary& dic);
+  // Uses one item for an entry.
+  void PostboxItemUse(const std::string& itemUID, Mail* entry);
+  // The use reply: grants the item and removes its entry, or shows failure 1 or 4.
+  void OnPostboxItemUse(const PlayORVIK::ResultDictionary& dic);
+  // Removes the used entry, lists the postbox again and shows every entry's get button.
+  void DelPostboxItem();
+  // Raises OrvikMailEventStart.
+  void MailEventStart();
+  // Grants an item of the postbox table; an unknown code shows failure 4 and grants nothing. True when granted.
+  bool Reward(const std::string& code, double count);
+  // Places a goblin bag of tier `lv` in tab `typeNum` at a random spot of the hammer area.
+  void StartObjPool(int typeNum, int lv);
+
+  // Coupon (button 55): redeems the code in the coupon box.
+  void CouponCheck();
+  // The coupon reply: acknowledges the gift the backend put in the postbox, or failure 1 or 3.
+  void OnCouponCheck(const PlayORVIK::ResultDictionary& dic);
+  // Tells the backend the coupon's gift was received (the server accepts it only for a redemption).
+  void PostboxItemSend(const std::string& itemCode, std::int32_t itemCount, std::int32_t itemExpireDay,
+                       const std::optional<std::string>& itemMessage);
+  // The send reply: the coupon-gift popup, or failure 1 or 4.
+  void OnPostboxItemSend(const PlayORVIK::ResultDictionary& dic);
+
+  // News (button 5 with `click`, 53 and the service-info steps without): the pinned threads of the forum.
+  void ForumThread(bool click);
+  // The forum reply: fills and opens the news popup.
+  void OnForumThread(const PlayORVIK::ResultDictionary& dic);
+  // Forum, thread and help views (buttons 51, the news entries, 44); on this platform they open nothing.
+  void OpenForum();
+  void OpenForumView(int num);
+  void OpenHelp();
+  // The VIP period after the VIP pack: 30 days, 0.2 s later; no request is sent.
+  void PostboxSubscriptionRegister(const std::string& productUID);
+  // Button 91: the daily VIP gift (200 diamonds and an hour of each shop boost).
+  void GetVipReward();
+
+  // Ranking: records a score, refreshes the own rank (`num` 0 both ranks, 1 the new one, 2 the own line),
+  // and opens the ranking panel with the top 50 (button 57).
+  void RankingRecord(double score, const std::string& jsonData);
+  void RankingMy(int num);
+  void ViewRanking();
+
+  // The service-info steps: the update popup, or the blocked menu, or the cross promotion, then the news.
+  void ORVIKGamesInfo();
+  void CheckCrossPromotion();
+  void ClickCrossPromotion();
+
   // The request convention's identity step: failure 4 (and false) without a game id or nickname, else the
   // identity handed to the client.
   bool PrepareRequest();
@@ -95,6 +166,35 @@ class OrvikManager : public Component {
   SaveLoadData* _saveLoadData = nullptr;
   PopUpManager* _popUpManager = nullptr;
   GameManager* _gameManager = nullptr;
+  ShopManager* _shopManager = nullptr;
+  AdManager* _adManager = nullptr;
+  RankingManager* _rankingManager = nullptr;
+  ORVIKGames::Plugin* _orvikGames = nullptr;
+  // The ranking table and the country sent with records.
+  std::string _ranking_uid;
+  std::string _nationCode = "US";
+  // The percentage gate of interstitial adverts, set from the service-info record.
+  int _interstitialRate = 100;
+  // The news popup's three titles and the links of the three threads and of the event banner.
+  std::array<Text*, 3> _newsTitleText{};
+  std::array<std::string, 4> url{};
+  // The coupon box and its text.
+  InputField* _couponInputField = nullptr;
+  // The postbox panel, where its entries are made, the list sizer, and the entry being used.
+  GameObject* _postboxPanel = nullptr;
+  GameObject* _mailTr = nullptr;
+  RectOffset* _rectOffset = nullptr;
+  Mail* _delMail = nullptr;
+  // Entry templates by item code (scene).
+  std::array<PrefabRef, 4> _packMail{};
+  std::array<PrefabRef, 6> _buffMail{};
+  PrefabRef _storkMail, _noAdsMail, _coinMail, _diaMail;
+  std::array<PrefabRef, 4> _goblinMail{};
+  std::array<PrefabRef, 4> _achMail{};
+  // Menu buttons rearranged when this version is blocked (scene).
+  std::array<GameObject*, 3> _bts{};
+  // The service-info record's key of the interstitial network (a setting).
+  std::string _interstitialNetwork;
   PlayORVIK::Plugin* _playORVIK = nullptr;
   PlayORVIK::EventHandler* _playORVIKHandler = nullptr;
   Text* _uuidText = nullptr;
@@ -111,6 +211,12 @@ class OrvikManager : public Component {
   void FailReply(const PlayORVIK::ResultDictionary& dic, int otherwise);
   // Signs in at the social login service when needed, then runs `then` (true: signed in).
   void EnsureSignedIn(std::function<void(bool)> then);
+  // True when the platform reports a connection; else failure 1.
+  bool Reachable();
+  // The entry template of an item code, or nullptr.
+  const PrefabRef* MailTemplate(const std::string& code) const;
+  Routine VipAfterPack();
+  Routine Vip30AfterBack();
 };
 
 }  // namespace anvil

@@ -25,6 +25,8 @@ class AdManager : public Component {
   std::vector<bool> _goblinSetBuy = std::vector<bool>(4, false);
   // The master pack counts as owned (set by the shop).
   bool _masterBuy = false;
+  // Rewarded adverts watched (the ranking's eligibility reads it).
+  int _adViewCount = 0;
 };
 
 }  // namespace anvil

@@ -1,18 +1,48 @@
+// The backend's interface in the main scene: the service manager's peers and settings, the waiting popups,
+// the postbox panel with its entry templates, the coupon box, the side buttons of the online services, the
+// ranking panel's rows, the news titles and the service-info popups.
 #include <array>
 #include <string>
 
+#include "BuildSettings.h"
+#include "board/EquipPet.h"
+#include "board/EquipWeapon.h"
+#include "board/GameManager.h"
+#include "board/MainPanels.h"
+#include "board/ParentComponent.h"
+#include "combat/CombatLimits.h"
+#include "combat/Generator.h"
+#include "combat/StageManager.h"
+#include "online/Mail.h"
+#include "online/ORVIKGames.h"
 #include "online/OrvikManager.h"
+#include "online/RankingManager.h"
+#include "platform/Animator.h"
 #include "platform/GameObject.h"
+#include "platform/RectTransform.h"
+#include "platform/UiButton.h"
 #include "platform/UiImage.h"
+#include "platform/UiInputField.h"
 #include "platform/UiText.h"
+#include "rewards/Ad_MakeDouble.h"
+#include "rewards/AdManager.h"
+#include "rewards/BuffOnOff.h"
 #include "scenes/PlayParts.h"
+#include "scenes/PlayUiKit.h"
 #include "scenes/SceneKit.h"
+#include "shop/ShopBuff.h"
+#include "shop/ShopBuffOnOff.h"
+#include "shop/ShopManager.h"
+#include "ui/BtnAni.h"
 #include "ui/PopUpManager.h"
 
 namespace anvil::scenes {
 namespace {
 
 constexpr Vec2 kMiddle{0.5f, 0.5f};
+constexpr Vec2 kTopLeft{0.0f, 1.0f};
+constexpr int kRankingRows = 50;
+constexpr int kRankingPets = 3;
 
 // A plain popup shown while a backend request runs: a dark plate with one line.
 GameObject& WaitingPopup(GameObject& layer, const std::string& name, const std::string& line) {
@@ -23,15 +53,234 @@ GameObject& WaitingPopup(GameObject& layer, const std::string& name, const std::
   return popup;
 }
 
+// What one postbox entry template shows.
+struct MailLook {
+  std::string name;
+  std::string title;
+  std::string icon;
+  int kindNum;
+  GameObject* buffIcon = nullptr;
+  bool twoX = false;
+};
+
+// An entry template: icon, title line, message, time left and its get button.
+PrefabRef MailTemplate(const MailLook& look, PlayRefs& refs) {
+  BigNumber* bigNumber = refs.bigNumber;
+  PopUpManager* popups = refs.popUpManager;
+  return MakePrefab(look.name, [look, bigNumber, popups](GameObject& entry) {
+    auto& rect = entry.AddComponent<RectTransform>();
+    rect.SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    rect.SetSizeDelta({840.0f, 110.0f});
+    entry.AddComponent<Image>("panel_dark", Color{0.22f, 0.18f, 0.14f, 0.95f});
+    auto& mail = entry.AddComponent<Mail>();
+    mail._bigNumber = bigNumber;
+    mail._popUpManager = popups;
+    mail._kindNum = look.kindNum;
+    mail._buffIcon = look.buffIcon;
+    mail._2xBuff = look.twoX;
+    MakeImage(entry, "Icon", look.icon, Color{}, {0.0f, 0.5f}, {60, 0}, {80, 80});
+    Text& title = MakeLabel(entry, "Title", look.title, {0.0f, 0.5f}, {330, 22}, {440, 50}, 36.0f, TextAlignment::MiddleLeft);
+    title.gameObject().SetActive(false);
+    mail._title = &title;
+    mail._countText = &MakeLabel(entry, "Count", look.title, {0.0f, 0.5f}, {330, 22}, {440, 50}, 36.0f, TextAlignment::MiddleLeft);
+    mail._countText->SetColor(Color{1, 1, 1, 1});
+    mail._msgText = &MakeLabel(entry, "Message", "", {0.0f, 0.5f}, {330, -24}, {440, 40}, 28.0f, TextAlignment::MiddleLeft);
+    mail._msgText->SetColor(Color{0.85f, 0.85f, 0.8f, 1});
+    mail._limitTimeText = &MakeLabel(entry, "Time", "", {1.0f, 0.5f}, {-250, 0}, {140, 50}, 30.0f);
+    mail._limitTimeText->SetColor(Color{0.95f, 0.8f, 0.4f, 1});
+    Mail* mailPtr = &mail;
+    Button& get = MakeButton(entry, "GetBtn", "button", {1.0f, 0.5f}, {-90, 0}, {150, 80}, "Get", &mail,
+                             [mailPtr] { mailPtr->ClickGetBtn(); });
+    mail._btn = &get.gameObject();
+  }, true);
+}
+
+void BuildPostbox(PlayRefs& refs, OrvikManager& orvik) {
+  GameObject& panel = MakeModal(*refs.popupLayer, "PostboxPanel", {900, 1500}, "online.postbox.title");
+  GameObject& plate = PlateOf(panel);
+  GameObject& list = MakeRect(plate, "MailList", {0.5f, 1.0f}, {0, -200}, {860, 0});
+  auto& sizer = list.AddComponent<RectOffset>();
+  sizer._rectOffset = list.GetComponent<RectTransform>();
+  orvik._postboxPanel = &panel;
+  orvik._mailTr = &list;
+  orvik._rectOffset = &sizer;
+  refs.popUpManager->_popUpTotal.push_back(&panel);
+
+  AdManager* ads = refs.hub->_adManager;
+  ShopManager* shop = refs.hub->_shopManager;
+  auto adIcon = [ads](std::size_t k) -> GameObject* {
+    return ads && ads->_ad_MakeDouble[k] && ads->_ad_MakeDouble[k]->_buffIcon ? &ads->_ad_MakeDouble[k]->_buffIcon->gameObject() : nullptr;
+  };
+  auto shopIcon = [shop](std::size_t k) -> GameObject* {
+    return shop && shop->_shopBuffs[k] && shop->_shopBuffs[k]->_shopBuffIcon
+               ? &shop->_shopBuffs[k]->_shopBuffIcon->gameObject()
+               : nullptr;
+  };
+  orvik._coinMail = MailTemplate({"CoinMail", "Coins", "coin", 1}, refs);
+  orvik._diaMail = MailTemplate({"DiaMail", "Diamonds", "diamond", 1}, refs);
+  // The boost entries, in the order of their templates: gold, speed and forge x3, gold, speed and forge x2.
+  orvik._buffMail = {MailTemplate({"GoldX3Mail", "Coin boost x3", "boost_coin", 2, shopIcon(1), false}, refs),
+                     MailTemplate({"SpeedX3Mail", "Speed boost x3", "boost_speed", 2, shopIcon(2), false}, refs),
+                     MailTemplate({"CraftX3Mail", "Forge boost x3", "boost_forge", 2, shopIcon(0), false}, refs),
+                     MailTemplate({"GoldX2Mail", "Coin boost x2", "boost_coin", 2, adIcon(1), true}, refs),
+                     MailTemplate({"SpeedX2Mail", "Speed boost x2", "boost_speed", 2, adIcon(2), true}, refs),
+                     MailTemplate({"CraftX2Mail", "Forge boost x2", "boost_forge", 2, adIcon(0), true}, refs)};
+  orvik._goblinMail = {MailTemplate({"WeaponBagMail", "Weapon bag", "goblin_bag", 3}, refs),
+                       MailTemplate({"ShieldBagMail", "Shield bag", "goblin_bag", 3}, refs),
+                       MailTemplate({"HelmBagMail", "Helm bag", "goblin_bag", 3}, refs),
+                       MailTemplate({"PetBagMail", "Pet bag", "goblin_bag", 3}, refs)};
+  orvik._storkMail = MailTemplate({"StorkMail", "VIP stork time", "stork", 4}, refs);
+  orvik._packMail = {MailTemplate({"StarterPackMail", "Starter pack", "pack", 0}, refs),
+                     MailTemplate({"MasterPackMail", "Master pack", "pack", 0}, refs),
+                     MailTemplate({"Vip30Mail", "VIP for 30 days", "pack", 0}, refs),
+                     MailTemplate({"WarriorPackMail", "Warrior pack", "pack", 0}, refs)};
+  orvik._noAdsMail = MailTemplate({"NoAdsMail", "No adverts", "pack", 0}, refs);
+  orvik._achMail = {MailTemplate({"AchWeaponMail", "Weapon achievement", "badge", 0}, refs),
+                    MailTemplate({"AchShieldMail", "Shield achievement", "badge", 0}, refs),
+                    MailTemplate({"AchHelmMail", "Helm achievement", "badge", 0}, refs),
+                    MailTemplate({"AchPetMail", "Pet achievement", "badge", 0}, refs)};
+}
+
+void BuildCoupon(PlayRefs& refs, OrvikManager& orvik) {
+  GameObject& popup = MakeModal(*refs.popupLayer, "CouponPopUp", {880, 620}, "online.coupon.title");
+  GameObject& plate = PlateOf(popup);
+  GameObject& box = MakeRect(plate, "CouponInput", kCenter, {0, 40}, {640, 110});
+  box.AddComponent<Image>("panel_dark", Color{0.96f, 0.94f, 0.88f, 1});
+  auto& field = box.AddComponent<InputField>();
+  field.textComponent = &MakeLabel(box, "Text", "", kCenter, {}, {600, 100}, 46.0f);
+  field.textComponent->SetColor(kInk);
+  field.placeholder = "Enter a code";
+  field.SetText("");
+  orvik._couponInputField = &field;
+  MakeEventButton(plate, "CouponOkBtn", "online.coupon.ok", kBottom, {0, 100}, {360, 120}, 55, refs.hub, &popup);
+  refs.popUpManager->_popUpTotal.push_back(&popup);
+}
+
+// The side buttons of the online services, left of the battle strip.
+void BuildSideButtons(PlayRefs& refs, OrvikManager& orvik) {
+  GameObject* hud = refs.hud ? refs.hud : refs.canvas;
+  GameObject& column = MakeRect(*hud, "OnlineButtons", kTopLeft, {80, -300}, {130, 520});
+  MakeEventButton(column, "MailBtn", "online.btn.mail", kTop, {0, -60}, {120, 110}, 4, refs.hub, nullptr);
+  MakeEventButton(column, "NewsBtn", "online.btn.news", kTop, {0, -180}, {120, 110}, 5, refs.hub, nullptr);
+  GameObject* coupon = refs.popupLayer->Find("CouponPopUp");
+  MakeLocalButton(column, "CouponBtn", "online.btn.coupon", kTop, {0, -300}, {120, 110}, &orvik, [coupon] {
+    if (!coupon) return;
+    coupon->SetActive(true);
+    if (auto* a = coupon->GetComponent<Animator>()) a->SetTrigger("Open");
+  });
+  MakeEventButton(column, "HelpBtn", "online.btn.help", kTop, {0, -420}, {120, 110}, 44, refs.hub, nullptr);
+  orvik._bts = {column.Find("MailBtn"), column.Find("NewsBtn"), column.Find("CouponBtn")};
+}
+
+void BuildRanking(Scene& scene, PlayRefs& refs, OrvikManager& orvik) {
+  GameObject& holder = refs.main->CreateChild("RankingManager");
+  auto& ranking = holder.AddComponent<RankingManager>();
+  ranking._orvikManager = &orvik;
+  ranking._generator = refs.generator;
+  for (std::size_t k = 0; k < ranking._weaponBook.size(); ++k) ranking._weaponBook[k] = refs.books[k];
+  for (std::size_t k = 0; k < ranking._equipWeapon.size(); ++k) ranking._equipWeapon[k] = refs.equips[k];
+  ranking._equipPet = dynamic_cast<EquipPet*>(refs.equips[KIND_PET]);
+  for (int id = 0; id < WARRIOR_COUNT; ++id) ranking._idImage.push_back("warrior_" + std::to_string(id));
+  orvik._rankingManager = &ranking;
+  if (refs.stageManager) refs.stageManager->_rankingManager = &ranking;
+
+  GameObject& panel = *refs.gameManager->_panel[PANEL_RANKING];
+  GameObject& names = MakeRect(panel, "ChapterNames", kTopLeft, {0, 0}, {10, 10});
+  for (int c = 0; c < CHAPTER_COUNT; ++c) {
+    const std::string name = refs.stageManager ? refs.stageManager->_chapterNameText[static_cast<std::size_t>(c)] : "";
+    Text& label = MakeLabel(names, "Chapter" + std::to_string(c + 1), name.empty() ? "Chapter " + std::to_string(c + 1) : name,
+                            kCenter, {}, {10, 10}, 10.0f);
+    label.gameObject().SetActive(false);
+    ranking._chapLang.push_back(&label);
+  }
+  GameObject& mine = MakeRect(panel, "MyRank", kTop, {0, -230}, {900, 90});
+  mine.AddComponent<Image>("panel_dark", Color{0.3f, 0.22f, 0.1f, 0.95f});
+  ranking._curRankText = &MakeLabel(mine, "Rank", "-", {0.0f, 0.5f}, {80, 0}, {140, 80}, 44.0f);
+  ranking._nickNameText = &MakeLabel(mine, "Nickname", "", {0.0f, 0.5f}, {340, 0}, {360, 80}, 40.0f, TextAlignment::MiddleLeft);
+  ranking._stageText = {&MakeLabel(mine, "Chapter", "", {1.0f, 0.5f}, {-250, 0}, {240, 80}, 32.0f),
+                        &MakeLabel(mine, "Stage", "", {1.0f, 0.5f}, {-70, 0}, {110, 80}, 36.0f)};
+  for (Text* t : {ranking._curRankText, ranking._nickNameText, ranking._stageText[0], ranking._stageText[1]}) {
+    t->SetColor(Color{1, 1, 1, 1});
+  }
+  GameObject& rows = MakeRect(panel, "Rows", kTop, {0, -300}, {900, 10});
+  for (int r = 0; r < kRankingRows; ++r) {
+    GameObject& row = MakeRect(rows, "Row" + std::to_string(r + 1), kTop, {0, -10.0f - 64.0f * static_cast<float>(r)}, {900, 60});
+    row.AddComponent<Image>("panel_dark", r % 2 ? Color{0.18f, 0.15f, 0.12f, 0.9f} : Color{0.24f, 0.2f, 0.15f, 0.9f});
+    auto& info = row.AddComponent<RankInfo>();
+    MakeLabel(row, "Place", std::to_string(r + 1), {0.0f, 0.5f}, {40, 0}, {70, 56}, 30.0f).SetColor(Color{1, 0.85f, 0.4f, 1});
+    info._idImage = &MakeImage(row, "Portrait", "", Color{}, {0.0f, 0.5f}, {110, 0}, {54, 54});
+    info._nickNameText = &MakeLabel(row, "Nickname", "", {0.0f, 0.5f}, {290, 0}, {280, 56}, 30.0f, TextAlignment::MiddleLeft);
+    info._chapText = &MakeLabel(row, "Chapter", "", {0.5f, 0.5f}, {30, 0}, {200, 56}, 26.0f);
+    info._stageCountText = &MakeLabel(row, "Stage", "", {0.5f, 0.5f}, {170, 0}, {120, 56}, 26.0f);
+    for (Text* t : {info._nickNameText, info._chapText, info._stageCountText}) t->SetColor(Color{1, 1, 1, 1});
+    info.wp = &MakeImage(row, "Weapon", "", Color{}, {1.0f, 0.5f}, {-200, 0}, {50, 50});
+    info.sd = &MakeImage(row, "Shield", "", Color{}, {1.0f, 0.5f}, {-145, 0}, {50, 50});
+    info.hm = &MakeImage(row, "Helm", "", Color{}, {1.0f, 0.5f}, {-90, 0}, {50, 50});
+    for (int p = 0; p < kRankingPets; ++p) {
+      Image& pet = MakeImage(row, "Pet" + std::to_string(p), "", Color{}, {1.0f, 0.5f}, {-35.0f + 0.0f * p, 18.0f - 18.0f * p}, {22, 22});
+      pet.gameObject().SetActive(false);
+      info._petImage.push_back(&pet);
+    }
+    row.SetActive(false);
+    ranking._rankInfo.push_back(&info);
+  }
+  // The "more" menu's ranking entry fetches the list as the panel opens.
+  if (GameObject* menuButton = scene.FindAnywhere("RankingBtn")) {
+    if (auto* button = menuButton->GetComponent<Button>()) {
+      OrvikManager* orvikPtr = &orvik;
+      button->AddClickHandler(&orvik, [orvikPtr] { orvikPtr->ViewRanking(); });
+    }
+  }
+}
+
+void BuildNewsAndInfo(PlayRefs& refs, OrvikManager& orvik) {
+  PopUpManager& popups = *refs.popUpManager;
+  if (popups._newsPopUp) {
+    GameObject& plate = popups._newsPopUp->Find("Plate") ? *popups._newsPopUp->Find("Plate") : *popups._newsPopUp;
+    for (std::size_t i = 0; i < orvik._newsTitleText.size(); ++i) {
+      Text& title = MakeLabel(plate, "NewsTitle" + std::to_string(i), "", kTop, {0, -260.0f - 120.0f * static_cast<float>(i)},
+                              {780, 100}, 40.0f);
+      title.SetColor(kInk);
+      orvik._newsTitleText[i] = &title;
+    }
+  }
+  GameObject& update = MakeModal(*refs.popupLayer, "UpdatePopUp", {860, 560}, "online.update.title");
+  MakeLocalLabel(PlateOf(update), "Text", "online.update.text", kCenter, {0, 20}, {780, 200}, 42.0f, kInk);
+  popups._updatePopUp = &update;
+  popups._popUpTotal.push_back(&update);
+  GameObject& promo = MakeModal(*refs.popupLayer, "CrossProPopUp", {860, 700}, "online.crosspro.title");
+  OrvikManager* orvikPtr = &orvik;
+  MakeLocalButton(PlateOf(promo), "CrossProBtn", "online.crosspro.open", kBottom, {0, 100}, {400, 120}, &orvik,
+                  [orvikPtr] { orvikPtr->ClickCrossPromotion(); });
+  popups._crossProPopUp = &promo;
+  popups._popUpTotal.push_back(&promo);
+}
+
 }  // namespace
 
 void BuildOnline(Scene& scene, PlayRefs& refs) {
   PopUpManager& popups = *refs.popUpManager;
-  GameObject* layer = refs.overlay->Find("PopUps");
+  OrvikManager& orvik = *refs.orvikManager;
+  GameObject* layer = refs.popupLayer ? refs.popupLayer : refs.overlay->Find("PopUps");
   GameObject& parent = layer ? *layer : *refs.overlay;
   popups._savePopUp = &WaitingPopup(parent, "CloudSavePopUp", "Saving to the cloud...");
   popups._loadPopUp = &WaitingPopup(parent, "CloudLoadPopUp", "Loading from the cloud...");
-  refs.orvikManager->versionCode = 1;
+
+  orvik.versionCode = 1;
+  orvik._ranking_uid = settings::RANKING_UID;
+  orvik._interstitialNetwork = settings::INTERSTITIAL_NETWORK;
+  orvik._testUserID = settings::TEST_USER_ID;
+  orvik._testUUID = settings::TEST_GAME_UUID;
+  orvik._testNickname = settings::TEST_NICKNAME;
+  auto& plugin = orvik.gameObject().AddComponent<ORVIKGames::Plugin>();
+  plugin._storePagePrefix = settings::STORE_PAGE_PREFIX;
+  orvik._orvikGames = &plugin;
+
+  BuildPostbox(refs, orvik);
+  BuildCoupon(refs, orvik);
+  BuildSideButtons(refs, orvik);
+  BuildRanking(scene, refs, orvik);
+  BuildNewsAndInfo(refs, orvik);
 }
 
 }  // namespace anvil::scenes

@@ -21,6 +21,7 @@ ServiceReply HandleStorageSave(Service& service, const VerifiedRequest& request)
   auto identity = Identity(service, request);
   if (auto* refusal = std::get_if<Refusal>(&identity)) return Service::ErrorReply(refusal->status, refusal->code);
   const std::string& owner = std::get<std::string>(identity);
+  if (skey == PlayORVIK::SERVICE_INFO_KEY) return Service::ErrorReply(403, "RECORD_READ_ONLY");
   // A player's record is keyed by the player's own social id: nobody may take another's key.
   if (skey != owner) return Service::ErrorReply(403, "RECORD_NOT_YOURS");
 
@@ -48,7 +49,8 @@ ServiceReply HandleStorageSave(Service& service, const VerifiedRequest& request)
 ServiceReply HandleStorageLoad(Service& service, const VerifiedRequest& request) {
   const std::string skey = request.Field("skey");
   const auto record = service.GetStorage().LoadRecord(skey);
-  const bool shared = record && record->owner.empty();
+  // The service-info record is shared whether or not the operator has written it yet.
+  const bool shared = (record && record->owner.empty()) || skey == PlayORVIK::SERVICE_INFO_KEY;
   if (!shared) {
     auto identity = Identity(service, request);
     if (auto* refusal = std::get_if<Refusal>(&identity)) return Service::ErrorReply(refusal->status, refusal->code);

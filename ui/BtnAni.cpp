@@ -146,13 +146,13 @@ void BtnAni::Dispatch(int event) {
       if (channel) channel->LogEvent("map", "");
       break;
     case 4:
-      NotBuilt("the postbox", event);
+      if (_orvikManager) _orvikManager->PostboxItem(true);
       break;
     case 53:
       Close();
       [[fallthrough]];
     case 5:
-      NotBuilt("the forum", event);
+      if (_orvikManager) _orvikManager->ForumThread(true);
       break;
     case 6:
       if (gm) gm->ClickMainBtn(6);
@@ -268,7 +268,7 @@ void BtnAni::Dispatch(int event) {
       }
       break;
     case 44:
-      NotBuilt("the help page", event);
+      if (_orvikManager) _orvikManager->OpenHelp();
       break;
     case 45:
       if (popups) popups->LoadPopUp(4);
@@ -309,10 +309,10 @@ void BtnAni::Dispatch(int event) {
       GetEngine().RequestExit();
       break;
     case 55:
-      NotBuilt("the coupons", event);
+      if (_orvikManager) _orvikManager->CouponCheck();
       break;
     case 57:
-      NotBuilt("the ranking", event);
+      if (_orvikManager) _orvikManager->ViewRanking();
       break;
     case 69:
       if (gm) gm->ClickMainBtn(9);

@@ -163,6 +163,9 @@ class PopUpManager : public Component, public ICautionPopups {
   GameObject* _loadPopUp = nullptr;
   // The "id copied" note, played with its "Caution" trigger.
   GameObject* _copyIdPopUpAni = nullptr;
+  // The service-info popups: a newer version exists, and the cross-promotion offer.
+  GameObject* _updatePopUp = nullptr;
+  GameObject* _crossProPopUp = nullptr;
   bool _popUpOpen = false;
   GameObject* _vipRewardPopUp = nullptr;
   GameObject* _loadingPopUp = nullptr;

@@ -8,7 +8,12 @@
 #include "backend/BackendActivity.h"
 #include "backend/Configure.h"
 #include "backend/Plugin.h"
+#include "online/Mail.h"
+#include "online/ORVIKGames.h"
 #include "online/OrvikManager.h"
+#include "online/RankingManager.h"
+#include "platform/UiInputField.h"
+#include "platform/UiText.h"
 #include "platform/GameObject.h"
 #include "platform/HttpClient.h"
 #include "platform/PreferenceStore.h"
@@ -46,8 +51,55 @@ void OnlineState(CliContext& cli, json& out) {
     online["gameUUID"] = Optional(orvik->gameUUID);
     online["nickname"] = Optional(orvik->gameNickname);
     online["cloudKey"] = orvik->userID;
+    online["interstitialRate"] = orvik->_interstitialRate;
+    json mails = json::array();
+    if (orvik->_mailTr) {
+      for (std::size_t i = 0; i < orvik->_mailTr->ChildCount(); ++i) {
+        GameObject& entry = orvik->_mailTr->Child(i);
+        auto* mail = entry.GetComponent<Mail>();
+        if (!mail || !entry.ActiveSelf()) continue;
+        mails.push_back({{"name", entry.Name()},
+                         {"line", mail->_countText ? mail->_countText->GetText() : ""},
+                         {"message", mail->_msgText && mail->_msgText->gameObject().ActiveSelf() ? json(mail->_msgText->GetText()) : json(nullptr)},
+                         {"time", mail->_limitTimeText ? mail->_limitTimeText->GetText() : ""},
+                         {"button", mail->_btn && mail->_btn->ActiveSelf()}});
+      }
+    }
+    online["postbox"] = mails;
+    json news = json::array();
+    for (Text* title : orvik->_newsTitleText) news.push_back(title ? title->GetText() : "");
+    online["news"] = news;
+    online["coupon"] = orvik->_couponInputField ? json(orvik->_couponInputField->GetText()) : json(nullptr);
+    if (auto* info = orvik->_orvikGames) {
+      online["serviceInfo"] = {{"update", info->GetUpdate()}, {"block", info->GetBlock()}, {"banners", info->GetBanner().size()},
+                               {"crossPromotion", info->crossPromotionItem.count("package") ? json(info->crossPromotionItem.at("package")) : json(nullptr)}};
+    }
+    if (auto* ranking = orvik->_rankingManager) {
+      json rows = json::array();
+      for (RankInfo* row : ranking->_rankInfo) {
+        if (!row || !row->gameObject().ActiveSelf()) continue;
+        rows.push_back({{"nickname", row->_nickNameText ? row->_nickNameText->GetText() : ""},
+                        {"chapter", row->_chapText ? row->_chapText->GetText() : ""},
+                        {"stage", row->_stageCountText ? row->_stageCountText->GetText() : ""}});
+      }
+      online["ranking"] = {{"rank", ranking->_curRanking}, {"newRank", ranking->_newRanking},
+                           {"nickname", ranking->_nickNameText ? ranking->_nickNameText->GetText() : ""}, {"rows", rows}};
+    }
   }
   out["online"] = online;
+}
+
+// `type NAME TEXT`: the text of an entry box, as a player types it (the rest of the line, spaces included).
+json Type(CliContext& cli, const std::vector<std::string>& words, const std::string& line) {
+  if (words.size() < 2) return CliFail("type takes an entry box and a text");
+  GameObject* object = cli.FindObject(words[1]);
+  if (!object) return CliFail("no object \"" + words[1] + "\"");
+  auto* field = object->GetComponent<InputField>();
+  if (!field) return CliFail("object \"" + words[1] + "\" is not an entry box");
+  if (!object->ActiveInHierarchy()) return CliFail("object \"" + words[1] + "\" is not active");
+  const std::size_t at = line.find(words[1]) + words[1].size();
+  field->SetText(at < line.size() ? line.substr(at + 1) : std::string());
+  return CliOk();
 }
 
 // The backend requests finished since the last `log`: endpoint, status and frame.
@@ -119,6 +171,7 @@ void AddOnlineCliPart(CliCommands& commands) {
   commands.AddState(OnlineState);
   commands.AddLog(BackendLog);
   commands.AddCommand("net", "net wait [S]", NetWait);
+  commands.AddCommand("type", "type NAME TEXT", Type);
   commands.AddSetter("identity", "set identity UUID NICKNAME", SetIdentity);
 }
 
