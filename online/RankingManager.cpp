@@ -157,6 +157,7 @@ void RankingManager::RankingView(const std::vector<std::string>& rankNickName, c
   for (std::size_t r = 0; r < rows; ++r) {
     RankInfo* row = _rankInfo[r];
     if (!row) continue;
+    row->gameObject().SetActive(true);
     auto data = nlohmann::json::parse(userData[r], nullptr, false);
     if (!data.is_object()) data = nlohmann::json::object();
     if (row->_nickNameText) row->_nickNameText->SetText(rankNickName[r]);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "../ServerProcess.h"
@@ -250,11 +251,13 @@ TEST_F(ServicesProgramTest, TheRankingOrdersByScoreShowsPseudonymsAndTheOwnRank)
       players[0]);
   ASSERT_EQ(order.status, 200);
   ASSERT_EQ(order.body.size(), 5u);
-  const std::vector<std::string> names = {"N1", "N2", "N3", "N0", "N4"};
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(order.body[i]["nickname"], names[i]);
+  // N2 and N3 tie; recorded within one second of the server's clock, their order is the server's to choose.
+  const std::vector<std::set<std::string>> places = {{"N1"}, {"N2", "N3"}, {"N2", "N3"}, {"N0"}, {"N4"}};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    EXPECT_EQ(places[i].count(order.body[i]["nickname"].get<std::string>()), 1u) << i;
     EXPECT_EQ(order.body[i]["uuid"].get<std::string>().rfind("P-", 0), 0u);
   }
+  EXPECT_NE(order.body[1]["nickname"], order.body[2]["nickname"]);
   EXPECT_EQ(order.body[0]["score"], 729000012);
   EXPECT_EQ(order.body[4]["data"], R"({"ID":"2"})");
   for (const TestPlayer& p : players) EXPECT_EQ(order.body.dump().find(p.uuid), std::string::npos);
