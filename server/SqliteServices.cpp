@@ -8,6 +8,13 @@
 namespace anvil::server {
 namespace {
 
+// A redemption that did not redeem.
+Redemption RefusedRedemption(RedeemStatus status) {
+  Redemption r;
+  r.status = status;
+  return r;
+}
+
 // Ends a redemption's transaction with a refusal after a step was taken, so nothing of it stays.
 struct RedeemRefused {
   RedeemStatus status;
@@ -171,12 +178,12 @@ Redemption SqliteStorage::RedeemCoupon(std::string_view code, std::string_view u
     static const std::string sql = std::string("SELECT ") + kCouponColumns + " FROM coupons WHERE code = ?";
     sqlite3_stmt* q = c->Prepare(sql.c_str());
     Bind(q, 1, code);
-    if (!c->Step(q)) return {RedeemStatus::Unknown};
+    if (!c->Step(q)) return RefusedRedemption(RedeemStatus::Unknown);
     const CouponRow coupon = ReadCoupon(q);
     sqlite3_reset(q);
-    if (coupon.disabled) return {RedeemStatus::Disabled};
-    if (now < coupon.startsAt) return {RedeemStatus::NotStarted};
-    if (coupon.endsAt != 0 && now >= coupon.endsAt) return {RedeemStatus::Expired};
+    if (coupon.disabled) return RefusedRedemption(RedeemStatus::Disabled);
+    if (now < coupon.startsAt) return RefusedRedemption(RedeemStatus::NotStarted);
+    if (coupon.endsAt != 0 && now >= coupon.endsAt) return RefusedRedemption(RedeemStatus::Expired);
     // One redemption per player: the key of the redemptions table decides.
     sqlite3_stmt* mine = c->Prepare(
         "INSERT INTO coupon_redemptions (code, uuid, item_code, item_count, postbox_uid, redeemed_at) "
@@ -188,7 +195,7 @@ Redemption SqliteStorage::RedeemCoupon(std::string_view code, std::string_view u
     Bind(mine, 5, postboxUid);
     Bind(mine, 6, now);
     c->Step(mine);
-    if (c->Changes() != 1) return {RedeemStatus::AlreadyUsed};
+    if (c->Changes() != 1) return RefusedRedemption(RedeemStatus::AlreadyUsed);
     // The total limit: a conditional count that never passes the limit.
     sqlite3_stmt* count = c->Prepare(
         "UPDATE coupons SET used_count = used_count + 1 WHERE code = ? AND (total_limit = 0 OR used_count < total_limit)");
@@ -209,7 +216,7 @@ Redemption SqliteStorage::RedeemCoupon(std::string_view code, std::string_view u
     return {RedeemStatus::Redeemed, coupon.itemCode, coupon.itemCount, std::string(postboxUid)};
   });
   } catch (const RedeemRefused& refused) {
-    return {refused.status};
+    return RefusedRedemption(refused.status);
   }
 }
 

@@ -18,7 +18,9 @@ TEST(PostboxEntry, TimeLeftAndAmountLines) {
   const std::vector<std::pair<double, std::string>> times = {
       {97200, "1d 3h"}, {3000, ""}, {86400, "1d "}, {3600, "1h"}, {0, ""}, {-5, ""}, {1e30, ""}};
   for (const auto& [seconds, text] : times) {
-    if (seconds < 1e20) EXPECT_EQ(Mail::LimitTimeText(seconds), text) << seconds;
+    if (seconds < 1e20) {
+      EXPECT_EQ(Mail::LimitTimeText(seconds), text) << seconds;
+    }
   }
   EXPECT_FALSE(Mail::LimitTimeText(1e30).empty());  // huge but finite: no crash, some days
   EXPECT_EQ(Mail::CountLine(0, "Starter pack", 1), "Starter pack");
