@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 
@@ -137,10 +138,14 @@ bool ParseDecimal(std::string_view text, double* value) {
 }
 
 // mantissa × 1000^exponent, split so that a small mantissa with a unit past the double range of
-// 1000^exponent alone still gives a finite value when the product fits.
+// 1000^exponent alone still gives a finite value when the product fits; a product past the range stops
+// at the largest double of its sign.
 double ScaleByThousands(double mantissa, int exponent) {
-    if (exponent < POW1000_COUNT) return mantissa * POW1000[exponent];
-    return mantissa * POW1000[POW1000_COUNT - 1] * POW1000[exponent - (POW1000_COUNT - 1)];
+    const double scaled = exponent < POW1000_COUNT
+                              ? mantissa * POW1000[exponent]
+                              : mantissa * POW1000[POW1000_COUNT - 1] * POW1000[exponent - (POW1000_COUNT - 1)];
+    if (std::isinf(scaled)) return std::copysign(DBL_MAX, scaled);
+    return scaled;
 }
 
 }  // namespace
@@ -154,6 +159,10 @@ std::string FormatBigNumber(double data) {
     if (std::isnan(data)) return "NaN";
     if (std::isinf(data)) return data > 0 ? "Infinity" : "-Infinity";
 
+    // A negative amount is written as its size with a minus sign, unit and all, so that no text is longer
+    // than the largest positive one ("-1.00 CV", not 301 digits).
+    if (data <= -1000.0) return "-" + FormatBigNumber(-data);
+
     // Whole-number decimal logarithm, truncated toward zero: negative values (NaN logarithm) give 0,
     // zero (logarithm minus infinity) the most negative integer.
     const double lg = std::log10(data);
@@ -166,8 +175,8 @@ std::string FormatBigNumber(double data) {
         e = static_cast<int>(lg);
     }
 
-    // The widest text is the whole number of -1.8e308: a sign and 309 digits.
-    char buf[320];
+    // Below this point every value is under 1000 in size: a sign and four digits at most.
+    char buf[32];
     bool isZero = false;
     if (e < 3) {
         char* digitsStart = buf + 1;
@@ -239,6 +248,21 @@ std::string EncodeCloudAmount(double value, const std::string& shownText) {
     const auto res = std::to_chars(buf, buf + sizeof buf - 1, value);
     *res.ptr = '_';
     return std::string(buf, res.ptr + 1);
+}
+
+std::string ExactAmountText(double value) {
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+std::optional<double> ReadExactAmount(std::string_view text) {
+    double value = 0.0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace anvil

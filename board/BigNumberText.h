@@ -16,12 +16,13 @@
 //
 // Texts that are not a mantissa and unit:
 // - values that round to zero, including -0 and tiny negatives, give "0" (never "-0");
-// - negative values have no unit and are written as whole numbers (-5 -> "-5", -1e300 -> "-1"
-//   followed by 300 zeros; digits past the 15th are written as zeros);
+// - negative values are written as their size with a minus sign (-5 -> "-5", -1234.5 -> "-1.23 A",
+//   -1e300 -> "-1.00 CV"), so no text is longer than "-999.99 CX";
 // - NaN gives "NaN", +infinity "Infinity", -infinity "-Infinity";
 // - a finite double never needs a unit past "CX" (index 102); should a unit index ever fall outside
 //   the table anyway, the text is "Infinity" rather than a read past the table.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,11 +41,18 @@ std::string FormatBigNumber(double data);
 // two-letter unit names ("AA".."CY") over the earlier doubled letters ("AA","BB".."ZZ"). Called when a
 // cloud save is applied. Unknown units, unparsable mantissas and texts without a space or "_" give 0;
 // the unit letters are searched anywhere in the text, first match in list order wins. Amounts past
-// the double range give infinity.
+// the double range give the largest double of their sign, never infinity.
 double ParseCloudAmount(std::string_view text, bool newSaved);
 
 // Cloud-save currency text of an amount: below 1000 the shortest decimal that reads back exactly,
 // followed by "_" (512 -> "512_", 12.5 -> "12.5_"); otherwise shownText, the display text on screen.
 std::string EncodeCloudAmount(double value, const std::string& shownText);
+
+// The exact text of an amount (the shortest decimal that reads back to the same double), carried in the
+// cloud payload beside its three-figure text.
+std::string ExactAmountText(double value);
+
+// Reads ExactAmountText back; nullopt for anything but a whole finite decimal.
+std::optional<double> ReadExactAmount(std::string_view text);
 
 }  // namespace anvil

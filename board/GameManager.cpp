@@ -1,5 +1,6 @@
 #include "board/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,19 @@
 
 namespace anvil {
 namespace {
+
+// A stored amount held within 0..max, as every grant keeps it; a value that is not a number keeps `current`.
+double LoadedAmount(const SaveData& data, const char* tag, double current, double max) {
+  const auto stored = data.GetDouble(tag);
+  if (!stored) return current;
+  if (std::isnan(*stored)) {
+    Log::Warning(std::string("save tag ") + tag + " is not a number; kept " + std::to_string(current));
+    return current;
+  }
+  const double held = std::clamp(*stored, 0.0, max);
+  if (held != *stored) Log::Warning(std::string("save tag ") + tag + " was out of range; held within 0.." + FormatBigNumber(max));
+  return held;
+}
 
 void Trigger(Animator* animator, const char* name) {
   if (animator) animator->SetTrigger(name);
@@ -404,12 +418,12 @@ void GameManager::Save() {
 }
 
 void GameManager::Load(const SaveData& data) {
-  if (auto coin = data.GetDouble("Coin")) _coin = *coin;
-  if (auto dia = data.GetDouble("Dia")) _diamond = *dia;
+  _coin = LoadedAmount(data, "Coin", _coin, _coinMax);
+  _diamond = LoadedAmount(data, "Dia", _diamond, _diaMax);
   ShowCount(_coinText, _coin);
   ShowCount(_diamondText, _diamond);
   if (auto made = data.GetInt("CurMN")) {
-    _curMakeNum = *made;
+    _curMakeNum = std::max(*made, 0);
     if (_curMakeNumText) _curMakeNumText->SetText(std::to_string(_curMakeNum));
   }
   if (data.Exists("FK")) _firstBossKill = true;
@@ -449,6 +463,9 @@ void GameManager::OrvikSave(const SaveData& data, CloudDictionary& dic) {
   auto shown = [this](double v) { return _bigNumber ? _bigNumber->ChangeBigNumber(v) : FormatBigNumber(v); };
   dic["Coin"] = EncodeCloudAmount(_coin, shown(_coin));
   dic["Dia"] = EncodeCloudAmount(_diamond, shown(_diamond));
+  // The texts keep three figures; the exact amounts ride beside them for readers that know these keys.
+  dic[EXACT_COIN_KEY] = ExactAmountText(_coin);
+  dic[EXACT_DIAMOND_KEY] = ExactAmountText(_diamond);
   if (data.Exists("CurMN")) dic["CurMN"] = std::to_string(_curMakeNum);
   for (const char* key : kFlagKeys) {
     if (data.Exists(key)) dic[key] = "1";
@@ -461,8 +478,18 @@ double GameManager::OrvikLoadCoin(const std::string& savedCoin) const { return P
 
 void GameManager::OrvikLoad(const CloudDictionary& dic) {
   if (dic.count("NewNum")) _newSaved = true;
-  if (auto it = dic.find("Coin"); it != dic.end()) SaveTag("Coin", OrvikLoadCoin(it->second));
-  if (auto it = dic.find("Dia"); it != dic.end()) SaveTag("Dia", OrvikLoadCoin(it->second));
+  auto amount = [&](const char* key, const char* exactKey) {
+    const std::string& text = dic.at(key);
+    if (auto exact = dic.find(exactKey); exact != dic.end()) {
+      // Taken only when it is the amount the text shows, so an edited text is never contradicted.
+      if (auto value = ReadExactAmount(exact->second); value && EncodeCloudAmount(*value, FormatBigNumber(*value)) == text) {
+        return *value;
+      }
+    }
+    return OrvikLoadCoin(text);
+  };
+  if (dic.count("Coin")) SaveTag("Coin", amount("Coin", EXACT_COIN_KEY));
+  if (dic.count("Dia")) SaveTag("Dia", amount("Dia", EXACT_DIAMOND_KEY));
   for (const char* key : {"CurMN", "OID"}) {
     auto it = dic.find(key);
     if (it == dic.end()) continue;

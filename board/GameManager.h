@@ -157,6 +157,9 @@ class GameManager : public Component {
   // The coin and diamond caps (board/CurrencyCaps.h).
   static constexpr double COIN_MAX = COIN_CAP;
   static constexpr double DIAMOND_MAX = DIAMOND_CAP;
+  // Cloud keys of the exact coin and diamond amounts, beside the three-figure texts "Coin" and "Dia".
+  static constexpr const char* EXACT_COIN_KEY = "CoinEx";
+  static constexpr const char* EXACT_DIAMOND_KEY = "DiaEx";
   // Price of an extra warrior in diamonds.
   static constexpr double WARRIOR_PRICE = 1000.0;
 

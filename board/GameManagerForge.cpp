@@ -116,14 +116,16 @@ Routine GameManager::MakeBtnTimerCoroutine() {
 }
 
 void GameManager::PauseOnLoad(const SaveData&, float seconds) {
-  if (_defaultTime > 0.0f && seconds > 0.0f) {
-    _curMakeNum += static_cast<int>(seconds / _defaultTime);
-  }
-  if (_curMakeNum > _makeNum) {
+  // Summed wide and held before it is stored: a large stock plus the makes of a day away does not fit an int.
+  double made = _curMakeNum;
+  if (_defaultTime > 0.0f && seconds > 0.0f) made += std::floor(static_cast<double>(seconds) / _defaultTime);
+  if (made > _makeNum) {
     if (_timerImage) _timerImage->SetFillAmount(1.0f);
     _curMakeNum = _makeNum;
-  } else if (_curMakeNum < 0) {
+  } else if (made < 0) {
     _curMakeNum = 0;
+  } else {
+    _curMakeNum = static_cast<int>(made);
   }
   ShowMakeCount();
 }

@@ -258,9 +258,11 @@ void StageManager::ClickDungenBtn() {
 }
 
 void StageManager::NoEnterDungen() {
-  const float minutes = std::nearbyint(static_cast<float>(SecondsSince(_specialEnterTime) / 60.0));
+  // Held within the text's span before the cast: a clock far from the entry time does not fit an int.
   // Kept as designed: the text counts down seven hours while the free entry returns after six, so the
   // popup may still show an hour when the dungeon is open again.
+  const float minutes = std::clamp(std::nearbyint(static_cast<float>(SecondsSince(_specialEnterTime) / 60.0)), 0.0f,
+                                   static_cast<float>(REENTRY_TEXT_MINUTES));
   const int r = REENTRY_TEXT_MINUTES - static_cast<int>(minutes);
   _reEnterTime = MinutesSecondsText(r) + " (Min)";
   if (_popUpManager) _popUpManager->SpecialStagePopUp(2, _reEnterTime);

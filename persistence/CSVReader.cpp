@@ -148,9 +148,10 @@ CsvTable CSVReader::ParseTable(std::string_view text) {
 std::vector<CsvRow> CSVReader::Parse(std::string_view text) { return ParseTable(text).rows; }
 
 std::vector<CsvRow> CSVReader::Read(const TextResources& resources, const std::string& file) {
-  const std::optional<std::string> text = resources.Read(file);
+  std::string why;
+  const std::optional<std::string> text = resources.Read(file, &why);
   if (!text) {
-    Log::Error("data table \"" + file + "\" not found in " + resources.Folder());
+    Log::Error("data table \"" + file + "\" cannot be read from " + resources.Folder() + ": " + why);
     return {};
   }
   return Parse(*text);

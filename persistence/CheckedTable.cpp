@@ -68,7 +68,9 @@ size_t CheckedTable::Choice(size_t row, const std::string& column, const std::ve
 
 std::string ReadTableResource(const TextResources& resources, const std::string& name, std::string& fileName) {
   const auto located = resources.Locate(name);
-  const auto text = located ? resources.Read(name) : std::nullopt;
+  std::string why;
+  const auto text = located ? resources.Read(name, &why) : std::nullopt;
+  if (!text && located) throw DataTableError(*located + ": " + why);
   if (!text) throw DataTableError(name + ": no " + name + ".csv in " + resources.Folder());
   fileName = *located;
   return *text;

@@ -7,7 +7,9 @@
 namespace anvil {
 
 EquipmentTable EquipmentTable::Load(const TextResources& resources) {
-  const auto text = resources.Read(std::string(RESOURCE));
+  std::string why;
+  const auto text = resources.Read(std::string(RESOURCE), &why);
+  if (!text && resources.Locate(std::string(RESOURCE))) throw DataTableError("Equipment: " + why);
   if (!text) throw DataTableError("Equipment: no Equipment.csv in " + resources.Folder());
   return FromText(*text, resources.Locate(std::string(RESOURCE)).value_or("Equipment.csv"));
 }

@@ -53,22 +53,35 @@ void SaveLoadData::OnStart() {
     } else {
       Log::Error("the damaged save could not be kept aside: " + kept.status.message);
     }
-    if (RestoreFromBackup()) return;
+    if (RestoreFromBackup()) return StartGame(ReloadRestored());
     Log::Warning("no usable backup: starting from an empty save");
     loaded = store->Load(_saveName);
   }
-  _saveData = std::move(loaded.data);
+  SaveData data = std::move(loaded.data);
 
   if (PreferenceStore* prefs = Preferences(); prefs && prefs->HasKey(kSavePreference)) {
     const int value = prefs->GetInt(kSavePreference).value_or(0);
     if (value == 1) {
       if (const IoStatus s = prefs->SetInt(kSavePreference, 0); !s.ok()) Log::Warning(s.message);
-      if (RestoreFromBackup()) return;
+      if (RestoreFromBackup()) return StartGame(ReloadRestored());
     } else {
-      const auto best = _saveData.GetInt("MMTLv0");
-      if ((!best || *best < 2) && RestoreFromBackup()) return;
+      const auto best = data.GetInt("MMTLv0");
+      if ((!best || *best < 2) && RestoreFromBackup()) return StartGame(ReloadRestored());
     }
   }
+  StartGame(std::move(data));
+}
+
+SaveData SaveLoadData::ReloadRestored() {
+  // The rebuilt file is the game from here on: this run loads it and saves again, as the next start would.
+  _del = false;
+  LoadResult loaded = Store()->Load(_saveName);
+  if (!loaded.ok()) Log::Error("the rebuilt save cannot be read back (" + loaded.reason + ")");
+  return std::move(loaded.data);
+}
+
+void SaveLoadData::StartGame(SaveData data) {
+  _saveData = std::move(data);
   Load();
   StartRoutine(PeriodicSave());
 }

@@ -52,6 +52,7 @@ class SaveLoadData : public Component {
   void OrvikSave(const SaveData& data, CloudDictionary& dic);
   void OrvikLoad(const CloudDictionary& dic);
   // Rebuilds the save from the encrypted backup; false (logged) when there is none or it cannot be read.
+  // At start the rebuilt save is then loaded into the running game, which shows the load-success popup.
   bool RestoreFromBackup();
 
   std::string _saveName = "Save.txt";
@@ -77,6 +78,10 @@ class SaveLoadData : public Component {
 
  private:
   void Load();
+  // Loads `data` into the game and starts the periodic save.
+  void StartGame(SaveData data);
+  // After a restore at start: the rebuilt "Save.txt", read back so the running game plays it.
+  SaveData ReloadRestored();
   void WriteBackup();
   Routine PeriodicSave();
   SaveFileStore* Store() const;

@@ -49,7 +49,9 @@ int StarTable::LowestCandidate(int top, int defaultTier) {
 StarTable StarTable::Load(const TextResources& resources) {
   const std::string name(RESOURCE);
   const std::optional<std::string> fileName = resources.Locate(name);
-  const std::optional<std::string> text = fileName ? resources.Read(name) : std::nullopt;
+  std::string why;
+  const std::optional<std::string> text = fileName ? resources.Read(name, &why) : std::nullopt;
+  if (!text && fileName) throw DataTableError(*fileName + ": " + why);
   if (!text) {
     throw DataTableError(name + ": no " + name + ".csv, " + name + ".txt or " + name + " in " +
                          resources.Folder());

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,24 +113,50 @@ IoStatus AtomicWriter::Replace(const std::filesystem::path& target, std::string_
   return IoStatus::Ok();
 }
 
-FileRead ReadWholeFile(const std::filesystem::path& path) {
+FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
   FileRead result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     result.status = Failure(errno, "cannot open", path);
     return result;
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    result.status = Failure(errno, "cannot read", path);
     ::close(fd);
-    result.status = Failure(EISDIR, "cannot read", path);
     return result;
   }
-  // One read when the size is known (the extra byte sees the end at once); grows if the file grew.
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    result.status = IoStatus::Fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL,
+                                   "cannot read " + path.string() + ": not a regular file");
+    return result;
+  }
+  const auto tooLarge = [&](std::uint64_t size) {
+    return IoStatus::Fail(EFBIG, "cannot read " + path.string() + ": " + std::to_string(size) +
+                                     " bytes is more than the " + std::to_string(maxBytes) + " allowed");
+  };
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > maxBytes) {
+    ::close(fd);
+    result.status = tooLarge(size);
+    return result;
+  }
+  // A regular file never blocks; reads go back to blocking so a slow disk is waited for, not refused.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // One read when the size is known (the extra byte sees the end at once); grows if the file grew, but
+  // never past the limit.
   std::size_t have = 0;
-  result.bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
+  result.bytes.resize(size > 0 ? static_cast<std::size_t>(size) + 1 : 4096);
   for (;;) {
-    if (have == result.bytes.size()) result.bytes.resize(have * 2);
+    if (have == result.bytes.size()) {
+      if (have > maxBytes) {
+        result.status = tooLarge(have);
+        break;
+      }
+      result.bytes.resize(std::min(have * 2, maxBytes + 1));
+    }
     ssize_t n = ::read(fd, result.bytes.data() + have, result.bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -139,6 +166,7 @@ FileRead ReadWholeFile(const std::filesystem::path& path) {
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
   }
+  if (result.status.ok() && have > maxBytes) result.status = tooLarge(have);
   result.bytes.resize(have);
   ::close(fd);
   if (!result.status.ok()) result.bytes.clear();

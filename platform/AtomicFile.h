@@ -64,8 +64,13 @@ struct FileRead {
   std::string bytes;
 };
 
-// Reads the whole file at `path`.
-FileRead ReadWholeFile(const std::filesystem::path& path);
+// The most bytes ReadWholeFile reads unless told otherwise: 64 MiB.
+inline constexpr std::size_t kDefaultReadLimit = std::size_t{64} << 20;
+
+// Reads the whole file at `path`. Only a regular file is read (EINVAL otherwise, so a FIFO or a device in
+// its place never blocks the caller), and only up to `maxBytes`: a larger file fails with EFBIG before any
+// of it is read.
+FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes = kDefaultReadLimit);
 
 // Removes `path` and syncs its folder; a file that does not exist counts as removed.
 IoStatus RemoveFileDurably(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -88,11 +89,16 @@ CivilTime DateTime::ToCivil() const {
 std::int64_t DateTime::Seconds() const { return FloorDiv(micros, kMicrosPerSecond); }
 
 DateTime DateTime::Plus(double seconds) const {
-  return DateTime{micros + static_cast<std::int64_t>(std::llround(seconds * kMicrosPerSecond))};
+  if (std::isnan(seconds)) return Clamped(micros);
+  // The whole span of the range in microseconds fits a double exactly enough, and any step longer than
+  // it ends at one of the two ends anyway.
+  const double span = static_cast<double>(Max().micros - Min().micros);
+  const double step = std::clamp(seconds * kMicrosPerSecond, -span, span);
+  return Clamped(Clamped(micros).micros + static_cast<std::int64_t>(std::llround(step)));
 }
 
 double DateTime::SecondsSince(DateTime earlier) const {
-  return static_cast<double>(micros - earlier.micros) / kMicrosPerSecond;
+  return static_cast<double>(Clamped(micros).micros - Clamped(earlier.micros).micros) / kMicrosPerSecond;
 }
 
 SystemClock::SystemClock() {
@@ -111,6 +117,6 @@ DateTime SystemClock::UtcNow() const {
 DateTime SystemClock::Now() const { return DateTime{UtcNow().micros + _zoneOffsetMicros}; }
 
 FakeClock::FakeClock(DateTime start, std::int64_t utcOffsetSeconds)
-    : _now(start), _utcOffsetSeconds(utcOffsetSeconds) {}
+    : _now(DateTime::Clamped(start.micros)), _utcOffsetSeconds(utcOffsetSeconds) {}
 
 }  // namespace anvil

@@ -19,19 +19,32 @@ struct CivilTime {
 };
 
 // A date-time with no zone attached (local or UTC, as the source says), counted in microseconds since
-// 1970-01-01 00:00:00 of the proleptic Gregorian calendar.
+// 1970-01-01 00:00:00 of the proleptic Gregorian calendar. Sums stay within years 1..9999 (Min()..Max()),
+// the range the date texts can write and read back.
 struct DateTime {
   std::int64_t micros = 0;
 
-  // The date-time `seconds` whole seconds after 1970-01-01 00:00:00.
-  static constexpr DateTime FromSeconds(std::int64_t seconds) { return DateTime{seconds * 1'000'000}; }
+  // 0001-01-01 00:00:00, the earliest date-time.
+  static constexpr DateTime Min() { return DateTime{-62'135'596'800'000'000}; }
+  // 9999-12-31 23:59:59.999999, the latest date-time.
+  static constexpr DateTime Max() { return DateTime{253'402'300'799'999'999}; }
+  // `micros` held within Min()..Max().
+  static constexpr DateTime Clamped(std::int64_t micros) {
+    return DateTime{micros < Min().micros ? Min().micros : micros > Max().micros ? Max().micros : micros};
+  }
+  // The date-time `seconds` whole seconds after 1970-01-01 00:00:00, held within Min()..Max().
+  static constexpr DateTime FromSeconds(std::int64_t seconds) {
+    constexpr std::int64_t kLimit = 300'000'000'000;  // beyond either end, so the product cannot overflow
+    return Clamped((seconds < -kLimit ? -kLimit : seconds > kLimit ? kLimit : seconds) * 1'000'000);
+  }
   // The civil fields turned into a date-time; nullopt when a field is out of range (31 April, 25 h).
   static std::optional<DateTime> FromCivil(const CivilTime& civil);
   // The civil fields of this date-time.
   CivilTime ToCivil() const;
   // Whole seconds since 1970-01-01 00:00:00, rounded down.
   std::int64_t Seconds() const;
-  // This date-time moved by `seconds` (fractions kept to the microsecond).
+  // This date-time moved by `seconds` (fractions kept to the microsecond), stopping at Min() or Max(); a
+  // NaN moves nothing.
   DateTime Plus(double seconds) const;
   // Seconds from `earlier` to this date-time, negative when `earlier` is later.
   double SecondsSince(DateTime earlier) const;
@@ -78,9 +91,9 @@ class FakeClock final : public IClock {
   DateTime Now() const override { return _now; }
   // The set date-time minus the zone offset.
   DateTime UtcNow() const override { return DateTime{_now.micros - _utcOffsetSeconds * 1'000'000}; }
-  // Moves the clock to `now` (backwards too, as a device clock change would).
-  void Set(DateTime now) { _now = now; }
-  // Moves the clock forward (or back, when negative) by `seconds`.
+  // Moves the clock to `now` (backwards too, as a device clock change would), held within Min()..Max().
+  void Set(DateTime now) { _now = DateTime::Clamped(now.micros); }
+  // Moves the clock forward (or back, when negative) by `seconds`, stopping at Min() or Max().
   void Advance(double seconds) { _now = _now.Plus(seconds); }
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/Crypto.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -46,14 +47,20 @@ std::optional<Bytes> EcbTransform(std::span<const std::uint8_t> blocks, std::spa
   }
   EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
   Bytes out(blocks.size() + Crypto::kBlock);
-  int written = 0;
-  if (!blocks.empty() &&
-      EVP_CipherUpdate(ctx.get(), out.data(), &written, blocks.data(), static_cast<int>(blocks.size())) != 1) {
-    return std::nullopt;
+  // The library counts in int: the blocks go through in pieces that always fit one.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::size_t written = 0;
+  for (std::size_t at = 0; at < blocks.size(); at += kPiece) {
+    const std::size_t piece = std::min(kPiece, blocks.size() - at);
+    int n = 0;
+    if (EVP_CipherUpdate(ctx.get(), out.data() + written, &n, blocks.data() + at, static_cast<int>(piece)) != 1) {
+      return std::nullopt;
+    }
+    written += static_cast<std::size_t>(n);
   }
   int tail = 0;
   if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &tail) != 1) return std::nullopt;
-  out.resize(static_cast<std::size_t>(written + tail));
+  out.resize(written + static_cast<std::size_t>(tail));
   return out;
 }
 

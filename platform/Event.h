@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -21,14 +22,35 @@ class EventOwner {
   void DetachAllHandlers() {
     auto detachers = std::move(detachers_);
     detachers_.clear();
-    for (auto& detach : detachers) detach();
+    pruneAt_ = kFirstPrune;
+    for (auto& d : detachers) d.detach();
   }
 
-  // Records how to remove one handler; called by events when a handler is added.
-  void AddDetacher(std::function<void()> detach) { detachers_.push_back(std::move(detach)); }
+  // Records how to remove one handler; called by events when a handler is added. `handler` is the
+  // handler's own record: once it is gone (removed from its event some other way) the detacher is
+  // dropped, so an owner that adds and removes handlers again and again keeps a bounded list.
+  void AddDetacher(std::function<void()> detach, std::weak_ptr<const void> handler = {}) {
+    if (detachers_.size() >= pruneAt_) {
+      std::erase_if(detachers_, [](const Detacher& d) { return d.tracked && d.handler.expired(); });
+      pruneAt_ = std::max(kFirstPrune, 2 * detachers_.size());
+    }
+    const bool tracked = !handler.expired();
+    detachers_.push_back(Detacher{std::move(detach), std::move(handler), tracked});
+  }
+
+  // Number of detachers held, for tests.
+  size_t DetacherCount() const { return detachers_.size(); }
 
  private:
-  std::vector<std::function<void()>> detachers_;
+  struct Detacher {
+    std::function<void()> detach;
+    std::weak_ptr<const void> handler;
+    bool tracked = false;
+  };
+  static constexpr size_t kFirstPrune = 16;
+
+  std::vector<Detacher> detachers_;
+  size_t pruneAt_ = kFirstPrune;
 };
 
 // A multicast list of handlers. Handlers run in the order they were added. Adding and removing replaces
@@ -52,9 +74,11 @@ class Event {
     Replace([&](List& list) { list.push_back(entry); });
     if (owner) {
       std::weak_ptr<State> weak = state_;
-      owner->AddDetacher([weak, id] {
-        if (auto state = weak.lock()) RemoveFrom(*state, id);
-      });
+      owner->AddDetacher(
+          [weak, id] {
+            if (auto state = weak.lock()) RemoveFrom(*state, id);
+          },
+          entry);
     }
     return id;
   }

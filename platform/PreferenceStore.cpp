@@ -22,7 +22,7 @@ PreferenceOpenResult PreferenceStore::Open() {
   _dirty = false;
   _data.Clear();
   _open = {};
-  FileRead read = ReadWholeFile(_file);
+  FileRead read = ReadWholeFile(_file, MAX_FILE_BYTES);
   if (!read.status && read.status.error == ENOENT) {
     _open.status = LoadStatus::Missing;
     return _open;

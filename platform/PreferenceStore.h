@@ -34,6 +34,9 @@ class PreferenceStore {
   PreferenceStore(std::filesystem::path file, std::string_view secret, std::set<std::string, std::less<>> encryptedKeys,
                   ByteSource& random = SystemByteSource(), const IClock* clock = nullptr);
 
+  // The largest preference file read: 1 MiB; a larger one counts as damaged.
+  static constexpr std::size_t MAX_FILE_BYTES = std::size_t{1} << 20;
+
   // Reads the file; the first access does it when the owner has not. A damaged file is kept aside, reported
   // and replaced by an empty store. Calling it again rereads the file.
   PreferenceOpenResult Open();

@@ -407,7 +407,7 @@ SaveFileStore::FileState& SaveFileStore::Open(const std::string& fileName) {
   auto it = _files.find(fileName);
   if (it != _files.end()) return it->second;
   FileState state;
-  FileRead read = ReadWholeFile(PathOf(fileName));
+  FileRead read = ReadWholeFile(PathOf(fileName), MAX_FILE_BYTES);
   if (read.status) {
     LoadResult loaded = DecodeSaveFile(read.bytes);
     state.disk = loaded.status;
@@ -450,7 +450,7 @@ LoadResult SaveFileStore::Load(std::string_view fileName) {
       return result;
     }
   }
-  FileRead read = ReadWholeFile(PathOf(name));
+  FileRead read = ReadWholeFile(PathOf(name), MAX_FILE_BYTES);
   if (read.status) {
     result = DecodeSaveFile(read.bytes);
   } else if (read.status.error == ENOENT) {
@@ -547,7 +547,7 @@ std::optional<std::vector<std::uint8_t>> SaveFileStore::ReadBytes(std::string_vi
     if (status) *status = IoStatus::Fail(EINVAL, "invalid file name: " + std::string(fileName));
     return std::nullopt;
   }
-  FileRead read = ReadWholeFile(PathOf(fileName));
+  FileRead read = ReadWholeFile(PathOf(fileName), MAX_FILE_BYTES);
   if (status) *status = read.status;
   if (!read.status) return std::nullopt;
   return std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end());

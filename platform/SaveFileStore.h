@@ -165,6 +165,10 @@ class SaveFileStore {
   // clock when null; it must outlive the store).
   explicit SaveFileStore(std::filesystem::path root, const IClock* clock = nullptr);
 
+  // The largest file the store reads, tagged or raw: 16 MiB, far above any real save; a larger one is
+  // refused unread (Damaged for a tagged file).
+  static constexpr std::size_t MAX_FILE_BYTES = std::size_t{16} << 20;
+
   // The store's folder.
   const std::filesystem::path& Root() const { return _root; }
   // The writer used for every rewrite; tests install fault hooks on it.

@@ -1,8 +1,8 @@
 #include "platform/TextResources.h"
 
+#include "platform/AtomicFile.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -28,13 +28,18 @@ std::optional<std::string> TextResources::Locate(const std::string& name) const 
   return std::nullopt;
 }
 
-std::optional<std::string> TextResources::Read(const std::string& name) const {
+std::optional<std::string> TextResources::Read(const std::string& name, std::string* why) const {
   const std::optional<std::string> fileName = Locate(name);
-  if (!fileName) return std::nullopt;
-  std::ifstream in(fs::path(folder_) / *fileName, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  if (!fileName) {
+    if (why) *why = "no such resource";
+    return std::nullopt;
+  }
+  FileRead read = ReadWholeFile(fs::path(folder_) / *fileName, MAX_FILE_BYTES);
+  if (!read.status) {
+    if (why) *why = read.status.message;
+    return std::nullopt;
+  }
+  std::string text = std::move(read.bytes);
   // A UTF-8 byte-order mark is an encoding detail, not part of the text.
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   return text;

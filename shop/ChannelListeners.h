@@ -25,12 +25,15 @@ class ChannelListeners {
   // Adds a listener owned by `owner` (may be null); called by whoever makes the matching request.
   ListenerId Add(EventOwner* owner, Listener listener) {
     const ListenerId id = ++state_->nextId;
-    state_->entries.push_back(std::make_shared<Entry>(Entry{id, std::move(listener), true}));
+    auto entry = std::make_shared<Entry>(Entry{id, std::move(listener), true});
+    state_->entries.push_back(entry);
     if (owner) {
       std::weak_ptr<State> weak = state_;
-      owner->AddDetacher([weak, id] {
-        if (auto state = weak.lock()) RemoveFrom(*state, id);
-      });
+      owner->AddDetacher(
+          [weak, id] {
+            if (auto state = weak.lock()) RemoveFrom(*state, id);
+          },
+          entry);
     }
     return id;
   }

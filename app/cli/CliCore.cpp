@@ -18,6 +18,8 @@ using Words = std::vector<std::string>;
 
 // The largest span `advance` and `frames` run in one command: a week of game time.
 constexpr long long kMaxFrames = 7LL * 24 * 3600 * 60;
+// The longest jump of the clock `away` makes in one command: a hundred years of 365 days.
+constexpr double kMaxAwaySeconds = 100.0 * 365 * 24 * 3600;
 // The finger of `drag` glides in this many moves, one frame each, over a tenth of a second.
 constexpr int kDragSteps = 6;
 
@@ -36,6 +38,8 @@ json State(CliContext& cli, const Words&, const std::string&) {
   out["scene"] = engine.ActiveScene() ? engine.ActiveScene()->Name() : "";
   out["time"] = engine.Time();
   out["frame"] = engine.FrameCount();
+  const auto trouble = cli.Game().SaveTrouble();
+  out["saveTrouble"] = trouble ? json(*trouble) : json(nullptr);
   cli.Commands().FillState(cli, out);
   return out;
 }
@@ -216,7 +220,9 @@ json PauseOrResume(CliContext& cli, const Words& words, const std::string&) {
 json Away(CliContext& cli, const Words& words, const std::string&) {
   if (words.size() != 2) return CliFail("away takes a number of seconds");
   auto seconds = CliNumber(words[1]);
-  if (!seconds || *seconds < 0) return CliFail("away takes a number of seconds, 0 or more");
+  if (!seconds || *seconds < 0 || *seconds > kMaxAwaySeconds) {
+    return CliFail("away takes a number of seconds, 0 to 3153600000 (a hundred years)");
+  }
   FakeClock* clock = cli.Game().Clock();
   if (!clock) return CliFail("this session runs on the system clock");
   // Away from the game means in the background: pause first unless the script already did.

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "app/window/Paint.h"
+#include "app/window/PngHeader.h"
 #include "app/window/SpriteArt.h"
 #include "app/window/TextRenderer.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 namespace anvil {
 namespace {
 
-constexpr int kMaxSide = 2048;
+constexpr int kMaxSide = SpriteFactory::MAX_SIDE;
 
 SDL_Color ToSdl(art::Rgba c) {
   auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -113,7 +115,29 @@ const SpriteFactory::Sprite* SpriteFactory::FromFile(const std::string& name) {
     noFiles_.insert(name);
     return nullptr;
   }
-  SDL_Surface* loaded = IMG_Load(file.string().c_str());
+  // The file's own header says how large the picture is: anything too big is refused before the decoder
+  // allocates for it.
+  const FileRead read = ReadWholeFile(file, MAX_FILE_BYTES);
+  if (!read.status) {
+    Log::Warning("sprite file " + file.string() + " is not read (" + read.status.message + "): using the drawn sprite");
+    badFiles_.insert(name);
+    return nullptr;
+  }
+  const std::optional<PngSize> size = ReadPngSize(read.bytes);
+  if (!size) {
+    Log::Warning("sprite file " + file.string() + " does not decode (not a PNG file): using the drawn sprite");
+    badFiles_.insert(name);
+    return nullptr;
+  }
+  if (size->width > static_cast<uint32_t>(kMaxSide) || size->height > static_cast<uint32_t>(kMaxSide)) {
+    Log::Warning("sprite file " + file.string() + " is " + std::to_string(size->width) + "x" +
+                 std::to_string(size->height) + ", more than " + std::to_string(kMaxSide) + " pixels a side: using the drawn sprite");
+    badFiles_.insert(name);
+    return nullptr;
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
+  SDL_Surface* loaded = source ? IMG_LoadPNG_RW(source) : nullptr;
+  if (source) SDL_RWclose(source);
   if (!loaded) {
     Log::Warning("sprite file " + file.string() + " does not decode (" + IMG_GetError() + "): using the drawn sprite");
     badFiles_.insert(name);

@@ -47,6 +47,10 @@ class SpriteFactory {
 
   // How far (as a part of the size) a painted picture may be scaled before a new one is painted.
   static constexpr float kReuse = 0.06f;
+  // The largest sprite file read: 16 MiB.
+  static constexpr size_t MAX_FILE_BYTES = size_t{16} << 20;
+  // The widest and tallest picture painted or taken from a file, in pixels.
+  static constexpr int MAX_SIDE = 2048;
   // Marks the start of a frame; textures unused for some frames may be let go after it.
   void BeginFrame();
   // Number of pictures painted or loaded so far (each cache miss counts one).

@@ -3,15 +3,19 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 namespace anvil {
 
 std::optional<WindowPlacement> Window::LoadPlacement(const std::filesystem::path& file) {
-  std::ifstream in(file);
+  // A few numbers: a file of another kind or size in its place is ignored, never waited on.
+  FileRead read = ReadWholeFile(file, 4096);
+  if (!read.status) return std::nullopt;
+  std::istringstream in(read.bytes);
   WindowPlacement p;
   if (!(in >> p.x >> p.y >> p.width >> p.height)) return std::nullopt;
   if (p.width < 1 || p.height < 1 || p.width > 16384 || p.height > 16384) return std::nullopt;
@@ -98,15 +102,12 @@ void Window::OnWindowEvent(const SDL_WindowEvent& event) {
 
 void Window::SavePlacement() const {
   if (placementFile_.empty() || placement_.width < 1 || placement_.height < 1) return;
-  std::error_code ec;
-  const std::filesystem::path temp = placementFile_.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    if (!out) return;
-    out << placement_.x << ' ' << placement_.y << ' ' << placement_.width << ' ' << placement_.height << '\n';
+  const std::string text = std::to_string(placement_.x) + ' ' + std::to_string(placement_.y) + ' ' +
+                           std::to_string(placement_.width) + ' ' + std::to_string(placement_.height) + '\n';
+  AtomicWriter writer;
+  if (IoStatus s = writer.Replace(placementFile_, text); !s.ok()) {
+    Log::Warning("the window placement was not saved: " + s.message);
   }
-  std::filesystem::rename(temp, placementFile_, ec);
-  if (ec) Log::Warning("the window placement was not saved: " + ec.message());
 }
 
 void Window::Layout(int aspectWidth, int aspectHeight) {

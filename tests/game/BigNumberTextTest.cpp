@@ -61,7 +61,7 @@ TEST(BigNumberText, FormatsExamplesAndEdges) {
         {9.9999e302, "999.99 CV"},  // the coin cap
         {DBL_MAX, "179.76 CX"},
         {123.456, "123"},
-        {-1234.5, "-1235"},  // negative values never get a unit
+        {-1234.5, "-1.23 A"},  // a negative value reads as its size with a minus sign
     };
     for (const auto& c : cases) EXPECT_EQ(FormatBigNumber(c.value), c.text) << c.value;
 }
@@ -85,7 +85,7 @@ TEST(BigNumberText, MantissaRoundsOnFifteenSignificantDigits) {
         {1009.5, "1.01 A"},
         {999999.5, "1000.00 A"},
         {999999.4, "999.99 A"},
-        {-1e20, "-100000000000000000000"},
+        {-1e20, "-100.00 F"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatBigNumber(c.value), c.text) << c.value;
 }
@@ -95,10 +95,11 @@ TEST(BigNumberText, NonFiniteAndHugeNegativeValuesGiveDocumentedTexts) {
     EXPECT_EQ(FormatBigNumber(INF), "Infinity");
     EXPECT_EQ(FormatBigNumber(-INF), "-Infinity");
 
-    // Digits past the fifteenth are written as zeros.
-    EXPECT_EQ(FormatBigNumber(-1e300), "-1" + std::string(300, '0'));
-    const std::string lowest = FormatBigNumber(-DBL_MAX);
-    EXPECT_EQ(lowest, "-179769313486232" + std::string(294, '0'));
+    // A huge negative value is as short as its size: never hundreds of digits on a label.
+    EXPECT_EQ(FormatBigNumber(-1e300), "-1.00 CV");
+    EXPECT_EQ(FormatBigNumber(-DBL_MAX), "-179.76 CX");
+    EXPECT_EQ(FormatBigNumber(-999.4), "-999");
+    EXPECT_EQ(FormatBigNumber(-999.6), "-1000");
 }
 
 struct ParseCase {
@@ -128,7 +129,8 @@ TEST(BigNumberText, ParsesCloudAmounts) {
         {"1.00 CV", true, 1e300},
         {"1.79 CX", true, 1.79e306},
         {"0.001 CY", true, 1e306},    // 1000^103 alone would overflow
-        {"1 CY", true, INF},
+        {"1 CY", true, DBL_MAX},      // past the double range: the largest double, never infinity
+        {"-1 CY", true, -DBL_MAX},
         {"3 ABC", true, 3000},        // other suffix lengths read single letters
         {"1E2 A", true, 1e5},
         {"1E2 X", true, 1e17},        // letters are searched anywhere: the "E" of the mantissa wins

@@ -384,6 +384,8 @@ TEST_F(GameManagerTest, CloudSaveWritesFlagsOnlyForTagsOfTheLocalSave) {
     CloudDictionary expected = c.expected;
     expected["Coin"] = "5_";
     expected["Dia"] = "6_";
+    expected["CoinEx"] = "5";
+    expected["DiaEx"] = "6";
     EXPECT_EQ(dic, expected);
   }
 

@@ -265,8 +265,10 @@ TEST_P(RestoreRules, FollowThePreferenceAndTheBestWeapon) {
   ASSERT_TRUE(after.ok()) << c.name;
   EXPECT_EQ(after.data.Exists("UUID"), c.restored) << c.name;
   EXPECT_EQ(after.data.Exists("Coin"), !c.restored) << c.name;
-  // A restore stops this run's load; the rebuilt file takes effect at the next start.
-  EXPECT_EQ(listener->heard.empty(), c.restored) << c.name;
+  // The rebuilt file is loaded in this run: the load events carry the restored game.
+  const std::vector<std::string> loads = {"upgrade", "artifact", "equip", "manager", "time"};
+  const std::vector<std::string> withoutTime = {"upgrade", "artifact", "equip", "manager"};
+  EXPECT_EQ(listener->heard, c.restored ? loads : withoutTime) << c.name;
   if (c.preference == 1) {
     EXPECT_EQ(Prefs().GetInt("Save"), 0) << c.name;
   }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 #include <ctime>
 #include <random>
 
@@ -170,6 +173,43 @@ TEST(FakeClock, MovesOnlyWhenTold) {
   EXPECT_DOUBLE_EQ(clock.Now().SecondsSince(before), 12.5);
   clock.Set(At(2026, 12, 21, 0, 0, 0));
   EXPECT_LT(clock.Now().SecondsSince(before), 0.0);
+}
+
+TEST(DateTimeRange, SumsStopAtTheEndsOfTheRangeAndTheEndsWriteTextThatReadsBack) {
+  const DateTime now = At(2026, 12, 22, 18, 35, 48);
+  struct Case {
+    double seconds;
+    DateTime expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Case> cases = {
+      {1e300, DateTime::Max()},   {inf, DateTime::Max()},     {9.3e12, DateTime::Max()},
+      {-1e300, DateTime::Min()},  {-inf, DateTime::Min()},    {std::nan(""), now},
+      {3153600000.0, At(2126, 11, 28, 18, 35, 48)},  // a hundred years of 365 days
+  };
+  for (const Case& c : cases) EXPECT_EQ(now.Plus(c.seconds), c.expected) << c.seconds;
+  EXPECT_EQ(DateTime::Max().Plus(1.0), DateTime::Max());
+  EXPECT_EQ(DateTime::Min().Plus(-1.0), DateTime::Min());
+  EXPECT_EQ(DateTime::Max(), At(9999, 12, 31, 23, 59, 59, 999999));
+  EXPECT_EQ(DateTime::Min(), At(1, 1, 1, 0, 0, 0));
+  // A date-time made from any whole count of seconds stays within the range too.
+  EXPECT_EQ(DateTime::FromSeconds(std::numeric_limits<std::int64_t>::max()), DateTime::Max());
+  EXPECT_EQ(DateTime::FromSeconds(std::numeric_limits<std::int64_t>::min()), DateTime::Min());
+  // The distance between the ends and beyond them is finite.
+  EXPECT_GT(DateTime{std::numeric_limits<std::int64_t>::max()}.SecondsSince(DateTime{std::numeric_limits<std::int64_t>::min()}), 0.0);
+
+  // The stored exit time written at the latest moment is read back by the next start.
+  for (const DateTime end : {DateTime::Max(), DateTime::Min()}) {
+    const std::string text = FormatDateTimeText(end);
+    ASSERT_TRUE(ParseDateTimeText(text)) << text;
+    EXPECT_EQ(ParseDateTimeText(text)->Seconds(), end.Seconds()) << text;
+  }
+  FakeClock clock(now);
+  clock.Advance(1e300);
+  clock.Advance(1e300);
+  EXPECT_EQ(clock.Now(), DateTime::Max());
+  clock.Set(DateTime{std::numeric_limits<std::int64_t>::min()});
+  EXPECT_EQ(clock.Now(), DateTime::Min());
 }
 
 TEST(SystemClock, RunsForwardAndKeepsTheZoneOffsetOfItsStart) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "TestScene.h"
@@ -92,6 +93,26 @@ TEST(Event, ConcurrentAddAndRemoveKeepEveryHandler) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(e.Count(), static_cast<size_t>(kThreads * kEach / 2));
+}
+
+TEST(Event, AnOwnerThatAddsAndRemovesAHandlerOverAndOverKeepsABoundedList) {
+  // A pooled object adds its handler at every enable and removes it at every disable.
+  Event<float> e;
+  EventOwner owner;
+  size_t most = 0;
+  for (int i = 0; i < 5000; ++i) {
+    const auto id = e.Add(&owner, [](float) {});
+    e.Remove(id);
+    most = std::max(most, owner.DetacherCount());
+  }
+  EXPECT_LE(most, 32u);
+  EXPECT_EQ(e.Count(), 0u);
+  // Handlers still added keep their detachers through the pruning, and leave with their owner.
+  for (int i = 0; i < 100; ++i) e.Add(&owner, [](float) {});
+  EXPECT_GE(owner.DetacherCount(), 100u);
+  owner.DetachAllHandlers();
+  EXPECT_EQ(e.Count(), 0u);
+  EXPECT_EQ(owner.DetacherCount(), 0u);
 }
 
 }  // namespace
