@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace anvil {
 namespace {
@@ -443,6 +445,7 @@ LoadResult SaveFileStore::Load(std::string_view fileName) {
   auto it = _files.find(name);
   if (it != _files.end() && it->second.dirty) {
     IoStatus status = FlushFile(name, it->second);
+    _lastWrite = it->second.dirty ? status : IoStatus::Ok();
     if (it->second.dirty) {
       result.status = LoadStatus::Ok;
       result.reason = status.message;
@@ -519,12 +522,32 @@ IoStatus SaveFileStore::Delete(std::string_view address) {
 
 IoStatus SaveFileStore::Flush() {
   IoStatus first = IoStatus::Ok();
+  std::optional<IoStatus> unsaved;  // a file whose new content did not get in place
+  bool wrote = false;
   for (auto& [name, state] : _files) {
     if (!state.dirty) continue;
+    wrote = true;
     IoStatus status = FlushFile(name, state);
+    if (!status && state.dirty && !unsaved) unsaved = status;
     if (!status && first) first = std::move(status);
   }
+  if (wrote) _lastWrite = unsaved.value_or(IoStatus::Ok());
   return first;
+}
+
+IoStatus SaveFileStore::CheckWritable() {
+  // A name with a leading dot, like the temp files, which the store never addresses.
+  const std::filesystem::path probe = _root / ".write-check.tmp";
+  IoStatus status = IoStatus::Ok();
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    status = IoStatus::Fail(errno, "cannot create a file in " + _root.string() + ": " + std::strerror(errno));
+  } else {
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  _lastWrite = status;
+  return status;
 }
 
 bool SaveFileStore::HasPendingWrites() const {
@@ -539,6 +562,7 @@ IoStatus SaveFileStore::WriteBytes(std::string_view fileName, std::span<const st
   IoStatus status = _writer.Replace(PathOf(fileName),
                                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (status) _files.erase(std::string(fileName));
+  _lastWrite = status;
   return status;
 }
 

@@ -211,6 +211,13 @@ class SaveFileStore {
   // Tagged-file rewrites done by Flush() so far.
   std::uint64_t RewriteCount() const { return _rewrites; }
 
+  // Writes and removes a scratch file to learn whether the folder takes writes at all; the outcome also
+  // becomes LastWrite(). Called once at start, so a player hears at once that nothing will be kept.
+  IoStatus CheckWritable();
+  // How the latest write to the disk went (a flush, a raw write or the check): ok, or the failure that
+  // leaves the game unsaved until a later write succeeds.
+  const IoStatus& LastWrite() const { return _lastWrite; }
+
  private:
   struct FileState {
     LoadStatus disk = LoadStatus::Missing;
@@ -229,6 +236,7 @@ class SaveFileStore {
   AtomicWriter _writer;
   std::map<std::string, FileState, std::less<>> _files;
   std::uint64_t _rewrites = 0;
+  IoStatus _lastWrite;
 };
 
 template <class T>

@@ -21,6 +21,7 @@
 #include "platform/StoragePermission.h"
 #include "platform/DesktopChannelSdk.h"
 #include "platform/HttpClient.h"
+#include "platform/FolderLock.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SaveFileStore.h"
@@ -41,6 +42,13 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   if (ec) throw std::runtime_error("cannot use the save folder " + options_.saveDir.string() + ": " + ec.message());
+  // One game per save folder: a second copy would overwrite the first one's saves with its own.
+  lock_ = std::make_unique<FolderLock>(options_.saveDir);
+  if (lock_->InUse()) {
+    throw std::runtime_error("the save folder " + options_.saveDir.string() +
+                             " is in use by another copy of the game; close it first or choose another folder");
+  }
+  if (!lock_->Held()) Log::Warning("the save folder " + options_.saveDir.string() + " " + lock_->Reason() + "; playing unlocked");
 
   // The tables are read and checked once, at start: a broken table stops the game with its message.
   auto tables = std::make_unique<TextResources>(options_.tablesDir.string());
@@ -61,6 +69,10 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   }
   engine.SetService<SaveFileStore>(
       std::make_unique<SaveFileStore>(options_.saveDir, engine.Service<IClock>()));
+  if (const IoStatus writable = engine.Service<SaveFileStore>()->CheckWritable(); !writable.ok()) {
+    Log::Warning("the save folder cannot be written, nothing will be kept: " + writable.message);
+    saveTroubleLogged_ = true;
+  }
   auto prefs = std::make_unique<PreferenceStore>(MakeDevicePreferences(options_.saveDir / "Preferences.txt"));
   const PreferenceOpenResult opened = prefs->Open();
   if (opened.status == LoadStatus::Damaged) {
@@ -83,12 +95,15 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
       engine, profile, *loginMode, settings::SOCIAL_LOGIN_PRIVATE_KEY, settings::CHANNEL_ID, "Player"));
   // Registered after the channel: what the channel's answers grant in a frame reaches the disk in that
   // same frame.
-  engine.AddEndOfFrameHook([&engine] {
+  engine.AddEndOfFrameHook([this, &engine] {
     auto* store = engine.Service<SaveFileStore>();
-    if (store && store->HasPendingWrites()) {
-      const IoStatus status = store->Flush();
-      if (!status.ok()) Log::Warning("save not written: " + status.message);
-    }
+    if (!store) return;
+    if (store->HasPendingWrites()) (void)store->Flush();
+    // Said once when saving starts to fail and once when it works again, not at every frame it retries.
+    const bool failing = !store->LastWrite().ok();
+    if (failing && !saveTroubleLogged_) Log::Warning("save not written: " + store->LastWrite().message);
+    if (!failing && saveTroubleLogged_) Log::Warning("saving works again");
+    saveTroubleLogged_ = failing;
   });
   engine.SetService<PlayORVIK::BackendConfig>(std::make_unique<PlayORVIK::BackendConfig>(
       options_.backend.empty() ? PlayORVIK::BackendConfig::FromBuildSettings()
@@ -121,6 +136,8 @@ GameSession::~GameSession() {
   if (auto* store = engine_->Service<SaveFileStore>()) {
     if (store->HasPendingWrites()) (void)store->Flush();
   }
+  // The game goes before the lock on its folder does.
+  engine_.reset();
 }
 
 void GameSession::Start() {
@@ -141,6 +158,12 @@ void GameSession::Frames(long long count) {
     if (fakeClock_) fakeClock_->Advance(STEP);
     engine_->Step(STEP);
   }
+}
+
+std::optional<std::string> GameSession::SaveTrouble() {
+  auto* store = engine_->Service<SaveFileStore>();
+  if (!store || store->LastWrite().ok()) return std::nullopt;
+  return store->LastWrite().message;
 }
 
 void GameSession::Advance(double seconds) { Frames(std::llround(seconds / STEP)); }

@@ -12,6 +12,7 @@
 
 namespace anvil {
 
+class FolderLock;
 class IChannelSdk;
 class SaveFileStore;
 class TextResources;
@@ -37,8 +38,8 @@ struct SessionOptions {
 // driver, balance runs) each own one and drive its frames.
 class GameSession {
  public:
-  // Sets up the services; throws std::runtime_error with a message for a broken data table or an
-  // unusable save folder.
+  // Sets up the services and locks the save folder; throws std::runtime_error with a message for a broken
+  // data table, an unusable save folder or one that another copy of the game has in use.
   explicit GameSession(SessionOptions options);
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -55,6 +56,9 @@ class GameSession {
   const SessionOptions& Options() const { return options_; }
   // The clock when it is a fake one (headless), else nullptr.
   FakeClock* Clock() { return fakeClock_; }
+  // Why the game cannot save right now (the folder is read-only, the disk full), or nullopt while saves
+  // reach the disk; the window shows it to the player.
+  std::optional<std::string> SaveTrouble();
 
   // The notifications that were due at start and shown then.
   const std::vector<LocalNotification>& ShownAtStart() const { return shownAtStart_; }
@@ -63,7 +67,9 @@ class GameSession {
 
  private:
   SessionOptions options_;
+  std::unique_ptr<FolderLock> lock_;
   std::unique_ptr<Engine> engine_;
+  bool saveTroubleLogged_ = false;
   FakeClock* fakeClock_ = nullptr;
   std::vector<LocalNotification> shownAtStart_;
 };

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/window/ChannelOverlay.h"
+#include "app/window/SaveNotice.h"
 #include "app/window/SceneRenderer.h"
 #include "app/window/ScriptPlayer.h"
 #include "app/window/SdlAudio.h"
@@ -22,6 +23,7 @@
 #include "platform/CircleCollider.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
+#include "platform/SaveFileStore.h"
 #include "platform/RectTransform.h"
 #include "platform/SpriteRenderer.h"
 
@@ -77,6 +79,7 @@ GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
   renderer_ = std::make_unique<SceneRenderer>(window_->Renderer(), *sprites_, *text_);
   renderer_->SetBackdrop("backdrop");
   overlay_ = std::make_unique<ChannelOverlay>(engine, window_->Renderer(), *sprites_, *text_);
+  notice_ = std::make_unique<SaveNotice>(window_->Renderer(), *text_);
 
   if (!options_.mute) {
     auto audio = std::make_unique<SdlAudio>(true);
@@ -114,6 +117,7 @@ void GameWindow::DrawScene() {
 
 void GameWindow::Present() {
   overlay_->Draw(window_->Viewport());
+  if (const auto* store = GetEngine().Service<SaveFileStore>()) notice_->Draw(store->LastWrite().error, window_->Viewport());
   if (pendingShot_) {
     window_->Screenshot(*pendingShot_);
     pendingShot_.reset();

@@ -14,6 +14,7 @@
 namespace anvil {
 
 class ChannelOverlay;
+class SaveNotice;
 class SceneRenderer;
 class SdlAudio;
 class SpriteFactory;
@@ -115,6 +116,7 @@ class GameWindow {
   std::unique_ptr<SpriteFactory> sprites_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<ChannelOverlay> overlay_;
+  std::unique_ptr<SaveNotice> notice_;
   SdlAudio* audio_ = nullptr;  // owned by the engine as its audio service
 
   std::optional<std::filesystem::path> pendingShot_;

@@ -177,6 +177,7 @@ int CliProcess::Kill() {
   while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
   }
   status_ = ExitStatus(raw);
+  CloseInput();
   return *status_;
 }
 

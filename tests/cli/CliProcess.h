@@ -43,6 +43,8 @@ class CliProcess {
   int Kill();
   // Everything the driver wrote on its standard error so far.
   std::string ErrorOutput() const;
+  // The driver's process id.
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -2,10 +2,14 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/window/PngHeader.h"
 #include "app/window/SpriteArt.h"
 #include "app/window/SpriteFactory.h"
 #include "app/window/TextRenderer.h"
@@ -122,6 +126,49 @@ TEST_F(SpriteFactoryTest, TheSameNameAtTheSameSizeIsMadeOnce) {
   EXPECT_EQ(factory.MadeCount(), made);
   factory.Get("weapon_7", 200, 200);
   EXPECT_EQ(factory.MadeCount(), made + 1);
+}
+
+TEST_F(SpriteFactoryTest, APictureTooLargeIsRefusedByItsHeaderBeforeItIsDecoded) {
+  const auto dir = test::FreshTestFolder("sprites-big");
+  // A real picture one pixel wider than allowed: it would decode, but is refused by its size.
+  SDL_Surface* wide = SDL_CreateRGBSurfaceWithFormat(0, SpriteFactory::MAX_SIDE + 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_EQ(IMG_SavePNG(wide, (dir / "wide.png").string().c_str()), 0);
+  SDL_FreeSurface(wide);
+  // A header claiming 20000 x 20000 with nothing behind it, as a hostile file would.
+  std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
+  std::ofstream(dir / "huge.png", std::ios::binary) << header;
+  // A pipe in the place of a sprite is not waited on.
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0644), 0);
+
+  ScopedLogCapture log;
+  SpriteFactory factory(target_.Renderer(), text_, dir);
+  for (const char* name : {"wide", "huge", "pipe"}) {
+    const auto* sprite = factory.Get(name, 40, 40);
+    ASSERT_NE(sprite, nullptr) << name;
+    EXPECT_FALSE(sprite->fromFile) << name;
+  }
+  EXPECT_TRUE(log.Contains("wide.png is 2049x1, more than 2048 pixels a side", LogLevel::Warning));
+  EXPECT_TRUE(log.Contains("huge.png is 20000x20000", LogLevel::Warning));
+
+  struct Case {
+    std::string bytes;
+    std::optional<PngSize> size;
+  };
+  const std::vector<Case> cases = {
+      {header, PngSize{20000, 20000}},
+      {header.substr(0, 23), std::nullopt},                         // cut inside the size
+      {"GIF89a" + header.substr(6), std::nullopt},                   // another signature
+      {std::string(header).replace(12, 4, "IDAT"), std::nullopt},    // the first chunk is not the header
+      {std::string(header).replace(16, 4, std::string(4, '\0')), std::nullopt},  // zero width
+  };
+  for (const Case& c : cases) {
+    const auto got = ReadPngSize(c.bytes);
+    ASSERT_EQ(got.has_value(), c.size.has_value());
+    if (got) {
+      EXPECT_EQ(got->width, c.size->width);
+      EXPECT_EQ(got->height, c.size->height);
+    }
+  }
 }
 
 TEST_F(SpriteFactoryTest, APngOfTheNameReplacesTheDrawingAndABrokenOneFallsBack) {

@@ -244,6 +244,47 @@ TEST_F(WindowPlayTest, AFirstStartWalksFromTheIntroToTheBoardWithClicks) {
   EXPECT_EQ(saved.data.GetInt("ID"), 1);
 }
 
+TEST_F(WindowPlayTest, AFolderThatCannotBeWrittenIsShownToThePlayerAtTheTopOfTheWindow) {
+  folder_ = test::FreshTestFolder("window-readonly");
+  // A folder in the place of the save's temp file: every save fails, as on a read-only disk.
+  fs::create_directories(folder_ / "save" / ".Save.txt.tmp");
+  fs::create_directories(folder_ / "save" / ".write-check.tmp");
+  ASSERT_EQ(Play("wait 0.5\nscreenshot trouble.png\nquit\n", false), 0) << Output();
+  Picture trouble = Shot("trouble.png");
+  ASSERT_TRUE(trouble) << Output();
+  // The red strip across the top, with its message in white.
+  int red = 0, white = 0;
+  for (int x = 0; x < trouble->w; ++x) {
+    for (int y = 0; y < 30; ++y) {
+      const uint32_t p = Pixel(trouble.get(), x, y);
+      const int r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+      red += r > 140 && g < 60 && b < 60 ? 1 : 0;
+      white += r > 230 && g > 230 && b > 230 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(red, trouble->w * 15) << "no strip";
+  EXPECT_GT(white, 50) << "no message on the strip";
+  EXPECT_NE(Output().find("cannot be written"), std::string::npos) << Output();
+}
+
+TEST_F(WindowPlayTest, ASecondWindowOnAFolderInUseIsRefused) {
+  folder_ = test::FreshTestFolder("window-twice");
+  fs::create_directories(folder_ / "save");
+  // A headless copy holds the folder; the window started on it says so and ends with status 1.
+  const std::string cli = ANVIL_CLI_PATH;
+  const std::string command = "sleep 5 | '" + cli + "' --data '" + (folder_ / "save").string() + "' --tables '" +
+                              ANVIL_SOURCE_DATA_DIR + "' --seed 1 --now 2024-03-01T12:00:00Z > /dev/null 2>&1 &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  bool held = false;
+  for (int i = 0; i < 200 && !held; ++i) {
+    held = fs::exists(folder_ / "save" / "Preferences.txt") || fs::exists(folder_ / "save" / "Save.txt");
+    if (!held) std::system("sleep 0.05");
+  }
+  ASSERT_TRUE(held) << "the headless copy did not start";
+  EXPECT_EQ(Play("wait 0.2\nquit\n", false), 1);
+  EXPECT_NE(Output().find("is in use by another copy of the game"), std::string::npos) << Output();
+}
+
 TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
   EXPECT_EQ(Play("wait 0.2\ntap NoSuchButton\n"), 3);
   EXPECT_NE(Output().find("NoSuchButton"), std::string::npos);
