@@ -21,7 +21,7 @@ test: deps
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS) --target platform_tests
+	cmake --build --preset asan -j $(JOBS) --target platform_tests game_tests cli_tests
 	ctest --preset asan -j $(JOBS)
 
 # The unit tests alone, on the dev build: a minute's check while working.

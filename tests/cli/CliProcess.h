@@ -16,7 +16,12 @@ namespace anvil {
 // Every read waits at most REPLY_TIMEOUT_MS, so a driver that hangs fails the test instead of hanging it.
 class CliProcess {
  public:
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer build runs the driver several times slower: its answers get the room to match.
+  static constexpr int REPLY_TIMEOUT_MS = 120000;
+#else
   static constexpr int REPLY_TIMEOUT_MS = 20000;
+#endif
 
   // Starts the driver with exactly these arguments; `errorFile` receives its standard error.
   CliProcess(const std::vector<std::string>& args, std::filesystem::path errorFile);
