@@ -1,6 +1,8 @@
-# The two set-up commands: `make play` and `make test`. `make bench` runs the benchmarks.
+# The two set-up commands: `make play` and `make test`. `make bench` runs the benchmarks, `make fuzz` the
+# fuzz targets (FUZZ_SECONDS each), `make soak` the long tests kept out of `make test`.
 JOBS ?= $(shell nproc)
-.PHONY: all deps build play test test-quick bench clean
+FUZZ_SECONDS ?= 60
+.PHONY: all deps build play test test-quick bench fuzz soak clean
 
 all: build
 
@@ -21,7 +23,7 @@ test: deps
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS) --target platform_tests game_tests cli_tests
+	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
 # The unit tests alone, on the dev build: a minute's check while working.
@@ -29,6 +31,17 @@ test-quick: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset quick -j $(JOBS)
+
+fuzz: deps
+	@bash tools/install-deps.sh fuzz
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
+	bash tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+soak: deps
+	cmake --preset ci >/dev/null
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset soak -j $(JOBS)
 
 bench: deps
 	cmake --preset bench >/dev/null

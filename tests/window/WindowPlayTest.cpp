@@ -55,6 +55,10 @@ double Changed(const SDL_Surface* a, const SDL_Surface* b, int y0, int y1) {
   return total ? static_cast<double>(changed) / total : 0.0;
 }
 
+// Under the sanitizers, the window program's leak reports from the system's GL library are recognised by
+// their full stacks only, which the slow unwinder gives; without the sanitizers the setting is unused.
+constexpr const char* kFullStacks = "ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\" ";
+
 class WindowPlayTest : public ::testing::Test {
  protected:
   // Runs the window program under a virtual display with a script; returns its exit status.
@@ -63,7 +67,7 @@ class WindowPlayTest : public ::testing::Test {
     save_ = folder_ / "save";
     shots_ = folder_ / "shots";
     std::ofstream(folder_ / "script.txt") << script;
-    const std::string command = std::string(ANVIL_XVFB_RUN) + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH +
+    const std::string command = std::string(kFullStacks) + ANVIL_XVFB_RUN + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH +
                                 " --data '" + save_.string() + "' --tables '" + ANVIL_SOURCE_DATA_DIR +
                                 "' --seed 7 --now 2024-03-01T12:00:00Z --mute --scene " + scene + " --device-lang en --script '" + (folder_ / "script.txt").string() +
                                 "' --screenshot-dir '" + shots_.string() + "' > '" + (folder_ / "out.txt").string() + "' 2>&1";
@@ -148,7 +152,7 @@ TEST_F(WindowPlayTest, TheWindowSizeIsRememberedForTheNextStart) {
 
 TEST_F(WindowPlayTest, TheFrameBenchmarkReportsBothScenes) {
   folder_ = test::FreshTestFolder("bench");
-  const std::string command = std::string(ANVIL_XVFB_RUN) + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH + " --tables '" +
+  const std::string command = std::string(kFullStacks) + ANVIL_XVFB_RUN + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH + " --tables '" +
                               ANVIL_SOURCE_DATA_DIR + "' --data '" + (folder_ / "save").string() + "' --bench-frames 5 > '" +
                               (folder_ / "out.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());

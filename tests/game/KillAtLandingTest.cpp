@@ -1,0 +1,155 @@
+// A game stopped dead (a kill, a power cut) at every frame around the moment a forge, a merge result, a
+// book reward lands. The save folder as it is after a frame is exactly what a kill then
+// leaves, because every frame ends by writing its changes; each such folder is started again and must
+// hold the game from before the event or from after it, never less, and nothing twice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "BoardHelpers.h"
+#include "board/WeaponBook.h"
+
+namespace anvil::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a restarted game holds that an event may change.
+struct Holding {
+  double coin = 0.0;
+  double diamond = 0.0;
+  int makes = 0;
+  int pieces = 0;       // tier pieces on the weapon tab
+  double power = 0.0;   // their summed power, 2^(tier-1) each
+  int putCount = 0;     // the game's own count of them
+  int waiting = 0;      // book rewards waiting on the weapon page
+};
+
+class KillAtLanding : public BoardFixture {
+ protected:
+  Holding Hold() {
+    Holding h;
+    h.coin = gm()._coin;
+    h.diamond = gm()._diamond;
+    h.makes = gm()._curMakeNum;
+    for (auto* p : Pieces(0)) {
+      if (p->tearLevel <= 0) continue;
+      ++h.pieces;
+      h.power += std::pow(2.0, p->tearLevel - 1);
+    }
+    h.putCount = gm()._curPutNum[0];
+    for (int state : equip(0)._weaponBook->_rewardState) h.waiting += state == WeaponBook::REWARD_WAITING ? 1 : 0;
+    return h;
+  }
+  // Writes everything as a pause does: the state the event starts from is on disk.
+  void Settled() {
+    engine().SetPaused(true);
+    engine().SetPaused(false);
+    Frames(1);
+  }
+  // The save folder as a kill right now would leave it, started again: what the player finds.
+  Holding RestartFromHere(int frame) {
+    const fs::path copy = folder_.parent_path() / (folder_.filename().string() + "-kill-" + std::to_string(frame));
+    fs::remove_all(copy);
+    fs::copy(folder_, copy, fs::copy_options::recursive);
+    session_.reset();
+    const fs::path original = folder_;
+    folder_ = copy;
+    StartPlay();
+    const Holding h = Hold();
+    session_.reset();
+    folder_ = original;
+    fs::remove_all(copy);
+    return h;
+  }
+
+  // Plays `setup` on a new game, then `trigger`, and stops the game dead after each of the next
+  // `frames` frames (every `every`-th); `check` gets what was there before, what the restart found and
+  // the frame.
+  void KillEveryFrame(const std::function<void()>& setup, const std::function<void()>& trigger, int frames,
+                      const std::function<void(const Holding&, const Holding&, int)>& check, int every = 1) {
+    for (int frame = 0; frame <= frames; frame += every) {
+      SCOPED_TRACE("killed " + std::to_string(frame) + " frames after the trigger");
+      FreshGame("f" + std::to_string(frame));
+      setup();
+      Settled();
+      const Holding before = Hold();
+      trigger();
+      Frames(frame);
+      check(before, RestartFromHere(frame), frame);
+      ++kills_;
+    }
+  }
+  int kills_ = 0;
+};
+
+TEST_F(KillAtLanding, AForgeIsInTheStockOrOnTheBoardNeverBothNorNeither) {
+  KillEveryFrame(
+      [&] {
+        SeedSave({{"PFir", true}, {"CurMN", 5}});
+        StartPlay();
+      },
+      [&] { gm().ClickMakeButton(); }, 40,
+      [&](const Holding& before, const Holding& after, int) {
+        EXPECT_EQ(after.makes + after.pieces, before.makes + before.pieces);
+        EXPECT_EQ(after.putCount, after.pieces);
+      });
+  EXPECT_EQ(kills_, 41);
+}
+
+TEST_F(KillAtLanding, AMergeKeepsItsPowerAndTheCountOfPieces) {
+  MouseEventEquip* a = nullptr;
+  MouseEventEquip* b = nullptr;
+  KillEveryFrame(
+      [&] {
+        SeedSave({{"PFir", true}, {"MMTLv0", 3}});
+        StartPlay();
+        a = Spawn(0, 3, {-1.0f, -2.0f});
+        b = Spawn(0, 3, {1.0f, -2.0f});
+        Frames(2);
+      },
+      [&] { Drag(a->gameObject(), b->gameObject().Position()); }, 40,
+      [&](const Holding& before, const Holding& after, int) {
+        // The result is at least the two it came from (it may jump tiers), and one merge at most.
+        EXPECT_GE(after.power, before.power);
+        EXPECT_LE(after.power, before.power * 4);
+        EXPECT_LE(after.pieces, before.pieces);
+        EXPECT_GE(after.pieces, before.pieces - 1);
+        EXPECT_EQ(after.putCount, after.pieces);
+      });
+}
+
+TEST_F(KillAtLanding, ABookRewardIsPaidOnceWhateverTheFrame) {
+  constexpr double kReward = 10.0;
+  KillEveryFrame(
+      [&] {
+        SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 1}, {"Dia", 100.0}});
+        StartPlay();
+        const Vec2 at{0.0f, -2.0f};
+        GameObject* bag = CObjectPool::current->GetObject(*gm()._goblineBagPrefab);
+        bag->GetComponent<MouseEventGobline>()->tearLevel = 3;  // tiers 2 and 3: two rewards wait
+        bag->SetParent(gm()._tapForder[0]);
+        bag->SetPosition(at);
+        bag->SetActive(true);
+        Frames(1);
+        engine().Touch().Down(at);
+        Frames(1);
+        engine().Touch().Up(at);
+        Settle();
+        ASSERT_EQ(Hold().waiting, 2);
+      },
+      [&] {
+        WeaponBook& page = *equip(0)._weaponBook;
+        page.ClickRewardBtn(2);
+        page.CheckMark(kReward);
+      },
+      3,
+      [&](const Holding& before, const Holding& after, int) {
+        EXPECT_DOUBLE_EQ(after.diamond + kReward * after.waiting, before.diamond + kReward * before.waiting)
+            << "diamonds " << after.diamond << " with " << after.waiting << " rewards still waiting";
+      });
+}
+
+}  // namespace
+}  // namespace anvil::test
