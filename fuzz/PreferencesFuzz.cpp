@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "fuzz/FuzzSupport.h"
+#include "backend/BackendPreferences.h"
 #include "platform/PreferenceStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   SeededByteSource random(1);
   FakeClock clock(DateTime::FromSeconds(1'700'000'000));
-  PreferenceStore prefs(file, "fuzz-token-key", {std::string(kAccessTokenPreference)}, random, &clock);
+  PreferenceStore prefs(file, "fuzz-token-key", {std::string(ACCESS_TOKEN_PREFERENCE)}, random, &clock);
   const PreferenceOpenResult opened = prefs.Open();
-  (void)prefs.HasKey(kAccessTokenPreference);
-  (void)prefs.GetString(kAccessTokenPreference);
+  (void)prefs.HasKey(ACCESS_TOKEN_PREFERENCE);
+  (void)prefs.GetString(ACCESS_TOKEN_PREFERENCE);
   (void)prefs.GetInt("Save");
   (void)prefs.GetString("PlayORVIKDeviceUniqueID");
   fuzz::Require(prefs.SetInt("Save", 1).ok(), "the store takes a write after any file");
-  fuzz::Require(prefs.SetString(kAccessTokenPreference, "token").ok(), "a secret can be stored after any file");
-  fuzz::Require(prefs.GetString(kAccessTokenPreference) == "token", "a secret reads back");
+  fuzz::Require(prefs.SetString(ACCESS_TOKEN_PREFERENCE, "token").ok(), "a secret can be stored after any file");
+  fuzz::Require(prefs.GetString(ACCESS_TOKEN_PREFERENCE) == "token", "a secret reads back");
   fuzz::Require(opened.status != LoadStatus::Damaged || !opened.keptAs.empty(), "a damaged file is kept aside");
   return 0;
 }

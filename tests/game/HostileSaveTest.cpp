@@ -76,8 +76,8 @@ TEST_F(HostileSave, StoredAmountsOutOfRangeAreHeldWithinTheirBoundsLikeEveryGran
     SeedSave({{"PFir", true}, {"Coin", c.stored}, {"Dia", c.stored}});
     ScopedLogCapture log;
     StartPlay();
-    EXPECT_EQ(gm()._coin, c.coin);
-    EXPECT_EQ(gm()._diamond, c.diamond);
+    EXPECT_EQ(gm().Coin(), c.coin);
+    EXPECT_EQ(gm().Diamond(), c.diamond);
     EXPECT_EQ(log.Contains("save tag Coin", LogLevel::Warning), c.stored != c.coin);
     // What the game saves back is the held amount, never the bad one.
     engine().SetPaused(true);
@@ -92,10 +92,10 @@ TEST_F(HostileSave, AHugeMakeStockWithADayAwayEndsFullInsteadOfOverflowing) {
     SeedSave({{"PFir", true}, {"CurMN", stored}, {"ET", FormatDateTimeText(kNow.Plus(-86400.0 * 3))}});
     StartPlay();
     const GameManager& m = gm();
-    EXPECT_GE(m._curMakeNum, 0);
-    EXPECT_LE(m._curMakeNum, m._makeNum);
+    EXPECT_GE(m.CurMakeNum(), 0);
+    EXPECT_LE(m.CurMakeNum(), m._makeNum);
     if (stored > 0) {
-      EXPECT_EQ(m._curMakeNum, m._makeNum);
+      EXPECT_EQ(m.CurMakeNum(), m._makeNum);
     }
   }
 }
@@ -140,13 +140,13 @@ TEST_F(HostileSave, ADamagedSaveRestoredFromTheBackupIsPlayedAndSavedInTheSameRu
 
   StartPlay();
   // The restored game is on the board now, with its exact amounts, and the player is told.
-  EXPECT_EQ(gm()._coin, 5606.0);
-  EXPECT_EQ(gm()._diamond, 1234.0);
+  EXPECT_EQ(gm().Coin(), 5606.0);
+  EXPECT_EQ(gm().Diamond(), 1234.0);
   EXPECT_EQ(PiecesOf(0), 3);
   const auto requests = Requests();
   EXPECT_NE(std::find(requests.begin(), requests.end(), "SaveLoadSuccess:0"), requests.end());
   // And what the player does from here is saved.
-  gm()._coin += 10.0;
+  gm().SetCoin(gm().Coin() + 10.0);
   engine().SetPaused(true);
   EXPECT_EQ(OnDisk().GetDouble("Coin"), 5616.0);
   engine().SetPaused(false);
@@ -154,11 +154,11 @@ TEST_F(HostileSave, ADamagedSaveRestoredFromTheBackupIsPlayedAndSavedInTheSameRu
   EXPECT_EQ(OnDisk().GetInt("SNUM"), 1) << "the periodic save runs";
   // The next start plays the same game.
   engine().SetPaused(true);
-  const double saved = gm()._coin;
+  const double saved = gm().Coin();
   EXPECT_GT(saved, 5616.0) << "the fights paid";
   session_.reset();
   StartPlay();
-  EXPECT_EQ(gm()._coin, saved);
+  EXPECT_EQ(gm().Coin(), saved);
   EXPECT_EQ(PiecesOf(0), 3);
 }
 
@@ -188,7 +188,7 @@ TEST_F(HostileSave, TheExactAmountIsTakenOnlyWhenItMatchesTheTextBesideIt) {
       torn << "not a save";
     }
     StartPlay();
-    EXPECT_EQ(gm()._coin, c.coin);
+    EXPECT_EQ(gm().Coin(), c.coin);
   }
 }
 

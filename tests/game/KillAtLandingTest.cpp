@@ -30,15 +30,15 @@ class KillAtLanding : public BoardFixture {
  protected:
   Holding Hold() {
     Holding h;
-    h.coin = gm()._coin;
-    h.diamond = gm()._diamond;
-    h.makes = gm()._curMakeNum;
+    h.coin = gm().Coin();
+    h.diamond = gm().Diamond();
+    h.makes = gm().CurMakeNum();
     for (auto* p : Pieces(0)) {
       if (p->tearLevel <= 0) continue;
       ++h.pieces;
       h.power += std::pow(2.0, p->tearLevel - 1);
     }
-    h.putCount = gm()._curPutNum[0];
+    h.putCount = gm().PutNum(0);
     for (int state : equip(0)._weaponBook->_rewardState) h.waiting += state == WeaponBook::REWARD_WAITING ? 1 : 0;
     return h;
   }
