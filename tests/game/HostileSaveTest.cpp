@@ -33,7 +33,7 @@ class HostileSave : public PlaySceneFixture {
   }
   // The payload the running game would write into its backup now.
   CloudDictionary PayloadNow() {
-    auto parsed = OrvikManager::ParsePayload(Get<OrvikManager>("Main/OrvikManager").JsonSave());
+    auto parsed = OrvikManager::ParsePayload(Get<OrvikManager>("Main/PlayORVIK").JsonSave());
     EXPECT_TRUE(parsed);
     return parsed.value_or(CloudDictionary{});
   }
