@@ -61,18 +61,29 @@ constexpr const char* kFullStacks = "ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on
 
 class WindowPlayTest : public ::testing::Test {
  protected:
-  // Runs the window program under a virtual display with a script; returns its exit status.
-  int Play(const std::string& script, bool freshFolder = true, const std::string& scene = "Play") {
+  // Runs the window program under a virtual display with a script, and `extra` options after the others;
+  // returns the program's own exit status. The program runs from a small shell script that writes its
+  // status to a file: xvfb-run's status also reports its own clean-up, which can fail after a quick run.
+  int Play(const std::string& script, bool freshFolder = true, const std::string& scene = "Play",
+           const std::string& extra = "") {
     if (freshFolder || folder_.empty()) folder_ = test::FreshTestFolder("window");
     save_ = folder_ / "save";
     shots_ = folder_ / "shots";
     std::ofstream(folder_ / "script.txt") << script;
-    const std::string command = std::string(kFullStacks) + ANVIL_XVFB_RUN + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH +
-                                " --data '" + save_.string() + "' --tables '" + ANVIL_SOURCE_DATA_DIR +
-                                "' --seed 7 --now 2024-03-01T12:00:00Z --mute --scene " + scene + " --device-lang en --script '" + (folder_ / "script.txt").string() +
-                                "' --screenshot-dir '" + shots_.string() + "' > '" + (folder_ / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const fs::path status = folder_ / "status.txt";
+    fs::remove(status);
+    std::ofstream(folder_ / "run.sh") << "'" << ANVIL_WINDOW_PATH << "' --data '" << save_.string() << "' --tables '"
+                                      << ANVIL_SOURCE_DATA_DIR << "' --seed 7 --now 2024-03-01T12:00:00Z --mute --scene " << scene
+                                      << " --device-lang en --script '" << (folder_ / "script.txt").string()
+                                      << "' --screenshot-dir '" << shots_.string() << "' " << extra << "\necho $? > '"
+                                      << status.string() << "'\n";
+    const std::string command = std::string(kFullStacks) + ANVIL_XVFB_RUN + " -a -s '-screen 0 1280x1400x24' sh '" +
+                                (folder_ / "run.sh").string() + "' > '" + (folder_ / "out.txt").string() + "' 2>&1";
+    const int raw = std::system(command.c_str());
+    std::ifstream statusIn(status);
+    int own = -1;
+    if (statusIn >> own) return own;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
   Picture Shot(const std::string& name) { return Load(shots_ / name); }
   std::string Output() {
