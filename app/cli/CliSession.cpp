@@ -24,7 +24,7 @@ std::vector<std::string> Words(const std::string& line) {
 
 }  // namespace
 
-CliSession::CliSession(SessionOptions options) : options_(std::move(options)) {
+CliSession::CliSession(SessionOptions options, bool firstFrame) : options_(std::move(options)) {
   AddCliParts(commands_);
   commands_.AddCommand("restart", "restart [S]", [this](CliContext&, const std::vector<std::string>& words, const std::string&) {
     return Restart(words);
@@ -37,17 +37,17 @@ CliSession::CliSession(SessionOptions options) : options_(std::move(options)) {
     out["commands"] = commands_.Usages();
     return out;
   });
-  StartSession();
+  StartSession(firstFrame);
 }
 
-void CliSession::StartSession() {
+void CliSession::StartSession(bool firstFrame) {
   pieceIds_.clear();
   piecesById_.clear();
   owned_.reset();
   owned_ = std::make_unique<GameSession>(options_);
   owned_->Start();
   // The first frame runs the save hub's load, so the first command already sees the saved game.
-  owned_->Frames(1);
+  if (firstFrame) owned_->Frames(1);
 }
 
 json CliSession::Restart(const std::vector<std::string>& words) {

@@ -16,8 +16,9 @@ namespace anvil {
 // `state` and `log` come from the subsystems' parts (CliParts.h).
 class CliSession final : public CliContext {
  public:
-  // Starts a game session with these options.
-  explicit CliSession(SessionOptions options);
+  // Starts a game session with these options and runs its first frame, so that the first command sees the
+  // loaded save; `firstFrame` false leaves the first frame to the caller (a replay of the window's inputs).
+  explicit CliSession(SessionOptions options, bool firstFrame = true);
 
   // Runs one command line and returns its answer.
   nlohmann::json Execute(const std::string& line);
@@ -38,7 +39,7 @@ class CliSession final : public CliContext {
   nlohmann::json Run(const std::string& line);
   nlohmann::json Restart(const std::vector<std::string>& words);
   nlohmann::json Quit();
-  void StartSession();
+  void StartSession(bool firstFrame = true);
 
   SessionOptions options_;
   CliCommands commands_;

@@ -122,16 +122,27 @@ void ChannelOverlay::Draw(const SDL_Rect& viewport) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void ChannelOverlay::Answer(bool accept) {
+  DesktopChannelSdk* sdk = Sdk();
+  if (!sdk) return;
+  if (accept) {
+    sdk->Accept();
+  } else {
+    sdk->Decline();
+  }
+  if (answered_) answered_(accept ? "accept" : "decline");
+}
+
 bool ChannelOverlay::Click(Vec2 pixel) {
   DesktopChannelSdk* sdk = Sdk();
   if (!sdk) return false;
   if (sdk->PendingOffer()) {
-    if (Inside(accept_, pixel)) sdk->Accept();
-    else if (Inside(decline_, pixel)) sdk->Decline();
+    if (Inside(accept_, pixel)) Answer(true);
+    else if (Inside(decline_, pixel)) Answer(false);
     return true;
   }
   if (sdk->Viewing()) {
-    if (Inside(close_, pixel)) sdk->Decline();
+    if (Inside(close_, pixel)) Answer(false);
     return true;
   }
   return false;
@@ -140,7 +151,7 @@ bool ChannelOverlay::Click(Vec2 pixel) {
 bool ChannelOverlay::Back() {
   DesktopChannelSdk* sdk = Sdk();
   if (!sdk || (!sdk->PendingOffer() && !sdk->Viewing())) return false;
-  sdk->Decline();
+  Answer(false);
   return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ class ChannelOverlay {
   bool Click(Vec2 pixel);
   // The back key: declines the offer or closes the advert; true when the overlay took it.
   bool Back();
+  // Called with "accept" or "decline" each time the player answers the store or advert screen (a record
+  // keeps the answers as inputs).
+  void SetAnswerListener(std::function<void(const char*)> listener) { answered_ = std::move(listener); }
   // Where a button ("accept", "decline", "close") is drawn now, in renderer pixels, when it is shown.
   std::optional<SDL_FRect> ButtonRect(const std::string& which) const;
 
@@ -40,11 +44,13 @@ class ChannelOverlay {
   DesktopChannelSdk* Sdk() const;
   void Label(const std::string& text, int pixelSize, SDL_Color color, const SDL_FRect& box);
   void Layout(const SDL_Rect& viewport) const;
+  void Answer(bool accept);
 
   Engine& engine_;
   SDL_Renderer* renderer_;
   SpriteFactory& sprites_;
   TextRenderer& text_;
+  std::function<void(const char*)> answered_;
   std::map<std::string, std::pair<SDL_Texture*, SDL_Point>> labels_;
   mutable SDL_FRect panel_{}, accept_{}, decline_{}, close_{};
   mutable SDL_Rect viewport_{};

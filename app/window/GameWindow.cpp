@@ -10,6 +10,8 @@
 
 #include "app/window/ChannelOverlay.h"
 #include "app/window/SaveNotice.h"
+#include "app/session/SessionRecord.h"
+#include "platform/NetworkReachability.h"
 #include "app/window/SceneRenderer.h"
 #include "app/window/ScriptPlayer.h"
 #include "app/window/SdlAudio.h"
@@ -61,6 +63,14 @@ SdlLibrary::~SdlLibrary() {
 GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
   sdl_ = std::make_unique<SdlLibrary>(options_.benchFrames > 0);
   if (options_.session.deviceLanguage.empty()) options_.session.deviceLanguage = DesktopLanguage();
+  if (!options_.record.empty()) {
+    // A recorded game runs on the fixed step and a clock that moves with it, from a start the record keeps,
+    // so that a replay meets every input at the same moment of the game.
+    options_.session.fixedClock = true;
+    if (!options_.session.now) options_.session.now = SystemClock().Now();
+    if (options_.session.network == "desktop") options_.session.network = DesktopReachability().Reachable() ? "on" : "off";
+    recorder_ = std::make_unique<SessionRecorder>(options_.record, MakeRecordHeader("anvil", options_.session, false));
+  }
   session_ = std::make_unique<GameSession>(options_.session);
   Engine& engine = session_->GetEngine();
 
@@ -80,6 +90,7 @@ GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
   renderer_->SetBackdrop("backdrop");
   overlay_ = std::make_unique<ChannelOverlay>(engine, window_->Renderer(), *sprites_, *text_);
   notice_ = std::make_unique<SaveNotice>(window_->Renderer(), *text_);
+  overlay_->SetAnswerListener([this](const char* answer) { Record(answer); });
 
   if (!options_.mute) {
     auto audio = std::make_unique<SdlAudio>(true);
@@ -147,8 +158,23 @@ void GameWindow::UpdatePause() {
   if (want == paused_) return;
   paused_ = want;
   if (paused_ && mouseHeld_) {
-    GetEngine().Touch().Up(GetEngine().Touch().Position());
+    const Vec2 at = GetEngine().Touch().Position();
+    GetEngine().Touch().Up(at);
+    Record("up", at);
     mouseHeld_ = false;
+  }
+  if (paused_) {
+    pausedAtTicks_ = SDL_GetTicks64();
+    Record("pause");
+  } else {
+    // Played live, the time spent in the background passes on the game's clock, as on a phone; a script
+    // keeps its clock to the frames.
+    double away = 0.0;
+    if (recorder_ && options_.script.empty() && session_->Clock()) {
+      away = static_cast<double>(SDL_GetTicks64() - pausedAtTicks_) / 1000.0;
+      session_->Clock()->Advance(away);
+    }
+    Record("resume", {}, away);
   }
   GetEngine().SetPaused(paused_);
   if (audio_) audio_->SetPaused(paused_);
@@ -192,20 +218,26 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
       const SDL_Rect vp = window_->Viewport();
       const SDL_Point p{static_cast<int>(pixel.x), static_cast<int>(pixel.y)};
       if (!SDL_PointInRect(&p, &vp)) break;
-      engine.Touch().Down(PixelToWorld(pixel));
+      const Vec2 world = PixelToWorld(pixel);
+      engine.Touch().Down(world);
+      Record("down", world);
       mouseHeld_ = true;
       break;
     }
     case SDL_MOUSEMOTION: {
       if (!mouseHeld_) break;
       const Vec2 pixel = window_->WindowToRenderer({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
-      engine.Touch().Move(PixelToWorld(pixel));
+      const Vec2 world = PixelToWorld(pixel);
+      engine.Touch().Move(world);
+      Record("move", world);
       break;
     }
     case SDL_MOUSEBUTTONUP: {
       if (event.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
       const Vec2 pixel = window_->WindowToRenderer({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
-      engine.Touch().Up(PixelToWorld(pixel));
+      const Vec2 world = PixelToWorld(pixel);
+      engine.Touch().Up(world);
+      Record("up", world);
       mouseHeld_ = false;
       break;
     }
@@ -213,7 +245,10 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
       if (event.key.repeat) break;
       const SDL_Keycode key = event.key.keysym.sym;
       if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
-        if (!overlay_->Back()) engine.Touch().Back();
+        if (!overlay_->Back()) {
+          engine.Touch().Back();
+          Record("back");
+        }
       } else if (key == SDLK_F12) {
         const std::filesystem::path dir = options_.screenshotDir.empty() ? options_.session.saveDir : options_.screenshotDir;
         ScreenshotNextFrame(dir / ("screenshot-" + std::to_string(++shotNumber_) + ".png"));
@@ -385,10 +420,50 @@ int GameWindow::RunScript() {
   return script.Failed() ? 3 : 0;
 }
 
+int GameWindow::RunRecorded() {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  while (!quit_) {
+    if (paused_) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, 1000)) {
+        HandleEvent(event);
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+      }
+      continue;
+    }
+    // One fixed step a frame, paced to 60 a second: a slow frame slows the game rather than stretching a
+    // step, so the record holds inputs and frame numbers only.
+    const Uint64 start = SDL_GetPerformanceCounter();
+    if (!Frame(GameSession::STEP)) break;
+    if (GetEngine().ExitRequested()) break;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+    if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+  }
+  return 0;
+}
+
+void GameWindow::Record(const char* kind, Vec2 at, double away) {
+  if (!recorder_) return;
+  SessionInput input;
+  input.frame = GetEngine().FrameCount();
+  input.kind = kind;
+  input.x = at.x;
+  input.y = at.y;
+  input.away = away;
+  recorder_->Input(input);
+}
+
 int GameWindow::Run() {
-  const int status = options_.script.empty() ? RunRealTime() : RunScript();
+  int status = 0;
+  if (!options_.script.empty()) {
+    status = RunScript();
+  } else {
+    status = recorder_ ? RunRecorded() : RunRealTime();
+  }
   // Closing the window is quitting the game: the quit moment runs and the saves are written.
+  Record("quit");
   if (!GetEngine().QuitCalled()) GetEngine().Quit();
+  if (recorder_) recorder_->End(GetEngine().FrameCount());
   return status;
 }
 

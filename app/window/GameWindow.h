@@ -15,6 +15,7 @@ namespace anvil {
 
 class ChannelOverlay;
 class SaveNotice;
+class SessionRecorder;
 class SceneRenderer;
 class SdlAudio;
 class SpriteFactory;
@@ -32,6 +33,7 @@ struct WindowOptions {
   std::filesystem::path script;         // a script of mouse events and screenshots; empty: a person plays
   std::filesystem::path fontPath;       // empty: DejaVu
   int benchFrames = 0;                  // above 0: the frame benchmark instead of play
+  std::filesystem::path record;         // a session record to write (see SessionRecord.h); empty: none
 };
 
 // Starts SDL's video, events and PNG support for the program's lifetime.
@@ -107,6 +109,9 @@ class GameWindow {
   void FillBoard(int pieces);
   int RunRealTime();
   int RunScript();
+  int RunRecorded();
+  // Writes one input to the record, when one is kept.
+  void Record(const char* kind, Vec2 at = {}, double away = 0.0);
 
   WindowOptions options_;
   std::unique_ptr<SdlLibrary> sdl_;
@@ -117,6 +122,8 @@ class GameWindow {
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<ChannelOverlay> overlay_;
   std::unique_ptr<SaveNotice> notice_;
+  std::unique_ptr<SessionRecorder> recorder_;
+  uint64_t pausedAtTicks_ = 0;
   SdlAudio* audio_ = nullptr;  // owned by the engine as its audio service
 
   std::optional<std::filesystem::path> pendingShot_;

@@ -21,7 +21,7 @@ int Usage(const std::string& error) {
             << "usage: anvil [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
             << "             [--channel desktop|approve|decline|none] [--backend URL|off] [--profile FILE]\n"
             << "             [--size WxH] [--software] [--mute]\n"
-            << "             [--screenshot-dir DIR] [--script FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
+            << "             [--screenshot-dir DIR] [--script FILE] [--record FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
             << "             [--login ok|fail] [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
             << "  --save DIR is another name for --data.\n";
   return 2;
@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
       options.screenshotDir = v;
     } else if (arg == "--script" && (v = value())) {
       options.script = v;
+    } else if (arg == "--record" && (v = value())) {
+      options.record = v;
     } else if (arg == "--sprite-sheet" && (v = value())) {
       // Every family of generated sprite on one sheet, for artists; needs no display.
       return anvil::WriteSpriteSheet(v, anvil::SampleSpriteNames()) ? 0 : 1;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Clock.h"
 #include "platform/DateTimeText.h"
 #include "platform/SaveFileStore.h"
@@ -298,6 +300,48 @@ TEST_F(WindowPlayTest, ASecondWindowOnAFolderInUseIsRefused) {
   ASSERT_TRUE(held) << "the headless copy did not start";
   EXPECT_EQ(Play("wait 0.2\nquit\n", false), 1);
   EXPECT_NE(Output().find("is in use by another copy of the game"), std::string::npos) << Output();
+}
+
+TEST_F(WindowPlayTest, ARecordedWindowSessionReplaysHeadlessToTheSameGame) {
+  folder_ = test::FreshTestFolder("window-record");
+  const fs::path record = folder_ / "session.rec";
+  const int status = Play(
+      "wait 1\n"
+      "tap MakeFirstBtn\n"
+      "wait 1.5\n"
+      "drag Board/WeaponFolder#0 Board/WeaponFolder#1\n"
+      "wait 1.5\n"
+      "tap MakeBtn\n"
+      "wait 1\n"
+      "minimize\n"
+      "wait 0.5\n"
+      "restore\n"
+      "key escape\n"
+      "wait 0.5\n"
+      "key escape\n"
+      "wait 2\n"
+      "quit\n",
+      false, "Play", "--record '" + record.string() + "'");
+  ASSERT_EQ(status, 0) << Output();
+  const fs::path replayed = folder_ / "replayed";
+  const std::string command = std::string(kFullStacks) + "'" + ANVIL_CLI_PATH + "' --replay '" + record.string() +
+                              "' --data '" + replayed.string() + "' --tables '" + ANVIL_SOURCE_DATA_DIR + "' > '" +
+                              (folder_ / "state.json").string() + "' 2> '" + (folder_ / "replay-err.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream stateIn(folder_ / "state.json");
+  const auto state = nlohmann::json::parse(stateIn, nullptr, false);
+  ASSERT_TRUE(state.is_object());
+  // The guide's merge happened in the replay too: a second-tier weapon is on the board.
+  bool merged = false;
+  for (const auto& piece : state["pieces"]) merged = merged || (piece["kind"] == 0 && piece["tier"] == 2);
+  EXPECT_TRUE(merged) << state["pieces"].dump();
+  // Both games quit with the same save, tag for tag.
+  FakeClock clock;
+  const LoadResult played = SaveFileStore(save_, &clock).Load("Save.txt");
+  const LoadResult again = SaveFileStore(replayed, &clock).Load("Save.txt");
+  ASSERT_TRUE(played.ok() && again.ok()) << played.reason << again.reason;
+  EXPECT_GT(played.data.Size(), 20u);
+  EXPECT_EQ(played.data, again.data);
 }
 
 TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
