@@ -178,12 +178,17 @@ class OrvikManager : public Component {
   // The news popup's three titles and the links of the three threads and of the event banner.
   std::array<Text*, 3> _newsTitleText{};
   std::array<std::string, 4> url{};
+  // The help popup and its lines (the service's help threads).
+  GameObject* _helpPopUp = nullptr;
+  std::array<Text*, 5> _helpText{};
   // The coupon box and its text.
   InputField* _couponInputField = nullptr;
   // The postbox panel, where its entries are made, the list sizer, and the entry being used.
   GameObject* _postboxPanel = nullptr;
   GameObject* _mailTr = nullptr;
   RectOffset* _rectOffset = nullptr;
+  // The height each entry takes in the list, top down (scene).
+  float _mailSpacing = 0.0f;
   Mail* _delMail = nullptr;
   // Entry templates by item code (scene).
   std::array<PrefabRef, 4> _packMail{};

@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
 #include "platform/PreferenceStore.h"
+#include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "platform/UiInputField.h"
 #include "platform/UiText.h"
@@ -165,6 +166,9 @@ void OrvikManager::OnPostboxItem(const ResultDictionary& dic) {
     }
     GameObject& entry = gameObject().GetScene().Instantiate(**templ, _mailTr);
     entry.SetLocalScale({1.0f, 1.0f});
+    if (auto* rect = entry.GetComponent<RectTransform>(); rect && _mailSpacing > 0) {
+      rect->SetAnchoredPosition({0.0f, -_mailSpacing * (static_cast<float>(made) + 0.5f)});
+    }
     entry.SetActive(true);
     if (auto* mail = entry.GetComponent<Mail>()) {
       mail->Init(this, item.value("uid", ""), item.value("item_count", 0), item.value("expire_sec", 0),
@@ -380,6 +384,26 @@ void OrvikManager::OpenHelp() {
   if (!Reachable()) return;
   if (!PrepareRequest()) return;
   _playORVIK->OpenHelp();
+  // The help view of this platform: the service's help threads, in the help popup.
+  const std::string language = _langNum == 1 ? "ko_KR" : _langNum == 6 ? "ja_JP" : "en_US";
+  if (_popUpManager) _popUpManager->ShowLoadingPopUp(true);
+  _playORVIK->ForumThread(language, "help", static_cast<std::int16_t>(_helpText.size()), [this](const ResultDictionary& dic) {
+    if (_popUpManager) _popUpManager->ShowLoadingPopUp(false);
+    if (!Succeeded(dic)) {
+      FailReply(dic, FAIL_BACKEND);
+      return;
+    }
+    const auto threads = dic.value("thread", nlohmann::json::array());
+    for (std::size_t i = 0; i < _helpText.size(); ++i) {
+      const bool has = i < threads.size() && threads[i].is_object();
+      if (_helpText[i]) _helpText[i]->SetText(has ? threads[i].value("title", "").substr(0, 160) : std::string());
+    }
+    if (_helpPopUp) {
+      if (_popUpManager) _popUpManager->Record("HelpPopUp");
+      _helpPopUp->SetActive(true);
+      if (auto* animator = _helpPopUp->GetComponent<Animator>()) animator->SetTrigger("Open");
+    }
+  });
 }
 
 // VIP.

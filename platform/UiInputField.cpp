@@ -1,5 +1,6 @@
 #include "platform/UiInputField.h"
 
+#include "platform/Canvas.h"
 #include "platform/Crypto.h"
 #include "platform/GameObject.h"
 #include "platform/RectTransform.h"
@@ -17,6 +18,8 @@ std::size_t SequenceLength(unsigned char lead) {
 }
 
 }  // namespace
+
+int InputField::SortingOrder() const { return Canvas::SortingBase(gameObject()); }
 
 bool InputField::UiHitTest(Vec2 world) const {
   const auto* rect = gameObject().GetComponent<RectTransform>();

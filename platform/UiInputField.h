@@ -29,6 +29,8 @@ class InputField : public Component {
   void SetFocused(bool focused) { focused_ = focused; }
 
   bool IsUiTouchTarget() const override { return true; }
+  // Drawn and touched with the canvas it is on.
+  int SortingOrder() const override;
   bool UiHitTest(Vec2 world) const override;
   void OnTouchDown(Vec2 world) override { focused_ = true; }
 

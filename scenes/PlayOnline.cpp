@@ -98,11 +98,16 @@ PrefabRef MailTemplate(const MailLook& look, PlayRefs& refs) {
 void BuildPostbox(PlayRefs& refs, OrvikManager& orvik) {
   GameObject& panel = MakeModal(*refs.popupLayer, "PostboxPanel", {900, 1500}, "online.postbox.title");
   GameObject& plate = PlateOf(panel);
-  GameObject& list = MakeRect(plate, "MailList", {0.5f, 1.0f}, {0, -200}, {860, 0});
+  // The list hangs from the top of a view below the title; the sizer sets its height from the entries.
+  GameObject& view = MakeRect(plate, "Viewport", {0.5f, 1.0f}, {0, -820}, {860, 1240});
+  GameObject& list = MakeRect(view, "MailList", {0.5f, 1.0f}, {0, 0}, {860, 0});
+  list.GetComponent<RectTransform>()->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+  list.GetComponent<RectTransform>()->SetOffsets({0, 0}, {0, 0});
   auto& sizer = list.AddComponent<RectOffset>();
   sizer._rectOffset = list.GetComponent<RectTransform>();
   orvik._postboxPanel = &panel;
   orvik._mailTr = &list;
+  orvik._mailSpacing = 120.0f;
   orvik._rectOffset = &sizer;
   refs.popUpManager->_popUpTotal.push_back(&panel);
 
@@ -145,14 +150,20 @@ void BuildCoupon(PlayRefs& refs, OrvikManager& orvik) {
   GameObject& popup = MakeModal(*refs.popupLayer, "CouponPopUp", {880, 620}, "online.coupon.title");
   GameObject& plate = PlateOf(popup);
   GameObject& box = MakeRect(plate, "CouponInput", kCenter, {0, 40}, {640, 110});
-  box.AddComponent<Image>("panel_dark", Color{0.96f, 0.94f, 0.88f, 1});
+  box.AddComponent<Image>("panel", Color{1, 1, 1, 1});
   auto& field = box.AddComponent<InputField>();
   field.textComponent = &MakeLabel(box, "Text", "", kCenter, {}, {600, 100}, 46.0f);
   field.textComponent->SetColor(kInk);
   field.placeholder = "Enter a code";
   field.SetText("");
   orvik._couponInputField = &field;
-  MakeEventButton(plate, "CouponOkBtn", "online.coupon.ok", kBottom, {0, 100}, {360, 120}, 55, refs.hub, &popup);
+  // The redeem button closes the box and redeems what it holds (what dispatcher event 55 does).
+  GameObject* popupPtr = &popup;
+  OrvikManager* orvikPtr = &orvik;
+  MakeLocalButton(plate, "CouponOkBtn", "online.coupon.ok", kBottom, {0, 100}, {360, 120}, &orvik, [popupPtr, orvikPtr] {
+    if (auto* a = popupPtr->GetComponent<Animator>()) a->SetTrigger("Close");
+    orvikPtr->CouponCheck();
+  });
   refs.popUpManager->_popUpTotal.push_back(&popup);
 }
 
@@ -209,9 +220,9 @@ void BuildRanking(Scene& scene, PlayRefs& refs, OrvikManager& orvik) {
     auto& info = row.AddComponent<RankInfo>();
     MakeLabel(row, "Place", std::to_string(r + 1), {0.0f, 0.5f}, {40, 0}, {70, 56}, 30.0f).SetColor(Color{1, 0.85f, 0.4f, 1});
     info._idImage = &MakeImage(row, "Portrait", "", Color{}, {0.0f, 0.5f}, {110, 0}, {54, 54});
-    info._nickNameText = &MakeLabel(row, "Nickname", "", {0.0f, 0.5f}, {290, 0}, {280, 56}, 30.0f, TextAlignment::MiddleLeft);
-    info._chapText = &MakeLabel(row, "Chapter", "", {0.5f, 0.5f}, {30, 0}, {200, 56}, 26.0f);
-    info._stageCountText = &MakeLabel(row, "Stage", "", {0.5f, 0.5f}, {170, 0}, {120, 56}, 26.0f);
+    info._nickNameText = &MakeLabel(row, "Nickname", "", {0.0f, 0.5f}, {255, 0}, {210, 56}, 30.0f, TextAlignment::MiddleLeft);
+    info._chapText = &MakeLabel(row, "Chapter", "", {0.5f, 0.5f}, {-10, 0}, {230, 56}, 24.0f);
+    info._stageCountText = &MakeLabel(row, "Stage", "", {0.5f, 0.5f}, {165, 0}, {150, 56}, 24.0f);
     for (Text* t : {info._nickNameText, info._chapText, info._stageCountText}) t->SetColor(Color{1, 1, 1, 1});
     info.wp = &MakeImage(row, "Weapon", "", Color{}, {1.0f, 0.5f}, {-200, 0}, {50, 50});
     info.sd = &MakeImage(row, "Shield", "", Color{}, {1.0f, 0.5f}, {-145, 0}, {50, 50});
@@ -237,9 +248,16 @@ void BuildNewsAndInfo(PlayRefs& refs, OrvikManager& orvik) {
   PopUpManager& popups = *refs.popUpManager;
   if (popups._newsPopUp) {
     GameObject& plate = popups._newsPopUp->Find("Plate") ? *popups._newsPopUp->Find("Plate") : *popups._newsPopUp;
+    // The three pinned threads take the place of the popup's general line; each opens its thread.
+    if (GameObject* line = plate.Find("Text")) line->SetActive(false);
+    OrvikManager* orvikPtr = &orvik;
     for (std::size_t i = 0; i < orvik._newsTitleText.size(); ++i) {
-      Text& title = MakeLabel(plate, "NewsTitle" + std::to_string(i), "", kTop, {0, -260.0f - 120.0f * static_cast<float>(i)},
-                              {780, 100}, 40.0f);
+      const int num = static_cast<int>(i);
+      Button& entry = MakeButton(plate, "NewsEntry" + std::to_string(i), "panel", kTop,
+                                 {0, -230.0f - 120.0f * static_cast<float>(i)}, {780, 100}, "", &orvik,
+                                 [orvikPtr, num] { orvikPtr->OpenForumView(num); });
+      entry.gameObject().GetComponent<Image>()->SetColor(Color{0.92f, 0.86f, 0.74f, 1});
+      Text& title = MakeLabel(entry.gameObject(), "Title", "", kCenter, {}, {760, 96}, 38.0f);
       title.SetColor(kInk);
       orvik._newsTitleText[i] = &title;
     }
@@ -254,6 +272,15 @@ void BuildNewsAndInfo(PlayRefs& refs, OrvikManager& orvik) {
                   [orvikPtr] { orvikPtr->ClickCrossPromotion(); });
   popups._crossProPopUp = &promo;
   popups._popUpTotal.push_back(&promo);
+  GameObject& help = MakeModal(*refs.popupLayer, "HelpPopUp", {900, 1000}, "online.help.title");
+  for (std::size_t i = 0; i < orvik._helpText.size(); ++i) {
+    Text& line = MakeLabel(PlateOf(help), "Help" + std::to_string(i), "", kTop, {0, -240.0f - 130.0f * static_cast<float>(i)},
+                           {800, 110}, 38.0f);
+    line.SetColor(kInk);
+    orvik._helpText[i] = &line;
+  }
+  orvik._helpPopUp = &help;
+  popups._popUpTotal.push_back(&help);
 }
 
 }  // namespace

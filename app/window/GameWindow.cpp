@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/window/ChannelOverlay.h"
@@ -28,9 +29,19 @@
 #include "platform/SaveFileStore.h"
 #include "platform/RectTransform.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/UiInputField.h"
 
 namespace anvil {
 namespace {
+
+// The entry box that has the keyboard focus, if any.
+InputField* FocusedField(Engine& engine) {
+  for (Component* component : engine.LiveComponents()) {
+    if (auto* field = dynamic_cast<InputField*>(component); field && field->Focused()) return field;
+  }
+  return nullptr;
+}
+
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -241,9 +252,20 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
       mouseHeld_ = false;
       break;
     }
+    case SDL_TEXTINPUT:
+      if (InputField* field = FocusedField(engine)) field->Append(event.text.text);
+      break;
     case SDL_KEYDOWN: {
-      if (event.key.repeat) break;
       const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_BACKSPACE) {
+        if (InputField* field = FocusedField(engine)) field->Backspace();
+        break;
+      }
+      if (key == SDLK_RETURN) {
+        if (InputField* field = FocusedField(engine)) field->SetFocused(false);
+        break;
+      }
+      if (event.key.repeat) break;
       if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
         if (!overlay_->Back()) {
           engine.Touch().Back();
@@ -279,6 +301,23 @@ void GameWindow::PushMouse(uint32_t type, Vec2 pixel) {
     e.button.y = static_cast<Sint32>(std::lround(w.y));
   }
   SDL_PushEvent(&e);
+}
+
+void GameWindow::PushText(const std::string& text) {
+  const Uint32 id = SDL_GetWindowID(window_->Handle());
+  for (std::size_t at = 0; at < text.size();) {
+    // Pieces end on a character boundary.
+    std::size_t length = std::min<std::size_t>(31, text.size() - at);
+    while (length > 0 && at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) --length;
+    if (length == 0) length = std::min<std::size_t>(31, text.size() - at);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = id;
+    std::memcpy(e.text.text, text.data() + at, length);
+    e.text.text[length] = '\0';
+    SDL_PushEvent(&e);
+    at += length;
+  }
 }
 
 void GameWindow::PushKey(SDL_Keycode key) {

@@ -81,6 +81,8 @@ class GameWindow {
   void PushMouse(uint32_t type, Vec2 pixel);
   // Puts a key press on the event queue.
   void PushKey(SDL_Keycode key);
+  // Puts typed text on the event queue, as the keyboard gives it (in pieces of at most 31 bytes).
+  void PushText(const std::string& text);
   // Puts a window event (minimise, restore, focus) on the event queue.
   void PushWindowEvent(uint8_t event);
   // Where a target is on screen, in renderer pixels: an object's name or path ("NAME#i" for its i-th

@@ -116,6 +116,12 @@ bool ScriptPlayer::Run(const Command& c) {
   } else if (op == "key" && n == 2 && (c.words[1] == "escape" || c.words[1] == "back")) {
     window_.PushKey(SDLK_ESCAPE);
     waitFrames_ = 1;
+  } else if (op == "type" && n >= 2) {
+    // The rest of the line, as typed into the entry box that has the focus.
+    std::string text = c.words[1];
+    for (size_t i = 2; i < n; ++i) text += " " + c.words[i];
+    window_.PushText(text);
+    waitFrames_ = 1;
   } else if (op == "screenshot" && n == 2) {
     std::filesystem::path file = c.words[1];
     if (file.is_relative() && !dir_.empty()) file = dir_ / file;

@@ -11,7 +11,7 @@ namespace {
 using json = nlohmann::json;
 
 constexpr const char* kUuid = "c0000000-0000-4000-8000-00000000000c";
-constexpr const char* kPostbox = "PopUpCanvas/PopUps/PostboxPanel/Plate/MailList/";
+constexpr const char* kPostbox = "PopUpCanvas/PopUps/PostboxPanel/Plate/Viewport/MailList/";
 
 // The online services end to end: anvil-server and its operator's command line on one database, and the
 // game driven through anvil-cli, all on the drivers' clock.
