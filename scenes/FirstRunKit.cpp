@@ -1,8 +1,10 @@
 #include "scenes/FirstRunKit.h"
 
 #include "platform/LocalizedText.h"
+#include "platform/MusicSource.h"
 #include "ui/Load.h"
 #include "ui/PlayOneShot.h"
+#include "ui/SavedSwitch.h"
 
 namespace anvil::scenes {
 
@@ -36,6 +38,15 @@ Load& BuildLoadingScreen(GameObject& parent) {
   load._loading = &screen;
   load._slider = &bar;
   return load;
+}
+
+GameObject& MakeSceneSound(GameObject& canvas, const std::string& track) {
+  GameObject& music = canvas.CreateChild("Music");
+  music.AddComponent<SavedSwitch>(0);
+  music.AddComponent<MusicSource>(track);
+  GameObject& fx = canvas.CreateChild("Fx");
+  fx.AddComponent<SavedSwitch>(1);
+  return fx;
 }
 
 PlayOneShot& MakeOneShot(GameObject& fx, const std::string& sound) {

@@ -22,7 +22,10 @@ Button& MakeLocalButton(GameObject& parent, std::string name, const std::string&
 // The loading screen: a full-screen plate with a text and a bar, hidden, driven by a Load component on
 // `parent`.
 Load& BuildLoadingScreen(GameObject& parent);
-// The sound-effects object of a first-run scene and a one-shot player of `sound` under it.
+// The sound of a first-run scene: its music (track `track`) and its sound-effects object, each off when the
+// player switched it off in the options; returns the sound-effects object.
+GameObject& MakeSceneSound(GameObject& canvas, const std::string& track);
+// A one-shot player of `sound` under the sound-effects object `fx`.
 PlayOneShot& MakeOneShot(GameObject& fx, const std::string& sound);
 
 }  // namespace anvil::scenes

@@ -81,7 +81,7 @@ void BuildIntroScene(Scene& scene) {
   GameObject& manager = canvas.CreateChild("IntroManager");
   auto& intro = manager.AddComponent<IntroManager>();
   for (const char* language : LANGUAGE_NAMES) intro._setLanguage.push_back(language);
-  GameObject& fx = canvas.CreateChild("Fx");
+  GameObject& fx = MakeSceneSound(canvas, "main");
   intro._btn = &MakeOneShot(fx, "btn");
 
   BuildTitle(canvas, intro);

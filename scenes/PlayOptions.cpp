@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/Localization.h"
 #include "platform/LocalizedText.h"
+#include "platform/MusicSource.h"
 #include "platform/RectTransform.h"
 #include "platform/AnimationEventRelay.h"
 #include "scenes/PlayParts.h"
@@ -17,6 +18,7 @@
 #include "ui/Languages.h"
 #include "ui/OptionManager.h"
 #include "ui/PopUpManager.h"
+#include "ui/SavedSwitch.h"
 #include "ui/SoundManager.h"
 #include "ui/Story.h"
 
@@ -191,8 +193,20 @@ void BuildOptionScreen(PlayRefs& refs) {
 
   // The sound switches: the effects are silent while their object is off.
   GameObject& sound = refs.main->CreateChild("Sound");
-  options._music = {&sound.CreateChild("Music"), &sound.CreateChild("Fx")};
+  GameObject& music = sound.CreateChild("Music");
+  music.AddComponent<SavedSwitch>(0);
+  music.AddComponent<MusicSource>("main");
+  GameObject& fx = sound.CreateChild("Fx");
+  fx.AddComponent<SavedSwitch>(1);
+  options._music = {&music, &fx};
   if (refs.soundManager) refs.soundManager->_fx = options._music[1];
+  // The story replayed from the options plays its own music in place of the main one.
+  if (Story* story = dispatcher._story) {
+    GameObject& storyMusic = sound.CreateChild("StoryMusic");
+    storyMusic.AddComponent<MusicSource>("story");
+    storyMusic.SetActive(false);
+    story->_storyMusic = &storyMusic;
+  }
   options._title = "Anvil";
   if (auto* texts = refs.scene->GetEngine().Service<Localization>()) {
     options._title = texts->Get("English", "notify.title");

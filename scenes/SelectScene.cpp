@@ -10,7 +10,7 @@ void BuildSelectScene(Scene& scene) {
   GameObject& canvas = MakeCanvas(scene, "Canvas", 10);
   MakeStretch(canvas, "Back").AddComponent<Image>("backdrop", Color{});
   auto& select = canvas.CreateChild("SelectManager").AddComponent<SelectManager>();
-  GameObject& fx = canvas.CreateChild("Fx");
+  GameObject& fx = MakeSceneSound(canvas, "main");
   select._btn = &MakeOneShot(fx, "btn");
   select._boom = &MakeOneShot(fx, "boom");
 

@@ -32,6 +32,7 @@ void BuildStoryPictures(GameObject& parent, Story& story) {
 void BuildStoryScene(Scene& scene) {
   GameObject& canvas = MakeCanvas(scene, "Canvas", 10);
   auto& story = canvas.CreateChild("Story").AddComponent<Story>();
+  MakeSceneSound(canvas, "story");
   BuildStoryPictures(canvas, story);
   story._load = &BuildLoadingScreen(MakeStretch(canvas, "Load"));
 }

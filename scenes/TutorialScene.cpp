@@ -9,7 +9,7 @@ void BuildTutorialScene(Scene& scene) {
   GameObject& canvas = MakeCanvas(scene, "Canvas", 10);
   MakeStretch(canvas, "Back").AddComponent<Image>("backdrop", Color{});
   auto& tuto = canvas.CreateChild("Tuto").AddComponent<Tuto>();
-  GameObject& fx = canvas.CreateChild("Fx");
+  GameObject& fx = MakeSceneSound(canvas, "main");
   tuto._btn = &MakeOneShot(fx, "btn");
   Tuto* tutoPtr = &tuto;
   for (int p = 0; p < 2; ++p) {

@@ -2,6 +2,8 @@
 // `press N`, which runs dispatcher event N as a button carrying it would.
 #include "app/cli/CliParts.h"
 #include "app/session/GameSession.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "ui/BtnAni.h"
 #include "ui/OptionManager.h"
@@ -12,6 +14,7 @@ namespace {
 using nlohmann::json;
 
 void OptionState(CliContext& cli, json& out) {
+  if (auto* played = cli.GetEngine().Service<PlayedSounds>()) out["music"] = played->Music();
   auto* options = cli.Find<OptionManager>();
   if (!options) return;
   int shown = -1;

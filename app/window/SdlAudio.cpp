@@ -8,7 +8,7 @@
 
 namespace anvil {
 
-SdlAudio::SdlAudio(bool music) {
+SdlAudio::SdlAudio(bool music) : musicAllowed_(music) {
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       Log::Warning(std::string("no audio device (") + SDL_GetError() + "): the game runs silent");
@@ -30,7 +30,7 @@ SdlAudio::SdlAudio(bool music) {
     return;
   }
   for (const std::string& name : SoundSynth::EffectNames()) effects_[name] = SoundSynth::Effect(name);
-  if (music) music_ = SoundSynth::MusicLoop();
+  if (music) tracks_["main"] = SoundSynth::MusicLoop();
   voices_.reserve(16);
   SDL_PauseAudioDevice(device_, 0);
 }
@@ -51,6 +51,22 @@ void SdlAudio::Play(const std::string& name) {
   SDL_UnlockAudioDevice(device_);
 }
 
+void SdlAudio::PlayMusic(const std::string& track) {
+  if (device_ == 0 || track == track_) return;
+  const std::vector<float>* samples = nullptr;
+  if (musicAllowed_ && !track.empty()) {
+    auto it = tracks_.find(track);
+    // Made on first use, outside the audio thread's lock.
+    if (it == tracks_.end()) it = tracks_.emplace(track, SoundSynth::Music(track)).first;
+    if (!it->second.empty()) samples = &it->second;
+  }
+  SDL_LockAudioDevice(device_);
+  track_ = samples ? track : std::string();
+  music_ = samples;
+  musicPosition_ = 0;
+  SDL_UnlockAudioDevice(device_);
+}
+
 void SdlAudio::SetPaused(bool paused) {
   if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
@@ -61,10 +77,10 @@ void SdlAudio::Callback(void* self, Uint8* stream, int length) {
 
 void SdlAudio::Mix(float* out, int frames) {
   std::memset(out, 0, static_cast<size_t>(frames) * sizeof(float));
-  if (!music_.empty()) {
+  if (music_ && !music_->empty()) {
     for (int i = 0; i < frames; ++i) {
-      out[i] = music_[musicPosition_] * 0.5f;
-      if (++musicPosition_ >= music_.size()) musicPosition_ = 0;
+      out[i] = (*music_)[musicPosition_] * 0.5f;
+      if (++musicPosition_ >= music_->size()) musicPosition_ = 0;
     }
   }
   for (Voice& v : voices_) {

@@ -156,12 +156,14 @@ std::vector<float> SoundSynth::Effect(const std::string& raw) {
   return out;
 }
 
-std::vector<float> SoundSynth::MusicLoop() {
-  // Eight bars at 96 beats a minute over four chords, a soft pad, a bass and a plucked arpeggio.
-  constexpr float beat = 60.0f / 96.0f;
+namespace {
+
+// Eight bars over four chords (semitones from A 440): a soft pad, a bass on beats one and three and a
+// plucked arpeggio, at `tempo` beats a minute; a short fade at both ends hides the seam of the loop.
+std::vector<float> Loop(float tempo, const std::array<std::array<int, 3>, 4>& chords, float arpeggio) {
+  const float beat = 60.0f / tempo;
   constexpr int bars = 8;
   std::vector<float> out = Buffer(beat * 4 * bars);
-  static const std::array<std::array<int, 3>, 4> chords = {{{-9, -5, -2}, {-14, -10, -7}, {-12, -9, -5}, {-16, -12, -9}}};
   static const std::array<int, 8> pattern = {0, 1, 2, 1, 0, 2, 1, 2};
   for (int bar = 0; bar < bars; ++bar) {
     const auto& chord = chords[static_cast<size_t>(bar % 4)];
@@ -169,12 +171,11 @@ std::vector<float> SoundSynth::MusicLoop() {
     for (int note : chord) Tone(out, start, beat * 4, Note(note), Note(note), 0.07f, 0.35f, 2);
     Tone(out, start, beat * 2, Note(chord[0] - 12), Note(chord[0] - 12), 0.22f, 1.2f, 0);
     Tone(out, start + beat * 2, beat * 2, Note(chord[0] - 12), Note(chord[0] - 12), 0.18f, 1.2f, 0);
-    for (int step = 0; step < 8; ++step) {
+    for (int step = 0; step < 8 && arpeggio > 0.0f; ++step) {
       const int note = chord[static_cast<size_t>(pattern[static_cast<size_t>(step)])] + 12 + (bar % 8 >= 4 && step == 7 ? 2 : 0);
-      Tone(out, start + beat * 0.5f * static_cast<float>(step), beat * 0.5f, Note(note), Note(note), 0.09f, 7.0f, 1);
+      Tone(out, start + beat * 0.5f * static_cast<float>(step), beat * 0.5f, Note(note), Note(note), arpeggio, 7.0f, 1);
     }
   }
-  // A short fade at both ends hides the seam of the loop.
   const size_t edge = SoundSynth::kRate / 100;
   for (size_t i = 0; i < edge && i < out.size(); ++i) {
     const float k = static_cast<float>(i) / static_cast<float>(edge);
@@ -183,6 +184,22 @@ std::vector<float> SoundSynth::MusicLoop() {
   }
   Normalize(out, 0.35f);
   return out;
+}
+
+}  // namespace
+
+std::vector<float> SoundSynth::MusicLoop() {
+  return Loop(96.0f, {{{-9, -5, -2}, {-14, -10, -7}, {-12, -9, -5}, {-16, -12, -9}}}, 0.09f);
+}
+
+std::vector<float> SoundSynth::StoryLoop() {
+  return Loop(70.0f, {{{-12, -9, -5}, {-16, -12, -9}, {-19, -16, -12}, {-14, -10, -7}}}, 0.05f);
+}
+
+std::vector<float> SoundSynth::Music(const std::string& track) {
+  if (track == "main") return MusicLoop();
+  if (track == "story") return StoryLoop();
+  return {};
 }
 
 }  // namespace anvil

@@ -17,8 +17,12 @@ class SoundSynth {
   static std::string Canonical(const std::string& name);
   // The samples of a known effect; empty for an unknown name.
   static std::vector<float> Effect(const std::string& name);
-  // A gentle loop of music that joins up end to start.
+  // A gentle loop of music that joins up end to start: the track "main".
   static std::vector<float> MusicLoop();
+  // A slower, darker loop for the story: the track "story".
+  static std::vector<float> StoryLoop();
+  // The samples of a track by name ("main", "story"); empty for an unknown name.
+  static std::vector<float> Music(const std::string& track);
 };
 
 }  // namespace anvil
