@@ -23,6 +23,7 @@
 #include "platform/Log.h"
 #include "platform/ParseNumber.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
 #include "ui/TimerText.h"
@@ -194,9 +195,18 @@ void StageManager::ClickChapterBtn(int chapNum) {
   }
   const bool unlocked = ChapterUnlocked(chapNum);
   if (unlocked) _clickChapNum = chapNum;
-  if (_popUpManager) {
-    _popUpManager->StagePopUp(unlocked, chapNum, _chapterNameText[static_cast<size_t>(chapNum - 1)],
-                              "chapter_" + std::to_string(chapNum));
+  if (!_popUpManager) return;
+  const size_t i = static_cast<size_t>(chapNum - 1);
+  _popUpManager->StagePopUp(unlocked, chapNum, _chapterNameText[i], _chapterImage[i]);
+  if (unlocked) return;
+  PopUpManager& p = *_popUpManager;
+  for (size_t t = 0; t < 3; ++t) {
+    if (p._stageLockBoxText[t]) p._stageLockBoxText[t]->SetText(std::to_string(_unlockWpLv[i]));
+  }
+  if (p._stageLockBoxText[3]) p._stageLockBoxText[3]->SetText(std::to_string(_unlockWarriorLv[i]));
+  const std::array<const std::string*, 3> images = {&_unlockWpImage[i], &_unlockSdImage[i], &_unlockHmImage[i]};
+  for (size_t t = 0; t < 3; ++t) {
+    if (p._stageUnLockBoxImage[t]) p._stageUnLockBoxImage[t]->SetSprite(*images[t]);
   }
 }
 
@@ -232,11 +242,11 @@ void StageManager::ClickDungenBtn() {
     CheckMark();
   }
   if (BestTier(KIND_PET) < _unlockPtLv) {
-    if (_popUpManager) _popUpManager->SpecialStagePopUp(0, "");
+    if (_popUpManager) _popUpManager->SpecialStagePopUp(DUNGEON_LOCKED, _reEnterTime);
     return;
   }
   if ((_generator && _generator->_special) || _todaySpecial) {
-    if (_popUpManager) _popUpManager->SpecialStagePopUp(1, "");
+    if (_popUpManager) _popUpManager->SpecialStagePopUp(DUNGEON_OPEN, _reEnterTime);
     return;
   }
   if (_specialRemainTime <= 0.0f) {
@@ -254,7 +264,7 @@ void StageManager::ClickDungenBtn() {
   _specialOutTime = NowText();
   SaveTag("SpRT", _specialRemainTime);
   SaveTag("SpOutT", _specialOutTime);
-  if (_popUpManager) _popUpManager->SpecialStagePopUp(1, "");
+  if (_popUpManager) _popUpManager->SpecialStagePopUp(DUNGEON_OPEN, _reEnterTime);
 }
 
 void StageManager::NoEnterDungen() {
@@ -265,7 +275,7 @@ void StageManager::NoEnterDungen() {
                                    static_cast<float>(REENTRY_TEXT_MINUTES));
   const int r = REENTRY_TEXT_MINUTES - static_cast<int>(minutes);
   _reEnterTime = MinutesSecondsText(r) + " (Min)";
-  if (_popUpManager) _popUpManager->SpecialStagePopUp(2, _reEnterTime);
+  if (_popUpManager) _popUpManager->SpecialStagePopUp(DUNGEON_CLOSED, _reEnterTime);
 }
 
 void StageManager::ClickStartDungen() {

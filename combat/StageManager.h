@@ -98,6 +98,10 @@ class StageManager : public Component {
   std::array<int, CHAPTER_COUNT> _unlockWarriorLv{};
   std::array<int, CHAPTER_COUNT> _unlockWpLv{};
   int _unlockPtLv = 1;
+  // The pieces a chapter asks for, shown in its locked popup.
+  std::array<std::string, CHAPTER_COUNT> _unlockWpImage{};
+  std::array<std::string, CHAPTER_COUNT> _unlockSdImage{};
+  std::array<std::string, CHAPTER_COUNT> _unlockHmImage{};
   std::array<std::string, CHAPTER_COUNT> _chapterImage{};
   int _clickChapNum = 0;
   std::array<GameObject*, CHAPTER_COUNT> _chapMark{};

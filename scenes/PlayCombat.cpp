@@ -35,8 +35,10 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/TextResources.h"
 #include "scenes/CombatControllers.h"
+#include "scenes/FirstRunKit.h"
 #include "scenes/PlayParts.h"
 #include "scenes/SceneKit.h"
+#include "ui/ChapterMap.h"
 #include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
 
@@ -177,6 +179,10 @@ void BuildFightManagers(PlayRefs& refs, Strip& strip) {
     stages._unlockWpLv[c] = tables.chapters[c].unlockWpLv;
     stages._unlockWarriorLv[c] = tables.chapters[c].unlockWarriorLv;
     stages._chapterImage[c] = "chapter_" + std::to_string(c + 1);
+    const std::string tier = std::to_string(std::max(1, tables.chapters[c].unlockWpLv));
+    stages._unlockWpImage[c] = "weapon_" + tier;
+    stages._unlockSdImage[c] = "shield_" + tier;
+    stages._unlockHmImage[c] = "helm_" + tier;
     for (int d = 0; d < 3; ++d) {
       const std::string suffix = std::to_string(c + 1) + "_" + kDayNames[static_cast<size_t>(d)];
       stages._chapBgBackImages[c][static_cast<size_t>(d)] = "background_" + suffix;
@@ -510,27 +516,48 @@ void BuildSideButtons(PlayRefs& refs, Strip& strip) {
   if (GameManager& gm = *refs.gameManager; gm._upBtnPanel) gm._upBtnPanel->AddComponent<MoveMain>()._clickPlayer = &clickPlayer;
 }
 
-// The map panel: the chapters, their start button and the dungeon.
+// The map panel: the eight chapters with their names under them, a lock on those not open yet and a ring on
+// the one being played; the dungeon button. A chapter opens its popup (with its start button), the dungeon
+// button the dungeon's popup.
 void BuildMap(PlayRefs& refs, Strip& strip) {
   GameManager& gm = *refs.gameManager;
   if (gm._panel.size() <= PANEL_MAP || !gm._panel[PANEL_MAP]) return;
   GameObject& map = *gm._panel[PANEL_MAP];
   StageManager& stages = *strip.stages;
   StageManager* stagesPtr = &stages;
+  auto& marks = map.AddComponent<ChapterMap>();
+  marks._stageManager = &stages;
+  marks._generator = strip.generator;
   const auto& chapters = strip.tables->chapters;
   for (int k = 1; k <= CHAPTER_COUNT; ++k) {
-    const float x = -300.0f + 200.0f * static_cast<float>((k - 1) % 4);
-    const float y = 300.0f - 220.0f * static_cast<float>((k - 1) / 4);
-    const std::string label = k - 1 < static_cast<int>(chapters.size()) ? chapters[static_cast<size_t>(k - 1)].name : "";
-    Button& btn = MakeButton(map, "Chapter" + std::to_string(k) + "Btn", "chapter_" + std::to_string(k), kCenter,
-                             {x, y}, {180.0f, 180.0f}, label, &stages, [stagesPtr, k] { stagesPtr->ClickChapterBtn(k); });
-    stages._chapMark[static_cast<size_t>(k - 1)] = &MakeBadge(btn.gameObject());
+    const size_t i = static_cast<size_t>(k - 1);
+    const float x = -330.0f + 220.0f * static_cast<float>((k - 1) % 4);
+    const float y = 330.0f - 300.0f * static_cast<float>((k - 1) / 4);
+    const std::string sprite = "chapter_" + std::to_string(k);
+    Button& btn = MakeButton(map, "Chapter" + std::to_string(k) + "Btn", sprite, kCenter, {x, y}, {180.0f, 180.0f}, "",
+                             &stages, [stagesPtr, k] { stagesPtr->ClickChapterBtn(k); });
+    GameObject& button = btn.gameObject();
+    const std::string label = i < chapters.size() ? chapters[i].name : "";
+    MakeLabel(button, "Name", label, kBottom, {0.0f, -45.0f}, {210.0f, 80.0f}, 32.0f);
+    GameObject& lock = MakeRect(button, "Lock", kCenter, {}, {180.0f, 180.0f});
+    MakeImage(lock, "Dim", sprite, Color{0.0f, 0.0f, 0.0f, 0.6f}, kCenter, {}, {180.0f, 180.0f}).SetRaycastTarget(false);
+    MakeImage(lock, "Icon", "lock", Color{}, kCenter, {0.0f, 5.0f}, {96.0f, 96.0f}).SetRaycastTarget(false);
+    lock.SetActive(false);
+    marks._lock[i] = &lock;
+    Image& ring = MakeImage(button, "Current", "highlight_circle", Color{1.0f, 0.85f, 0.3f, 1.0f}, kCenter, {},
+                            {230.0f, 230.0f});
+    ring.SetRaycastTarget(false);
+    ring.gameObject().SetActive(false);
+    marks._current[i] = &ring.gameObject();
+    stages._chapMark[i] = &MakeBadge(button);
   }
-  MakeButton(map, "ChapterStartBtn", "button", kCenter, {0.0f, -160.0f}, {360.0f, 120.0f}, "Start", &stages,
-             [stagesPtr] { stagesPtr->ClickStart(); });
-  Button& dungeon = MakeButton(map, "DungeonBtn", "button", kCenter, {0.0f, -320.0f}, {360.0f, 120.0f}, "Dungeon",
-                               &stages, [stagesPtr] { stagesPtr->ClickDungenBtn(); });
+  Button& dungeon = MakeLocalButton(map, "DungeonBtn", "map.dungeon", kCenter, {0.0f, -300.0f}, {420.0f, 130.0f},
+                                    &stages, [stagesPtr] { stagesPtr->ClickDungenBtn(); });
   stages._specialMark = &MakeBadge(dungeon.gameObject());
+  Text& inside = MakeLocalLabel(dungeon.gameObject(), "Current", "map.dungeon.current", kBottom, {0.0f, -50.0f},
+                                {600.0f, 70.0f}, 36.0f, Color{1.0f, 0.85f, 0.3f, 1.0f});
+  inside.gameObject().SetActive(false);
+  marks._dungeonCurrent = &inside.gameObject();
 }
 
 // The warrior panel: one box per warrior, the arrows, and the select button inside the owned box.

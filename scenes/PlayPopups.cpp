@@ -137,7 +137,18 @@ GameObject& BuildStage(GameObject& layer, PlayRefs& refs) {
   popups._powerRateText = &MakeLabel(open, "PowerRate", "", kCenter, {200, -140}, {300, 80}, 46.0f);
   MakeEventButton(open, "StageStartBtn", "popup.stage.start", kBottom, {0, 100}, {380, 130}, 9, refs.hub, &stage);
   GameObject& locked = MakeStretch(plate, "Locked");
-  MakeLocalLabel(locked, "Text", "popup.stage.locked", kCenter, {0, -120}, {800, 200}, 44.0f, kInk);
+  MakeLocalLabel(locked, "Text", "popup.stage.locked", kCenter, {0, -50}, {800, 110}, 40.0f, kInk);
+  // What the chapter asks for: a weapon, a shield and a helm of a tier, and a warrior level.
+  for (size_t i = 0; i < 3; ++i) {
+    const float x = -270.0f + 270.0f * static_cast<float>(i);
+    Image& piece = MakeImage(locked, "Piece" + std::to_string(i), "", Color{}, kCenter, {x, -170}, {130, 130});
+    piece.SetRaycastTarget(false);
+    popups._stageUnLockBoxImage[i] = &piece;
+    MakeLocalLabel(locked, "TierLabel" + std::to_string(i), "popup.stage.tier", kCenter, {x - 30, -265}, {140, 60}, 34.0f, kInk);
+    popups._stageLockBoxText[i] = &MakeLabel(locked, "Tier" + std::to_string(i), "", kCenter, {x + 55, -265}, {90, 60}, 40.0f);
+  }
+  MakeLocalLabel(locked, "LevelLabel", "popup.stage.level", kCenter, {-90, -345}, {460, 60}, 36.0f, kInk);
+  popups._stageLockBoxText[3] = &MakeLabel(locked, "Level", "", kCenter, {200, -345}, {120, 60}, 40.0f);
   popups.unLock = {&locked, &open};
   popups._stagePopUp = &stage;
   return stage;
@@ -150,11 +161,12 @@ GameObject& BuildSpecial(GameObject& layer, PlayRefs& refs) {
   for (int i = 0; i < 3; ++i) {
     GameObject& box = MakeStretch(plate, "SpecialBox" + std::to_string(i));
     MakeLocalLabel(box, "Text", "popup.special.box" + std::to_string(i), kCenter, {0, 90}, {800, 160}, 46.0f, kInk);
-    // 0 locked (no button), 1 open: enter; 2 closed: the time until the next free visit, or a visit bought.
-    if (i == 1) MakeEventButton(box, "DungeonEnterBtn", "popup.special.enter", kBottom, {0, 100}, {380, 130}, 16, refs.hub, &special);
-    if (i == 2) {
-      popups._specialTimeText = &MakeLabel(box, "Time", "", kCenter, {0, -10}, {600, 100}, 56.0f);
-      MakeEventButton(box, "DungeonPassBtn", "popup.special.pass", kBottom, {0, 100}, {480, 130}, 17, refs.hub, &special);
+    if (i == DUNGEON_OPEN) {
+      MakeEventButton(box, "DungeonEnterBtn", "popup.special.enter", kBottom, {0, 100}, {380, 130}, 16, refs.hub, &special);
+    }
+    if (i == DUNGEON_CLOSED) {
+      popups._specialTimeText = &MakeLabel(box, "Time", "", kCenter, {0, -20}, {600, 100}, 56.0f);
+      MakeEventButton(box, "DungeonPassBtn", "popup.special.pass", kBottom, {0, 100}, {560, 130}, 17, refs.hub, &special);
     }
     box.SetActive(false);
     popups._specialBox.push_back(&box);

@@ -34,6 +34,13 @@ enum FailureNumber : int {
 // How many failure messages there are.
 inline constexpr int FAIL_COUNT = 6;
 
+// The boxes of the dungeon popup.
+enum DungeonBox : int {
+  DUNGEON_LOCKED = 0,  // the pet is not strong enough yet
+  DUNGEON_OPEN = 1,    // a visit may start (or goes on): the enter button
+  DUNGEON_CLOSED = 2,  // no time left: when it opens again, and a visit for diamonds
+};
+
 // The numbered caution popups (0..9) of the interface, reached as `engine.Service<ICautionPopups>()`.
 class ICautionPopups {
  public:

@@ -193,6 +193,8 @@ class PopUpManager : public Component, public ICautionPopups {
   Text* _coinGetRateText = nullptr;
   Text* _curChapMaxStageText = nullptr;
   Text* _powerRateText = nullptr;
+  std::array<Text*, 4> _stageLockBoxText{};            // the tiers of weapon, shield, helm and the warrior level
+  std::array<class Image*, 3> _stageUnLockBoxImage{};  // the pieces of those tiers
   GameObject* _specialPopUp = nullptr;
   std::vector<GameObject*> _specialBox;
   Text* _specialTimeText = nullptr;

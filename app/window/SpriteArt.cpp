@@ -1005,6 +1005,14 @@ void DrawHighlightCircle(Paint& p) {
   p.Fill(Ring(Circle(50, 50, 44), 5), Solid(kWhite));
 }
 
+void DrawLock(Paint& p) {
+  const Shape shackle = Union(Intersect(Ring(Circle(50, 40, 19), 7), RoundBox(50, 30, 30, 18, 0)),
+                              Union(RoundBox(34.5f, 50, 3.5f, 9, 0), RoundBox(65.5f, 50, 3.5f, 9, 0)));
+  p.FillOutlined(shackle, Linear(30, 20, Hex(0xe8e8f0), 70, 60, Hex(0x8088a0)), 2.4f, kInk);
+  p.FillOutlined(RoundBox(50, 68, 27, 21, 6), Linear(0, 48, Hex(0xffd060), 0, 90, Hex(0xb07818)), 2.6f, kInk);
+  p.Fill(Union(Circle(50, 64, 5.5f), RoundBox(50, 72, 2.6f, 7, 1.2f)), Solid(kInk));
+}
+
 void DrawBookCover(Paint& p, std::vector<Label>& labels) {
   DrawPlate(p, Hex(0xffffff), Hex(0xd0d0d0), Hex(0x202020), Hex(0xffffff, 0.4f), 10, 2.5f, false);
   labels.push_back({"?", p.Width() / 2, p.Height() / 2, 40.0f, Hex(0x303030), Hex(0x000000, 0.0f)});
@@ -1114,7 +1122,7 @@ SpriteName ParseSpriteName(const std::string& name) {
       return s;
     }
   }
-  static const std::array<std::pair<const char*, SpriteKind>, 45> kFixed = {{
+  static const std::array<std::pair<const char*, SpriteKind>, 46> kFixed = {{
       {"star", SpriteKind::Star}, {"goblin_bag", SpriteKind::GoblinBag}, {"hammer", SpriteKind::Hammer},
       {"anvil", SpriteKind::Anvil}, {"coin", SpriteKind::Coin}, {"diamond", SpriteKind::Diamond},
       {"panel", SpriteKind::Panel}, {"panel_dark", SpriteKind::PanelDark}, {"button", SpriteKind::Button},
@@ -1130,7 +1138,7 @@ SpriteName ParseSpriteName(const std::string& name) {
       {"skill_rage", SpriteKind::SkillRage}, {"skill_lightning", SpriteKind::SkillLightning},
       {"arrow_left", SpriteKind::ArrowLeft}, {"arrow_right", SpriteKind::ArrowRight}, {"pet_shot", SpriteKind::PetShot},
       {"pet_strike", SpriteKind::PetStrike}, {"background_dungeon_front", SpriteKind::BackgroundFront},
-      {"backdrop", SpriteKind::Backdrop}, {"vip", SpriteKind::Vip},
+      {"backdrop", SpriteKind::Backdrop}, {"vip", SpriteKind::Vip}, {"lock", SpriteKind::Lock},
   }};
   for (const auto& [text, kind] : kFixed) {
     if (name == text) return Named(kind);
@@ -1286,6 +1294,7 @@ std::vector<Label> DrawSprite(const std::string& name, Paint& p) {
       break;
     case SpriteKind::Hand: DrawHand(p); break;
     case SpriteKind::HighlightCircle: DrawHighlightCircle(p); break;
+    case SpriteKind::Lock: DrawLock(p); break;
     case SpriteKind::BookCover: DrawBookCover(p, labels); break;
     case SpriteKind::Chapter: DrawChapter(p, std::max(s.a, 1), labels); break;
     case SpriteKind::SkillRage: DrawSkillIcon(p, true); break;

@@ -23,7 +23,7 @@ enum class SpriteKind {
   Boom, Hit, Lightning, CriLightning, Skull, DieSmoke,
   BackgroundFront, DungeonTop, Fire, BlackFire, StageChange, DmgText, CriDmgText, HpBar, BarBoss, BarWarrior,
   TimerRing, Burst, MakeFull, Hand, HighlightCircle, BookCover, Chapter, SkillRage, SkillLightning, ArrowLeft,
-  ArrowRight, PetShot, PetStrike, Backdrop, Boost, Vip,
+  ArrowRight, PetShot, PetStrike, Backdrop, Boost, Vip, Lock,
   Unknown,
 };
 

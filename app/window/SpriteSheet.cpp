@@ -27,7 +27,7 @@ std::vector<std::string> SampleSpriteNames() {
   for (const char* s : {"star", "goblin_bag", "hammer", "anvil", "coin", "diamond", "panel", "panel_dark", "button", "button_close", "tab",
                         "tab_selected", "pocket", "pocket_selected", "badge", "boom", "hit", "lightning", "cri_lightning", "skull",
                         "die_smoke", "fire", "black_fire", "dmg_text", "cri_dmg_text", "hp_bar", "bar_boss", "timer_ring", "level_up",
-                        "double_rate", "make_fast_3", "make_star", "hand", "highlight_circle", "book_cover", "chapter_3", "skill_rage",
+                        "double_rate", "make_fast_3", "make_star", "hand", "highlight_circle", "lock", "book_cover", "chapter_3", "skill_rage",
                         "skill_lightning", "arrow_left", "pet_shot", "pet_strike", "make_full", "unknown_name"}) {
     n.push_back(s);
   }
