@@ -22,6 +22,7 @@
 #include "platform/CircleCollider.h"
 #include "platform/Engine.h"
 #include "platform/SpriteRenderer.h"
+#include "scenes/FirstRunKit.h"
 #include "scenes/PlayParts.h"
 #include "scenes/SceneKit.h"
 #include "ui/PopUpManager.h"
@@ -289,10 +290,15 @@ void BuildAnvil(PlayRefs& refs) {
   timer.SetFillAmount(0.0f);
   timer.SetRaycastTarget(false);
   gm._timerImage = &timer;
+  // The stock on a dark plate at the anvil's foot: makes in hand / makes the anvil holds.
+  MakeImage(anvil.gameObject(), "StockPlate", "panel_dark", Color{1, 1, 1, 0.85f}, kBottom, {0.0f, 34.0f},
+            {190.0f, 60.0f})
+      .SetRaycastTarget(false);
   gm._curMakeNumText = &MakeLabel(anvil.gameObject(), "CurMakeNum", std::to_string(kFirstMakes), kBottom,
-                                  {-30.0f, 40.0f}, {80.0f, 50.0f}, 40.0f);
+                                  {-50.0f, 34.0f}, {80.0f, 50.0f}, 40.0f, TextAlignment::MiddleRight);
+  MakeLabel(anvil.gameObject(), "Of", "/", kBottom, {0.0f, 34.0f}, {20.0f, 50.0f}, 34.0f);
   gm._makeNumText = &MakeLabel(anvil.gameObject(), "MakeNum", std::to_string(kMakeStock), kBottom,
-                               {40.0f, 40.0f}, {80.0f, 50.0f}, 30.0f);
+                               {50.0f, 34.0f}, {80.0f, 50.0f}, 34.0f, TextAlignment::MiddleLeft);
   GameObject& makeFull = MakeImage(anvil.gameObject(), "MakeFullFx", "make_full", Color{1, 1, 0.6f, 0.8f}, kCenter,
                                    {}, {320.0f, 240.0f})
                              .gameObject();
@@ -410,14 +416,34 @@ void BuildEquipmentPopups(PlayRefs& refs) {
   popups._popUpTotal.insert(popups._popUpTotal.begin(), {&equipPopup, &bookReward});
 }
 
+// A finger tapping: the hand presses in and lifts again, for ever.
+AnimatorControllerRef TapHintController() {
+  static const AnimatorControllerRef controller = [] {
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip tap = Clip("Tap", 0.9f, true);
+    tap.scale = {{0.0f, {1.0f, 1.0f}}, {0.35f, {0.82f, 0.82f}}, {0.5f, {0.82f, 0.82f}}, {1.0f, {1.0f, 1.0f}}};
+    tap.alpha = {{0.0f, 1.0f}, {0.35f, 0.8f}, {1.0f, 1.0f}};
+    c->states = {{"Tap", tap, 1.0f}};
+    c->defaultState = "Tap";
+    return AnimatorControllerRef(c);
+  }();
+  return controller;
+}
+
 // The first-play guide: its forge button over the anvil, the hand, the highlight circle and the buttons
 // it holds back until the first merge.
 void BuildGuide(Scene& scene, PlayRefs& refs) {
   GameObject& canvas = *refs.canvas;
   auto& guide = refs.main->CreateChild("PlayFirst").AddComponent<PlayFirst>();
   PlayFirst* guidePtr = &guide;
-  Button& first = MakeButton(canvas, "MakeFirstBtn", "anvil", kBottom, {0.0f, 300.0f}, {320.0f, 240.0f}, "Forge!",
+  Button& first = MakeButton(canvas, "MakeFirstBtn", "anvil", kBottom, {0.0f, 300.0f}, {320.0f, 240.0f}, "",
                              &guide, [guidePtr] { guidePtr->ClickMakeFirstBtn(); });
+  // The first hint: a word above the anvil and a hand tapping it.
+  MakeLocalLabel(first.gameObject(), "Hint", "guide.tap", kTop, {0.0f, 60.0f}, {700.0f, 90.0f}, 54.0f,
+                 Color{1.0f, 0.85f, 0.35f, 1.0f});
+  Image& tapHand = MakeImage(first.gameObject(), "Hand", "hand", Color{}, kBottom, {90.0f, -20.0f}, {130.0f, 130.0f});
+  tapHand.SetRaycastTarget(false);
+  tapHand.gameObject().AddComponent<Animator>(TapHintController());
   first.gameObject().SetActive(false);
   guide._makeFirstBtn = &first.gameObject();
   GameObject& hand = scene.CreateObject("GuideHand");

@@ -63,11 +63,18 @@ void BuildTabs(GameObject& hud, GameManager& gm) {
                            .gameObject();
     icon.SetActive(k == 0);
     gm._tapIcon[static_cast<size_t>(k)] = &icon;
+    // The name on the upper part of the tab, the fill counter ("12/20") under it.
+    if (GameObject* caption = tab.gameObject().Find("Caption")) {
+      auto* rect = caption->GetComponent<RectTransform>();
+      rect->SetAnchoredPosition({0, 14});
+      rect->SetSizeDelta({230, 56});
+      caption->GetComponent<Text>()->SetFontSize(36.0f);
+    }
     gm._curPutNumText[static_cast<size_t>(k)] =
-        &MakeLabel(tab.gameObject(), "CurPut", "0", kTopRight, {-70, -16}, {46, 30}, 24.0f, TextAlignment::MiddleRight);
-    MakeLabel(tab.gameObject(), "Of", "/", kTopRight, {-40, -16}, {14, 30}, 24.0f);
+        &MakeLabel(tab.gameObject(), "CurPut", "0", kBottom, {-36, 30}, {60, 30}, 26.0f, TextAlignment::MiddleRight);
+    MakeLabel(tab.gameObject(), "Of", "/", kBottom, {0, 30}, {14, 30}, 26.0f);
     gm._maxPutNumText[static_cast<size_t>(k)] =
-        &MakeLabel(tab.gameObject(), "MaxPut", "0", kTopRight, {-22, -16}, {44, 30}, 24.0f, TextAlignment::MiddleLeft);
+        &MakeLabel(tab.gameObject(), "MaxPut", "0", kBottom, {36, 30}, {60, 30}, 26.0f, TextAlignment::MiddleLeft);
   }
 }
 

@@ -132,6 +132,10 @@ void LocalizeMenu(PlayRefs& refs) {
     GameObject* caption = button ? button->Find("Caption") : nullptr;
     if (caption) caption->AddComponent<LocalizedText>(std::string("menu.") + (object == "MoreBtnOpen" ? "Less" : name));
   }
+  for (const char* kind : {"Weapon", "Shield", "Helm", "Pet"}) {
+    GameObject* tab = refs.scene->FindAnywhere(std::string(kind) + "Tab");
+    if (GameObject* caption = tab ? tab->Find("Caption") : nullptr) caption->AddComponent<LocalizedText>(std::string("tab.") + kind);
+  }
   for (size_t i = 0; i < refs.gameManager->_panel.size(); ++i) {
     if (GameObject* title = refs.gameManager->_panel[i] ? refs.gameManager->_panel[i]->Find("Title") : nullptr) {
       title->AddComponent<LocalizedText>("panel." + std::to_string(i));
