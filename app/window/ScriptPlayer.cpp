@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "app/window/GameWindow.h"
+#include "app/window/ScriptPopups.h"
 #include "app/window/Window.h"
+#include "platform/ParseNumber.h"
 #include "platform/Scene.h"
 #include "platform/UiText.h"
 
@@ -157,6 +159,16 @@ bool ScriptPlayer::Run(const Command& c) {
     if (text->GetText() != expected) {
       return Fail(c, "\"" + c.words[1] + "\" reads \"" + text->GetText() + "\", not \"" + expected + "\"");
     }
+  } else if (op == "popup" && (n == 2 || n == 3)) {
+    int number = 0;
+    if (n == 3) {
+      const auto parsed = ParseNumber<int>(c.words[2]);
+      if (!parsed) return Fail(c, "popup takes a whole number after its name");
+      number = *parsed;
+    }
+    std::string error;
+    if (!OpenScriptPopup(window_.GetEngine(), c.words[1], number, error)) return Fail(c, error);
+    waitFrames_ = 1;
   } else if (op == "quit" && n == 1) {
     SDL_Event e{};
     e.type = SDL_QUIT;

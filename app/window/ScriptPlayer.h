@@ -21,6 +21,7 @@ class GameWindow;
 //   minimize | restore | blur | focus the window events of the app going to the background and back
 //   resize W H                        a new window size
 //   expect-text OBJECT TEXT           the Text of OBJECT (a name or a path) reads TEXT (the rest of the line)
+//   popup NAME [N]                    opens popup NAME of the catalogue with variant N (see ScriptPopups.h)
 //   quit                              closes the window
 // TARGET is what GameWindow::TargetPixel takes. A target that is not on screen fails the script.
 class ScriptPlayer {
