@@ -224,6 +224,14 @@ void BuildPopups(PlayRefs& refs) {
   MakeLocalLabel(PlateOf(ranking), "CountLabel", "popup.ranking.count", kCenter, {-160, -40}, {400, 80}, 44.0f, kInk);
   popups._rankingText[1] = &MakeLabel(PlateOf(ranking), "Count", "", kCenter, {200, -40}, {300, 80}, 50.0f);
   GameObject& crack = BuildSimple(layer, "RankCrackPopUp", "popup.ranking.title", "popup.crack.text", {880, 560});
+  // An entry of the equipment book: the piece, its name and its tier.
+  GameObject& book = MakeModal(layer, "BookPopUp", {860, 820}, "");
+  popups._bookTitleText = &MakeLabel(PlateOf(book), "Name", "", kTop, {0, -90}, {700, 110}, 56.0f);
+  popups._bookImage = &MakeImage(PlateOf(book), "Picture", "", Color{}, kCenter, {0, 60}, {340, 340});
+  popups._bookImage->SetRaycastTarget(false);
+  MakeLocalLabel(PlateOf(book), "TierLabel", "popup.stage.tier", kBottom, {-50, 150}, {200, 80}, 44.0f, kInk);
+  popups._bookLvText = &MakeLabel(PlateOf(book), "Tier", "", kBottom, {80, 150}, {140, 80}, 52.0f);
+  popups._bookPopUp = &book;
   popups._newsPopUp = &news;
   popups._reviewPopUp = &review;
   popups._buffMailPopUp = &buffMail;
@@ -238,7 +246,7 @@ void BuildPopups(PlayRefs& refs) {
       &BuildCautionStrip(layer, "GoblineCautionPopUp", "caution.goblin.", 2, popups._goblineCautionText);
   // The back key closes the first open one in this order.
   popups._popUpTotal = {&first, &reward, popups._rewardPopUp[1], &stage, &special, &saveLoad, &news, &review, &boss,
-                        &vip, &gift, &buffMail, &coupon, &ranking, &crack, &fail, &exit};
+                        &vip, &gift, &buffMail, &coupon, &ranking, &crack, &book, &fail, &exit};
 }
 
 }  // namespace anvil::scenes

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Takes a screenshot of every kind of popup over the main scene, in the window under a virtual display,
-# into docs/screenshots/popup-*.png (or the folder given). Usage: tools/popup-screenshots.sh [BUILD_DIR] [OUT_DIR]
+# into docs/screenshots/popups/ (or the folder given). Usage: tools/popup-screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir=${1:-$root/build/dev}
-out_dir=${2:-$root/docs/screenshots}
+out_dir=${2:-$root/docs/screenshots/popups}
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out_dir"
@@ -26,7 +26,7 @@ popups=(
   for p in "${popups[@]}"; do
     echo "popup $p"
     echo "wait 0.45"
-    echo "screenshot popup-${p// /-}.png"
+    echo "screenshot ${p// /-}.png"
     echo "popup close"
     echo "wait 0.2"
   done

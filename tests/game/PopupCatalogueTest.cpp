@@ -80,11 +80,7 @@ TEST_F(PopupCatalogue, EveryPopupOpensAndTheBackKeyClosesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.popup) {
-      // The book entry popup belongs to the book's scene part.
-      EXPECT_STREQ(c.name, "book entry");
-      continue;
-    }
+    ASSERT_NE(c.popup, nullptr);
     c.open();
     Frames(1);
     ASSERT_TRUE(c.popup->ActiveInHierarchy());

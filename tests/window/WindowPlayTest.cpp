@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "app/window/ScriptPopups.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeText.h"
 #include "platform/SaveFileStore.h"
@@ -342,6 +344,42 @@ TEST_F(WindowPlayTest, ARecordedWindowSessionReplaysHeadlessToTheSameGame) {
   ASSERT_TRUE(played.ok() && again.ok()) << played.reason << again.reason;
   EXPECT_GT(played.data.Size(), 20u);
   EXPECT_EQ(played.data, again.data);
+}
+
+TEST_F(WindowPlayTest, EveryKindOfPopupIsDrawnOverTheGameAndPutAway) {
+  folder_ = test::FreshTestFolder("window-popups");
+  {
+    FakeClock clock(*ParseIso8601("2024-03-01T12:00:00"));
+    SaveFileStore store(folder_ / "save", &clock);
+    ASSERT_TRUE(store.Write("Save.txt?tag=PFir", true).ok());
+    ASSERT_TRUE(store.Flush().ok());
+  }
+  // The variant each popup is opened with: a chapter, an advert event, a tier, the cloud save question.
+  const std::map<std::string, int> variant = {{"stage", 1},      {"ads-up-level", 85}, {"ads-reset-skill", 90},
+                                              {"equip", 6},      {"book", 6},          {"cloud", 4},
+                                              {"cloud-done", 1}, {"fail", 1},          {"caution", 1}};
+  std::string script = "wait 1\nscreenshot base.png\n";
+  std::vector<std::string> names;
+  for (const std::string& name : ScriptPopupNames()) {
+    if (name == "close") continue;
+    names.push_back(name);
+    const auto it = variant.find(name);
+    script += "popup " + name + " " + std::to_string(it == variant.end() ? 0 : it->second) + "\nwait 0.45\n";
+    script += "screenshot " + name + ".png\npopup close\nwait 0.3\n";
+  }
+  script += "screenshot after.png\nquit\n";
+  ASSERT_EQ(Play(script, false), 0) << Output();
+  Picture base = Shot("base.png"), after = Shot("after.png");
+  ASSERT_TRUE(base && after) << Output();
+  ASSERT_GT(names.size(), 30u);
+  // Below the battle strip the game stands still: a popup there is drawn, and once put away it is gone.
+  const int top = base->h * 35 / 100, bottom = base->h * 85 / 100;
+  for (const std::string& name : names) {
+    Picture shot = Shot(name + ".png");
+    ASSERT_TRUE(shot) << name;
+    EXPECT_GT(Changed(base.get(), shot.get(), top, bottom), 0.03) << name << " drew nothing over the game";
+  }
+  EXPECT_LT(Changed(base.get(), after.get(), top, bottom), 0.03) << "a popup stayed on screen";
 }
 
 TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
