@@ -290,15 +290,15 @@ void BuildAnvil(PlayRefs& refs) {
   timer.SetFillAmount(0.0f);
   timer.SetRaycastTarget(false);
   gm._timerImage = &timer;
-  // The stock on a dark plate at the anvil's foot: makes in hand / makes the anvil holds.
-  MakeImage(anvil.gameObject(), "StockPlate", "panel_dark", Color{1, 1, 1, 0.85f}, kBottom, {0.0f, 34.0f},
+  // The stock on a dark plate under the anvil: makes in hand / makes the anvil holds.
+  MakeImage(anvil.gameObject(), "StockPlate", "panel_dark", Color{1, 1, 1, 0.85f}, kBottom, {0.0f, -8.0f},
             {190.0f, 60.0f})
       .SetRaycastTarget(false);
   gm._curMakeNumText = &MakeLabel(anvil.gameObject(), "CurMakeNum", std::to_string(kFirstMakes), kBottom,
-                                  {-50.0f, 34.0f}, {80.0f, 50.0f}, 40.0f, TextAlignment::MiddleRight);
-  MakeLabel(anvil.gameObject(), "Of", "/", kBottom, {0.0f, 34.0f}, {20.0f, 50.0f}, 34.0f);
+                                  {-50.0f, -8.0f}, {80.0f, 50.0f}, 40.0f, TextAlignment::MiddleRight);
+  MakeLabel(anvil.gameObject(), "Of", "/", kBottom, {0.0f, -8.0f}, {20.0f, 50.0f}, 34.0f);
   gm._makeNumText = &MakeLabel(anvil.gameObject(), "MakeNum", std::to_string(kMakeStock), kBottom,
-                               {50.0f, 34.0f}, {80.0f, 50.0f}, 34.0f, TextAlignment::MiddleLeft);
+                               {50.0f, -8.0f}, {80.0f, 50.0f}, 34.0f, TextAlignment::MiddleLeft);
   GameObject& makeFull = MakeImage(anvil.gameObject(), "MakeFullFx", "make_full", Color{1, 1, 0.6f, 0.8f}, kCenter,
                                    {}, {320.0f, 240.0f})
                              .gameObject();
@@ -436,12 +436,12 @@ void BuildGuide(Scene& scene, PlayRefs& refs) {
   GameObject& canvas = *refs.canvas;
   auto& guide = refs.main->CreateChild("PlayFirst").AddComponent<PlayFirst>();
   PlayFirst* guidePtr = &guide;
-  Button& first = MakeButton(canvas, "MakeFirstBtn", "anvil", kBottom, {0.0f, 300.0f}, {320.0f, 240.0f}, "",
+  Button& first = MakeButton(canvas, "MakeFirstBtn", "anvil", kBottom, {0.0f, 300.0f}, {300.0f, 220.0f}, "",
                              &guide, [guidePtr] { guidePtr->ClickMakeFirstBtn(); });
   // The first hint: a word above the anvil and a hand tapping it.
   MakeLocalLabel(first.gameObject(), "Hint", "guide.tap", kTop, {0.0f, 60.0f}, {700.0f, 90.0f}, 54.0f,
                  Color{1.0f, 0.85f, 0.35f, 1.0f});
-  Image& tapHand = MakeImage(first.gameObject(), "Hand", "hand", Color{}, kBottom, {90.0f, -20.0f}, {130.0f, 130.0f});
+  Image& tapHand = MakeImage(first.gameObject(), "Hand", "hand", Color{}, kBottom, {175.0f, 40.0f}, {130.0f, 130.0f});
   tapHand.SetRaycastTarget(false);
   tapHand.gameObject().AddComponent<Animator>(TapHintController());
   first.gameObject().SetActive(false);
