@@ -32,7 +32,7 @@ popups=(
   done
   echo "quit"
 } > "$work/script.txt"
-xvfb-run -a -s "-screen 0 1280x1400x24" "$build_dir/app/anvil" --data "$work/save" --tables "$root/data" \
+xvfb-run -a -f "$work/Xauthority" -s "-screen 0 1280x1400x24" "$build_dir/app/anvil" --data "$work/save" --tables "$root/data" \
   --seed 3 --now 2026-03-14T09:00:00 --mute --scene Play --device-lang en --size 405x878 \
   --script "$work/script.txt" --screenshot-dir "$out_dir"
 echo "popup screenshots in $out_dir"
