@@ -1,5 +1,5 @@
 // A game stopped dead (a kill, a power cut) at every frame around the moment a forge, a merge result, a
-// book reward lands. The save folder as it is after a frame is exactly what a kill then
+// book reward or a purchase's grant lands. The save folder as it is after a frame is exactly what a kill then
 // leaves, because every frame ends by writing its changes; each such folder is started again and must
 // hold the game from before the event or from after it, never less, and nothing twice.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "BoardHelpers.h"
+#include "ShopFixture.h"
 #include "board/WeaponBook.h"
 
 namespace anvil::test {
@@ -24,9 +24,11 @@ struct Holding {
   double power = 0.0;   // their summed power, 2^(tier-1) each
   int putCount = 0;     // the game's own count of them
   int waiting = 0;      // book rewards waiting on the weapon page
+  bool payer = false;   // a purchase was ever made
+  int bestPack = 0;     // the largest diamond pack bought
 };
 
-class KillAtLanding : public BoardFixture {
+class KillAtLanding : public ShopFixture {
  protected:
   Holding Hold() {
     Holding h;
@@ -40,6 +42,8 @@ class KillAtLanding : public BoardFixture {
     }
     h.putCount = gm().PutNum(0);
     for (int state : equip(0)._weaponBook->_rewardState) h.waiting += state == WeaponBook::REWARD_WAITING ? 1 : 0;
+    h.payer = shop().Payer();
+    h.bestPack = shop()._diaBuyCount;
     return h;
   }
   // Writes everything as a pause does: the state the event starts from is on disk.
@@ -56,7 +60,7 @@ class KillAtLanding : public BoardFixture {
     session_.reset();
     const fs::path original = folder_;
     folder_ = copy;
-    StartPlay();
+    StartPlay(std::nullopt, "approve");
     const Holding h = Hold();
     session_.reset();
     folder_ = original;
@@ -149,6 +153,26 @@ TEST_F(KillAtLanding, ABookRewardIsPaidOnceWhateverTheFrame) {
         EXPECT_DOUBLE_EQ(after.diamond + kReward * after.waiting, before.diamond + kReward * before.waiting)
             << "diamonds " << after.diamond << " with " << after.waiting << " rewards still waiting";
       });
+}
+
+TEST_F(KillAtLanding, ADiamondPackIsGrantedWithItsRecordsOnceOrNotAtAll) {
+  constexpr double kPack = 1100.0;  // the shop's third diamond pack, the smallest that counts as best
+  int granted = 0;
+  KillEveryFrame(
+      [&] {
+        SeedSave({{"PFir", true}, {"Dia", 50.0}});
+        StartShop("approve");
+      },
+      [&] { shop().ClickBuyBtn(3); }, 30,
+      [&](const Holding& before, const Holding& after, int) {
+        const double gained = after.diamond - before.diamond;
+        EXPECT_TRUE(gained == 0.0 || gained == kPack) << "diamonds " << before.diamond << " -> " << after.diamond;
+        // The pack comes with the records of the payment, never without them nor they without it.
+        EXPECT_EQ(after.payer, gained > 0.0);
+        EXPECT_EQ(after.bestPack, gained > 0.0 ? 1100 : before.bestPack);
+        granted += gained > 0.0 ? 1 : 0;
+      });
+  EXPECT_GT(granted, 0) << "the payment was answered within the frames watched";
 }
 
 }  // namespace
