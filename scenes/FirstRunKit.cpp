@@ -4,6 +4,7 @@
 #include "platform/MusicSource.h"
 #include "ui/Load.h"
 #include "ui/PlayOneShot.h"
+#include "ui/SafeAreaController.h"
 #include "ui/SavedSwitch.h"
 
 namespace anvil::scenes {
@@ -47,6 +48,16 @@ GameObject& MakeSceneSound(GameObject& canvas, const std::string& track) {
   GameObject& fx = canvas.CreateChild("Fx");
   fx.AddComponent<SavedSwitch>(1);
   return fx;
+}
+
+SafeAreaController& MakeSafeAreaController(Scene& scene) {
+  std::vector<CanvasScaler*> scalers;
+  scene.ForEachObject([&](GameObject& o) {
+    if (auto* scaler = o.GetComponent<CanvasScaler>()) scalers.push_back(scaler);
+  });
+  auto& controller = scene.CreateObject("SafeAreaController").AddComponent<SafeAreaController>();
+  controller._cs = std::move(scalers);
+  return controller;
 }
 
 PlayOneShot& MakeOneShot(GameObject& fx, const std::string& sound) {

@@ -7,6 +7,7 @@
 namespace anvil {
 class Load;
 class PlayOneShot;
+class SafeAreaController;
 }  // namespace anvil
 
 namespace anvil::scenes {
@@ -25,6 +26,8 @@ Load& BuildLoadingScreen(GameObject& parent);
 // The sound of a first-run scene: its music (track `track`) and its sound-effects object, each off when the
 // player switched it off in the options; returns the sound-effects object.
 GameObject& MakeSceneSound(GameObject& canvas, const std::string& track);
+// The tall-screen layout of a scene over every canvas scaler built so far: call it when the scene is built.
+SafeAreaController& MakeSafeAreaController(Scene& scene);
 // A one-shot player of `sound` under the sound-effects object `fx`.
 PlayOneShot& MakeOneShot(GameObject& fx, const std::string& sound);
 

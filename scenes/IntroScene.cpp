@@ -90,6 +90,7 @@ void BuildIntroScene(Scene& scene) {
   BuildPermission(canvas, intro);
   BuildConsent(canvas, intro);
   intro._load = &BuildLoadingScreen(MakeStretch(canvas, "Load"));
+  MakeSafeAreaController(scene);
 }
 
 }  // namespace anvil::scenes

@@ -11,6 +11,7 @@
 #include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/SpriteRenderer.h"
+#include "scenes/FirstRunKit.h"
 #include "scenes/PlayParts.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
@@ -20,6 +21,7 @@
 #include "ui/PopUpManager.h"
 #include "ui/SoundManager.h"
 #include "upgrades/CheckPriceColor.h"
+#include "ui/SafeAreaController.h"
 
 namespace anvil::scenes {
 namespace {
@@ -148,6 +150,9 @@ void BuildPlayScene(Scene& scene) {
   BuildOnline(scene, refs);
   RaisePanels(refs);
   BuildOptionScreen(refs);
+  // The board keeps the drag area it is laid out for on every screen, so the tall layout leaves
+  // GameManager::_s8Plus alone: only the canvases follow the screen.
+  MakeSafeAreaController(scene);
 }
 
 }  // namespace anvil::scenes

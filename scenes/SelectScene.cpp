@@ -40,6 +40,7 @@ void BuildSelectScene(Scene& scene) {
   MakeLocalButton(canvas, "SelectPlayBtn", "select.play", {0.5f, 0}, {0, 260}, {520, 170}, &select,
                   [selectPtr] { selectPtr->ClickPlayBtn(); });
   select._load = &BuildLoadingScreen(MakeStretch(canvas, "Load"));
+  MakeSafeAreaController(scene);
 }
 
 }  // namespace anvil::scenes

@@ -35,6 +35,7 @@ void BuildStoryScene(Scene& scene) {
   MakeSceneSound(canvas, "story");
   BuildStoryPictures(canvas, story);
   story._load = &BuildLoadingScreen(MakeStretch(canvas, "Load"));
+  MakeSafeAreaController(scene);
 }
 
 }  // namespace anvil::scenes

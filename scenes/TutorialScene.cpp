@@ -24,6 +24,7 @@ void BuildTutorialScene(Scene& scene) {
     tuto._pages[static_cast<size_t>(p)] = &page;
   }
   tuto._load = &BuildLoadingScreen(MakeStretch(canvas, "Load"));
+  MakeSafeAreaController(scene);
 }
 
 }  // namespace anvil::scenes

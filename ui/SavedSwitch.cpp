@@ -9,9 +9,8 @@ namespace anvil {
 void SavedSwitch::OnCreate() {
   auto* store = GetEngine().Service<SaveFileStore>();
   if (!store) return;
-  const LoadResult loaded = store->Load("Save.txt");
-  if (loaded.status != LoadStatus::Ok) return;
-  if (loaded.data.GetBool("OnOffBtn" + std::to_string(_num)).value_or(false)) gameObject().SetActive(false);
+  const ReadResult<bool> off = store->Read<bool>("Save.txt?tag=OnOffBtn" + std::to_string(_num));
+  if (off.ok() && off.value) gameObject().SetActive(false);
 }
 
 }  // namespace anvil
