@@ -15,6 +15,7 @@
 #include "server/HttpServer.h"
 #include "server/ServerSettings.h"
 #include "server/Service.h"
+#include "server/PgStorage.h"
 #include "server/SqliteStorage.h"
 
 namespace {
@@ -23,7 +24,7 @@ using namespace anvil;
 
 int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
-            << "usage: anvil-server serve --db FILE --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
+            << "usage: anvil-server serve --db FILE|postgresql://... --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
                " [--verbose]\n"
             << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin --db FILE help)\n";
   return 2;
@@ -40,6 +41,12 @@ struct ServeOptions {
 
 std::int64_t RealSeconds() { return SystemClock().UtcNow().Seconds(); }
 
+// The storage a --db names: a PostgreSQL connection string, or the path of an SQLite file.
+std::unique_ptr<server::Storage> OpenStorage(const std::string& db, int connections) {
+  if (server::PgStorage::Handles(db)) return std::make_unique<server::PgStorage>(db, connections);
+  return std::make_unique<server::SqliteStorage>(db);
+}
+
 int Serve(const ServeOptions& options) {
   std::string error;
   auto settings = server::LoadServerSettings(options.settings, &error);
@@ -49,7 +56,7 @@ int Serve(const ServeOptions& options) {
   }
   std::unique_ptr<server::Storage> storage;
   try {
-    storage = std::make_unique<server::SqliteStorage>(options.db);
+    storage = OpenStorage(options.db, settings->threads);
   } catch (const std::exception& e) {
     std::cerr << "anvil-server: " << e.what() << "\n";
     return 1;
@@ -148,7 +155,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<anvil::server::Storage> storage;
     try {
-      storage = std::make_unique<anvil::server::SqliteStorage>(argv[3]);
+      storage = OpenStorage(argv[3], 2);
     } catch (const std::exception& e) {
       std::cout << nlohmann::json{{"ok", false}, {"error", e.what()}}.dump() << std::endl;
       return 1;

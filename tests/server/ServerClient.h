@@ -57,10 +57,9 @@ class ServerClient {
     return fields;
   }
   // A time stamp no other request of this process used, near the server's clock.
-  static std::int64_t NextTs() {
-    static std::atomic<std::int64_t> next{kServerStart};
-    return next.fetch_add(1);
-  }
+  static std::int64_t NextTs() { return Clock().fetch_add(1); }
+  // Starts the time stamps again at the server's start, for a test with a fresh server.
+  static void ResetTs() { Clock().store(kServerStart); }
 
   // Posts a raw body to a path with the player's headers; `headers` replace or add to them.
   TestReply PostRaw(const std::string& path, const std::string& body, const TestPlayer& player,
@@ -131,6 +130,11 @@ class ServerClient {
   const PlayORVIK::Keys& Keys() const { return keys_; }
 
  private:
+  static std::atomic<std::int64_t>& Clock() {
+    static std::atomic<std::int64_t> next{kServerStart};
+    return next;
+  }
+
   httplib::Client client_;
   PlayORVIK::Keys keys_;
 };

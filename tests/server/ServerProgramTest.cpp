@@ -7,6 +7,7 @@
 
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
+#include "tests/server/PgTestDatabase.h"
 #include "tests/server/ServerClient.h"
 
 namespace anvil {
@@ -22,15 +23,25 @@ std::string Code(const TestReply& reply) {
   return reply.body["error"].value("message_code", "");
 }
 
-class ServerProgramTest : public ::testing::Test {
+// Every case runs on both storages: the embedded SQLite file and a PostgreSQL database of its own.
+class ServerProgramTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
+    ServerClient::ResetTs();
     folder_ = test::FreshTestFolder("server");
     settings_ = test::WriteServerSettings(folder_);
+    if (GetParam() == "postgres") {
+      std::string why;
+      auto db = test::FreshPgDatabase(&why);
+      if (!db) GTEST_SKIP() << why;
+      db_ = *db;
+    } else {
+      db_ = (folder_ / "anvil.db").string();
+    }
     Start();
   }
   void Start(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"serve", "--db", (folder_ / "anvil.db").string(), "--settings", settings_.string(),
+    std::vector<std::string> args = {"serve", "--db", db_, "--settings", settings_.string(),
                                      "--port", "0", "--now", test::kServerStartText};
     args.insert(args.end(), extra.begin(), extra.end());
     server_ = std::make_unique<test::ServerProcess>(ANVIL_SERVER_PATH, args, folder_ / "server.err");
@@ -44,11 +55,14 @@ class ServerProgramTest : public ::testing::Test {
 
   std::filesystem::path folder_;
   std::filesystem::path settings_;
+  std::string db_;
   std::unique_ptr<test::ServerProcess> server_;
   std::unique_ptr<ServerClient> client_;
 };
 
-TEST_F(ServerProgramTest, SignedInitIsAcceptedAndItsTokenIsUsable) {
+INSTANTIATE_TEST_SUITE_P(Storage, ServerProgramTest, ::testing::Values("sqlite", "postgres"));
+
+TEST_P(ServerProgramTest, SignedInitIsAcceptedAndItsTokenIsUsable) {
   TestPlayer player = ServerClient::NewPlayer();
   const TestReply init = client_->Init(player);
   ASSERT_EQ(init.status, 200) << init.body.dump();
@@ -62,7 +76,7 @@ TEST_F(ServerProgramTest, SignedInitIsAcceptedAndItsTokenIsUsable) {
   EXPECT_EQ(server_->Stop(), 0);
 }
 
-TEST_F(ServerProgramTest, EveryCheckRefusesItsKindOfBadRequest) {
+TEST_P(ServerProgramTest, EveryCheckRefusesItsKindOfBadRequest) {
   TestPlayer player = ServerClient::NewPlayer();
   ASSERT_EQ(client_->Init(player).status, 200);
   TestPlayer other = ServerClient::NewPlayer("Bob");
@@ -149,7 +163,7 @@ TEST_F(ServerProgramTest, EveryCheckRefusesItsKindOfBadRequest) {
   }
 }
 
-TEST_F(ServerProgramTest, AReplayedRequestIsRefusedAlsoAfterARestart) {
+TEST_P(ServerProgramTest, AReplayedRequestIsRefusedAlsoAfterARestart) {
   TestPlayer player = ServerClient::NewPlayer();
   ASSERT_EQ(client_->Init(player).status, 200);
   const NameValues form = client_->PostboxForm(player, ServerClient::NextTs());
@@ -162,7 +176,7 @@ TEST_F(ServerProgramTest, AReplayedRequestIsRefusedAlsoAfterARestart) {
   EXPECT_EQ(client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, ServerClient::NextTs()), player).status, 200);
 }
 
-TEST_F(ServerProgramTest, ACloudRecordIsReadAndWrittenOnlyByItsIdentity) {
+TEST_P(ServerProgramTest, ACloudRecordIsReadAndWrittenOnlyByItsIdentity) {
   TestPlayer ada = ServerClient::NewPlayer("Ada");
   TestPlayer adaSecondInstall = ServerClient::NewPlayer("Ada");
   TestPlayer eve = ServerClient::NewPlayer("Eve");
@@ -202,7 +216,7 @@ TEST_F(ServerProgramTest, ACloudRecordIsReadAndWrittenOnlyByItsIdentity) {
   EXPECT_EQ(client_->Load(eve, "g222", eveId).body, nlohmann::json::object());
 }
 
-TEST_F(ServerProgramTest, APayloadOfSeveralHundredKilobytesIsSavedAndLoadedWhole) {
+TEST_P(ServerProgramTest, APayloadOfSeveralHundredKilobytesIsSavedAndLoadedWhole) {
   TestPlayer player = ServerClient::NewPlayer();
   ASSERT_EQ(client_->Init(player).status, 200);
   std::mt19937 random(7);
@@ -217,7 +231,7 @@ TEST_F(ServerProgramTest, APayloadOfSeveralHundredKilobytesIsSavedAndLoadedWhole
   EXPECT_EQ(loaded.body["value"].get<std::string>(), text);
 }
 
-TEST_F(ServerProgramTest, MalformedRequestsAreAnswered4xxAndTheServerStaysUp) {
+TEST_P(ServerProgramTest, MalformedRequestsAreAnswered4xxAndTheServerStaysUp) {
   TestPlayer player = ServerClient::NewPlayer();
   ASSERT_EQ(client_->Init(player).status, 200);
   std::mt19937 random(99);
@@ -260,7 +274,7 @@ TEST_F(ServerProgramTest, MalformedRequestsAreAnswered4xxAndTheServerStaysUp) {
   EXPECT_EQ(server_->Stop(), 0);
 }
 
-TEST_F(ServerProgramTest, TheServerLogsNoSecretsAndStopsOnSigterm) {
+TEST_P(ServerProgramTest, TheServerLogsNoSecretsAndStopsOnSigterm) {
   server_->Stop();
   Start({"--verbose"});
   TestPlayer player = ServerClient::NewPlayer();

@@ -5,6 +5,7 @@
 
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
+#include "tests/server/PgTestDatabase.h"
 #include "tests/server/ServerClient.h"
 
 namespace anvil {
@@ -24,11 +25,19 @@ std::string Code(const TestReply& reply) {
 }
 
 // The running server with the operator's command line beside it, both on the test clock.
-class ServicesProgramTest : public ::testing::Test {
+class ServicesProgramTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
+    ServerClient::ResetTs();
     folder_ = test::FreshTestFolder("services");
-    db_ = (folder_ / "anvil.db").string();
+    if (GetParam() == "postgres") {
+      std::string why;
+      auto db = test::FreshPgDatabase(&why);
+      if (!db) GTEST_SKIP() << why;
+      db_ = *db;
+    } else {
+      db_ = (folder_ / "anvil.db").string();
+    }
     ASSERT_EQ(Admin({"ranking", "create", kRanking}).first, 0);
     const auto settings = test::WriteServerSettings(folder_);
     server_ = std::make_unique<test::ServerProcess>(
@@ -102,7 +111,9 @@ class ServicesProgramTest : public ::testing::Test {
   std::unique_ptr<ServerClient> client_;
 };
 
-TEST_F(ServicesProgramTest, ACouponIsRedeemedOncePerPlayerAndNeverBeyondItsLimit) {
+INSTANTIATE_TEST_SUITE_P(Storage, ServicesProgramTest, ::testing::Values("sqlite", "postgres"));
+
+TEST_P(ServicesProgramTest, ACouponIsRedeemedOncePerPlayerAndNeverBeyondItsLimit) {
   ASSERT_EQ(Admin({"coupon", "add", "ONEEACH", "--item", "GEM", "--count", "500"}).first, 0);
   ASSERT_EQ(Admin({"coupon", "add", "TENONLY", "--item", "GOLD", "--count", "7", "--limit", "10"}).first, 0);
   const TestPlayer ada = Player();
@@ -152,7 +163,7 @@ TEST_F(ServicesProgramTest, ACouponIsRedeemedOncePerPlayerAndNeverBeyondItsLimit
   EXPECT_EQ(Admin({"coupon", "show", "TENONLY"}).second["coupon"]["used"], 10);
 }
 
-TEST_F(ServicesProgramTest, CouponRefusalsTable) {
+TEST_P(ServicesProgramTest, CouponRefusalsTable) {
   ASSERT_EQ(Admin({"coupon", "add", "LATER1", "--item", "GEM", "--starts", "2030-01-01"}).first, 0);
   ASSERT_EQ(Admin({"coupon", "add", "OLDONE", "--item", "GEM", "--starts", "2020-01-01", "--ends", "2021-01-01"}).first, 0);
   ASSERT_EQ(Admin({"coupon", "add", "GONE01", "--item", "GEM"}).first, 0);
@@ -171,7 +182,7 @@ TEST_F(ServicesProgramTest, CouponRefusalsTable) {
   EXPECT_EQ(List(p).body, json::array());
 }
 
-TEST_F(ServicesProgramTest, AnItemIsUsedOnceAndASendOnlyAcknowledgesARedemption) {
+TEST_P(ServicesProgramTest, AnItemIsUsedOnceAndASendOnlyAcknowledgesARedemption) {
   ASSERT_EQ(Admin({"coupon", "add", "GIFT500", "--item", "GEM", "--count", "500"}).first, 0);
   const TestPlayer p = Player();
   const TestPlayer other = Player("Eve");
@@ -209,7 +220,7 @@ TEST_F(ServicesProgramTest, AnItemIsUsedOnceAndASendOnlyAcknowledgesARedemption)
   EXPECT_EQ(List(p).body, json::array());
 }
 
-TEST_F(ServicesProgramTest, AClearedPostboxStaysRecoverableByTheOperator) {
+TEST_P(ServicesProgramTest, AClearedPostboxStaysRecoverableByTheOperator) {
   const TestPlayer p = Player();
   auto sent = Admin({"postbox", "send", "--player", p.uuid, "--item", "GOLD", "--count", "100", "--message", "Welcome"});
   ASSERT_EQ(sent.first, 0) << sent.second.dump();
@@ -234,7 +245,7 @@ TEST_F(ServicesProgramTest, AClearedPostboxStaysRecoverableByTheOperator) {
   EXPECT_EQ(Admin({"postbox", "send", "--player", "nobody", "--item", "GEM"}).first, 1);
 }
 
-TEST_F(ServicesProgramTest, TheRankingOrdersByScoreShowsPseudonymsAndTheOwnRank) {
+TEST_P(ServicesProgramTest, TheRankingOrdersByScoreShowsPseudonymsAndTheOwnRank) {
   std::vector<TestPlayer> players;
   const std::vector<double> scores = {12, 729000012, 5000, 5000, 3};
   for (std::size_t i = 0; i < scores.size(); ++i) {
@@ -279,7 +290,7 @@ TEST_F(ServicesProgramTest, TheRankingOrdersByScoreShowsPseudonymsAndTheOwnRank)
   EXPECT_FALSE(none.body.contains("nickname"));
 }
 
-TEST_F(ServicesProgramTest, MalformedRankingRecordsAreRefused) {
+TEST_P(ServicesProgramTest, MalformedRankingRecordsAreRefused) {
   const TestPlayer p = Player();
   struct Case {
     const char* name;
@@ -319,7 +330,7 @@ TEST_F(ServicesProgramTest, MalformedRankingRecordsAreRefused) {
   EXPECT_EQ(Code(unknown), "RANKING_UNKNOWN");
 }
 
-TEST_F(ServicesProgramTest, NewsServiceInfoPlayersAndRecordVersionsFromTheOperator) {
+TEST_P(ServicesProgramTest, NewsServiceInfoPlayersAndRecordVersionsFromTheOperator) {
   ASSERT_EQ(Admin({"news", "add", "--title", "Patch notes", "--url", "https://example.invalid/1"}).first, 0);
   ASSERT_EQ(Admin({"news", "add", "--title", "Event", "--url", "https://example.invalid/2", "--language", "ja_JP"}).first, 0);
   EXPECT_EQ(Admin({"news", "add", "--title", "Bad", "--url", "javascript:alert(1)"}).first, 2);

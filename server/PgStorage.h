@@ -1,0 +1,110 @@
+#pragma once
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/Storage.h"
+
+namespace anvil::server {
+
+// The shared storage of a deployment: PostgreSQL through libpq, with the same tables, migrations and
+// behaviour as the embedded one, so that several anvil-server processes can serve from one database. Every
+// operation runs in one transaction on a pooled connection; grants are done the database's way
+// (INSERT ... ON CONFLICT DO NOTHING RETURNING, conditional updates, row locks). A connection that breaks is
+// dropped and a new one is made at the next request, so the server recovers when the database returns.
+class PgStorage final : public Storage {
+ public:
+  // True for a connection string this storage takes ("postgresql://..." or "postgres://...").
+  static bool Handles(std::string_view connection);
+
+  // Connects, checks the schema version and migrates (one process at a time, under an advisory lock).
+  // Throws StorageCorrupt with a message (never the password) for a connection string that does not read,
+  // a database out of reach, or a schema newer than this program. At most `poolSize` connections are open.
+  PgStorage(std::string connection, int poolSize);
+  ~PgStorage() override;
+  PgStorage(const PgStorage&) = delete;
+  PgStorage& operator=(const PgStorage&) = delete;
+
+  // The schema version this program writes, and the one the database holds.
+  static int SchemaVersion();
+  // The SQL that brings a database from version `version` to the next (0 makes the first tables).
+  static const std::string& MigrationStep(int version);
+  int StoredSchemaVersion();
+
+  std::string Describe() const override { return describe_; }
+  bool RememberRequest(std::string_view key, std::int64_t expiresAt) override;
+  void ForgetExpiredRequests(std::int64_t now) override;
+  PlayerRow UpsertPlayer(const PlayerRow& player) override;
+  std::optional<PlayerRow> FindPlayer(std::string_view uuid) override;
+  void StoreToken(std::string_view tokenHash, const TokenRow& token) override;
+  std::optional<TokenRow> FindToken(std::string_view tokenHash) override;
+  bool Ping() override;
+  SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
+                         std::int64_t now, std::size_t versionsKept) override;
+  std::optional<RecordRow> LoadRecord(std::string_view skey) override;
+  void SaveSharedRecord(std::string_view skey, const NameValues& columns, std::int64_t now,
+                        std::size_t versionsKept) override;
+  std::vector<RecordVersion> RecordVersions(std::string_view skey) override;
+  bool RestoreRecordVersion(std::string_view skey, std::int64_t versionId, std::int64_t now,
+                            std::size_t versionsKept) override;
+  bool AddCoupon(const CouponRow& coupon) override;
+  std::vector<CouponRow> ListCoupons() override;
+  std::optional<CouponRow> FindCoupon(std::string_view code) override;
+  bool DisableCoupon(std::string_view code) override;
+  Redemption RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
+                          std::int64_t now) override;
+  bool AcknowledgeRedemption(std::string_view uuid, std::string_view itemCode, std::int64_t itemCount) override;
+  void AddPostboxItem(const PostboxRow& item) override;
+  std::vector<PostboxRow> OpenPostbox(std::string_view uuid, std::int64_t now) override;
+  std::vector<PostboxRow> AllPostbox(std::string_view uuid) override;
+  std::optional<PostboxRow> UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) override;
+  std::int64_t ClearPostbox(std::string_view uuid, std::int64_t now) override;
+  std::int64_t RestoreClearedPostbox(std::string_view uuid, std::int64_t since) override;
+  std::int64_t CountOpenPostbox(std::string_view uuid, std::int64_t now) override;
+  std::vector<std::string> AllPlayerIds() override;
+  std::int64_t AddThread(const ThreadRow& thread) override;
+  std::vector<ThreadRow> ListThreads(std::string_view language, std::string_view section, std::int64_t limit) override;
+  std::vector<ThreadRow> AllThreads() override;
+  bool RemoveThread(std::int64_t id) override;
+  bool AddRanking(std::string_view uid, std::string_view title, std::int64_t now) override;
+  bool RankingExists(std::string_view uid) override;
+  std::vector<std::pair<std::string, std::string>> ListRankings() override;
+  bool AddSeason(std::string_view uid, std::int32_t season, std::int64_t startsAt, std::int64_t endsAt) override;
+  std::optional<std::pair<std::int32_t, std::int64_t>> CurrentSeason(std::string_view uid, std::int64_t now) override;
+  void RecordScore(std::string_view uid, std::int32_t season, std::string_view uuid, std::string_view country,
+                   double score, std::string_view playerData, std::int64_t now) override;
+  std::vector<RankingRow> RankingOrder(std::string_view uid, std::int32_t season, std::string_view country,
+                                       std::int64_t limit) override;
+  OwnRank RankOf(std::string_view uid, std::int32_t season, std::string_view country, std::string_view uuid) override;
+  std::vector<PlayerRow> ListPlayers(std::int64_t limit) override;
+  bool SetBlocked(std::string_view uuid, bool blocked) override;
+  std::int64_t RevokeTokens(std::string_view uuid) override;
+  void AddSubscription(std::string_view uuid, std::string_view product, std::int64_t endsAt) override;
+  std::vector<std::pair<std::string, std::int64_t>> Subscriptions(std::string_view uuid, std::int64_t now) override;
+
+  class Connection;
+
+ private:
+  class Lease;
+  Lease Acquire();
+  void Release(std::unique_ptr<Connection> connection);
+  // Runs `body` in a transaction, again (up to three times) when the database reports a conflict between
+  // concurrent transactions.
+  template <typename Fn>
+  auto Transaction(Fn body);
+  void Migrate();
+  void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
+                      const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool existed);
+
+  std::string connection_;
+  std::string describe_;
+  int poolSize_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  int open_ = 0;
+};
+
+}  // namespace anvil::server
