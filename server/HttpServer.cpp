@@ -40,6 +40,8 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
   server.set_keep_alive_max_count(1000);
+  // A worker serves one connection at a time: an idle kept-alive connection gives its worker back soon.
+  server.set_keep_alive_timeout(2);
   server.set_tcp_nodelay(true);
   // The library listens with a short queue of pending connections; the socket is kept to lengthen it.
   server.set_socket_options([this](int socket) {

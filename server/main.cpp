@@ -56,7 +56,7 @@ int Serve(const ServeOptions& options) {
   }
   std::unique_ptr<server::Storage> storage;
   try {
-    storage = OpenStorage(options.db, settings->threads);
+    storage = OpenStorage(options.db, settings->databaseConnections);
   } catch (const std::exception& e) {
     std::cerr << "anvil-server: " << e.what() << "\n";
     return 1;

@@ -5,3 +5,10 @@ build_dir=${1:-build/bench}
 "$build_dir/bench/anvil_bench" --benchmark_counters_tabular=true
 "$build_dir/bench/anvil_server_bench"
 "$build_dir/bench/anvil_soak_bench"
+# The load test uses the PostgreSQL of tools/pg-test-server.sh when it can start one.
+state="$build_dir/test-tmp/pg"
+bash "$(dirname "$0")/pg-test-server.sh" start "$state"
+status=0
+"$build_dir/bench/anvil_load" || status=$?
+bash "$(dirname "$0")/pg-test-server.sh" stop "$state"
+exit "$status"

@@ -65,7 +65,17 @@ class LoadClient {
         std::string(info.storage ? "/storage/" : "/") + std::string(PlayORVIK::API_VERSION) + std::string(info.path);
     auto result = client_.Post(path, headers, EncodeForm(fields), "application/x-www-form-urlencoded");
     if (!result) return {0, nullptr};
-    return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
+    auto body = nlohmann::json::parse(result->body, nullptr, false);
+    if (endpoint == PlayORVIK::Endpoint::AccessInit && body.is_object() && body.contains("token")) {
+      LastToken() = body["token"].get<std::string>();
+    }
+    return {result->status, std::move(body)};
+  }
+
+  // The token of the last access reply this thread read.
+  static std::string& LastToken() {
+    static thread_local std::string token;
+    return token;
   }
 
   // The access request; keeps the token. True on success.

@@ -27,6 +27,7 @@ inline std::optional<std::string> PgConnection(std::string* why = nullptr) {
 // Runs one statement on a connection; false with `error` when it fails.
 inline bool PgRun(const std::string& connection, const std::string& sql, std::string* error = nullptr) {
   PGconn* conn = PQconnectdb(connection.c_str());
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   bool ok = PQstatus(conn) == CONNECTION_OK;
   if (ok) {
     PGresult* r = PQexec(conn, sql.c_str());
