@@ -59,7 +59,16 @@ chmod 700 "$data"
 [[ "$(id -u)" -eq 0 ]] && chown postgres "$data"
 echo "$data" >"$state/datadir"
 echo "$bin" >"$state/bindir"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+# A free loopback port: one that nothing answers on.
+port=""
+for _ in $(seq 1 50); do
+  candidate=$((20000 + RANDOM % 40000))
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
+    port=$candidate
+    break
+  fi
+done
+[[ -n "$port" ]] || unavailable "no free loopback port found"
 if ! as_server_user "$bin/initdb" -D "$data" -U anvil --auth=trust -E UTF8 --no-sync >"$state/initdb.log" 2>&1; then
   unavailable "initdb failed (see $state/initdb.log)"
 fi
