@@ -25,7 +25,7 @@ play forged 3 'tap MakeFirstBtn\nadvance 2\nset coin 5606\nset diamond 1234\ntap
 play long 4 'tap MakeFirstBtn\nadvance 2\nset coin 1e40\nset stage 3 12\nadvance 900\nrestart\nadvance 60\nquit\n'
 
 rm -rf "$out"
-mkdir -p "$out"/{save_file,save_game,preferences,backup,cloud_payload,tables,amount,date_text,cli_line}
+mkdir -p "$out"/{save_file,save_game,preferences,backup,cloud_payload,tables,amount,date_text,cli_line,backend_reply,server_form,server_request}
 for game in fresh guide forged long; do
   save="$work/$game/Save.txt"
   [ -f "$save" ] || continue
@@ -78,5 +78,22 @@ printf 'state\ntap MakeFirstBtn\nadvance 2\ndrag 2 1\nlog\n' > "$out/cli_line/gu
 printf 'set coin 1e300\nformat 1e300\nparse new 1.23 AB\nparse old 4.56 BB\nset stage 8 1000\n' > "$out/cli_line/numbers.txt"
 printf 'pause\naway 86400\nresume\nrestart\nobjects Main\ntouch down 0,-4.5\ntouch up 0,-4.5\nkey back\n' > "$out/cli_line/lifecycle.txt"
 printf 'tap WarriorBtn\ntap Canvas/Panels/WarriorPanel/BackBtn\nframes 30\nhelp\nquit\n' > "$out/cli_line/panels.txt"
+# Backend replies as anvil-server writes them, and the forms and requests the game sends it.
+printf '%s' '{"data":{"token":"t0k3n","time":1790000000,"postbox_count":2,"subscription":[]}}' > "$out/backend_reply/init.json"
+printf '%s' '{"error":{"http_code":401,"message_code":"ACCESS_TOKEN_REFUSED"}}' > "$out/backend_reply/refused.json"
+printf '%s' '{"error":{"http_code":503,"message_code":"SERVICE_UPDATE"}}' > "$out/backend_reply/update.json"
+printf '%s' '{"data":{"item":[{"uid":"7","item_code":"DIA","item_count":50,"expire":86400}]}}' > "$out/backend_reply/postbox.json"
+printf '%s' '{"data":{"season":3,"order":[{"rank":1,"nickname":"P","score":120,"country":"DE"}]}}' > "$out/backend_reply/ranking.json"
+printf '%s' 'error' > "$out/backend_reply/error.txt"
+form='uuid=0f4c2d8e-1b2a-4c3d-8e9f-112233445566&nickname=Player&version=1.0.0&platform=desktop&ts=1790000000&hash=abc%2Bdef%3D'
+printf '%s' "$form" > "$out/server_form/init.txt"
+printf '%s' 'uuid=u&nickname=A+B&code=COUPON%2D1&version=1&platform=desktop&ts=1&hash=x' > "$out/server_form/coupon.txt"
+printf '%s' 'a=1&a=2&b=&c=%E2%82%AC' > "$out/server_form/repeats.txt"
+printf '\001/v20180501/access/init\nContent-Type: application/x-www-form-urlencoded\n\n%s' "$form" > "$out/server_request/init-signed"
+printf '\000/v20180501/access/init\nX-Playorvik-Key: k\n\n%s' "$form" > "$out/server_request/init-raw"
+printf '\001/storage/v20180501/storage/load\nAuthorization: Bearer t0k3n\n\nuuid=u&skey=s' > "$out/server_request/storage-load"
+printf '\001/v20180501/postbox/item_send\n\nuuid=u&nickname=n&item_code=DIA&item_count=5&item_expire_day=1&version=1&platform=d' > "$out/server_request/send"
+printf '\000/health\n\n' > "$out/server_request/health"
+
 echo "corpora written to $out:"
 for d in "$out"/*/; do echo "  $(basename "$d"): $(ls "$d" | wc -l) files"; done
