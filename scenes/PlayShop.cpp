@@ -541,7 +541,7 @@ void BuildShop(Scene& scene, PlayRefs& refs) {
   shop._adManager = &ads;
   shop._clickBtnCount = &main.CreateChild("ClickBtnCount").AddComponent<ClickBtnCount>();
   if (GameObject* hubSave = main.Find("SaveLoadData")) shop._saveLoadData = hubSave->GetComponent<SaveLoadData>();
-  if (GameObject* orvik = main.Find("OrvikManager")) shop._orvikManager = orvik->GetComponent<OrvikManager>();
+  shop._orvikManager = hub._orvikManager;
   refs.playerState->_shopManager = &shop;
 
   BuildBoosts(refs, ads);

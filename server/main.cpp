@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,7 @@ using namespace anvil;
 int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
             << "usage: anvil-server serve --db FILE|postgresql://... --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
-               " [--verbose]\n"
+               " [--still-clock] [--verbose]\n"
             << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin --db FILE help)\n";
   return 2;
 }
@@ -36,6 +37,7 @@ struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 0;
   std::optional<DateTime> now;
+  bool stillClock = false;
   bool verbose = false;
 };
 
@@ -61,9 +63,12 @@ int Serve(const ServeOptions& options) {
     std::cerr << "anvil-server: " << e.what() << "\n";
     return 1;
   }
-  // A test clock starts at --now and runs with real time.
+  // A test clock starts at --now and runs with real time, or stands at --now with --still-clock.
   const std::int64_t offset = options.now ? options.now->Seconds() - RealSeconds() : 0;
-  server::Service service(*storage, *settings, [offset] { return RealSeconds() + offset; });
+  const std::int64_t still = options.now ? options.now->Seconds() : 0;
+  server::Service::Clock clock = [offset] { return RealSeconds() + offset; };
+  if (options.stillClock) clock = [still] { return still; };
+  server::Service service(*storage, *settings, std::move(clock));
 
   // SIGTERM and SIGINT are taken by one thread, so the server stops cleanly between requests.
   sigset_t signals;
@@ -137,6 +142,8 @@ int main(int argc, char** argv) {
       } else if (arg == "--now" && (v = value())) {
         options.now = anvil::ParseIso8601(v);
         if (!options.now) return Usage(std::string("--now takes an ISO-8601 date-time, not \"") + v + "\"");
+      } else if (arg == "--still-clock") {
+        options.stillClock = true;
       } else if (arg == "--verbose") {
         options.verbose = true;
         anvil::Log::SetThreshold(anvil::LogLevel::Info);
@@ -146,6 +153,7 @@ int main(int argc, char** argv) {
     }
     if (options.db.empty()) return Usage("serve needs --db FILE");
     if (options.settings.empty()) return Usage("serve needs --settings FILE");
+    if (options.stillClock && !options.now) return Usage("--still-clock needs --now T");
     return Serve(options);
   }
   if (command == "admin") {

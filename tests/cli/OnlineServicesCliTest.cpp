@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
 #include "BuildSettings.h"
@@ -21,12 +24,13 @@ class OnlineServicesCliTest : public ::testing::Test {
     folder_ = test::FreshTestFolder("services-cli");
     db_ = (folder_ / "anvil.db").string();
     ASSERT_EQ(Admin({"ranking", "create", settings::RANKING_UID}).first, 0);
-    // Time stamps follow game time, which these tests run ahead of the server's real time.
+    // Time stamps follow game time, which these tests run ahead of the server's clock; that clock stands
+    // at the drivers' start, so nothing the server answers depends on how fast the machine runs the test.
     const auto settingsFile = test::WriteServerSettings(folder_, {"REQUEST_WINDOW_SECONDS=7200"});
     server_ = std::make_unique<test::ServerProcess>(
         ANVIL_SERVER_PATH,
         std::vector<std::string>{"serve", "--db", db_, "--settings", settingsFile.string(), "--port", "0", "--now",
-                                 "2024-03-01T12:00:00Z"},
+                                 "2024-03-01T12:00:00Z", "--still-clock"},
         folder_ / "server.err");
     ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();
   }
@@ -85,6 +89,9 @@ TEST_F(OnlineServicesCliTest, ACouponTypedInTheBoxArrivesInThePostboxOnceAndPays
   EXPECT_NE(log["popups"].dump().find("CouponMailPopUp"), std::string::npos) << log.dump();
   EXPECT_EQ(log["failures"], json::array());
   EXPECT_EQ(Online()["coupon"], "");
+  // A slow machine may list the postbox a wall-clock second after the redemption: the gift's remaining
+  // time is still the coupon's 99 days.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   const json box = OpenPostbox();
   ASSERT_EQ(box.size(), 1u) << box.dump();
   EXPECT_EQ(box[0]["line"], "500 Diamonds");

@@ -43,6 +43,12 @@ TEST_F(ShopButtons, ShopEventsPressTheirShopButtons) {
   EXPECT_EQ(gm().Diamond(), 1100.0);
 }
 
+TEST_F(ShopButtons, TheShopHoldsTheScenesServiceManagerAndSaveHub) {
+  StartShop("approve");
+  EXPECT_EQ(shop()._orvikManager, &orvik());
+  EXPECT_EQ(shop()._saveLoadData, &Get<SaveLoadData>("Main/SaveLoadData"));
+}
+
 TEST_F(ShopButtons, TheShopPanelBuysThroughTheStore) {
   StartPastGuide();
   sdk().SetMode(ScriptedChannelSdk::Mode::Approve);
