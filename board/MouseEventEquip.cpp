@@ -250,10 +250,8 @@ void MouseEventStar::OnTouchUp(Vec2 world) {
     if (other.Tag() == gameObject().Tag()) {
       const int tab = ClampKind(_gameManager->_curTap);
       if (_gameManager->HasRoom(tab)) {
-        // Two stars make one piece drawn from the star table.
-        if (_gameManager->_equipStar) {
-          _gameManager->_equipStar->DeleteObject(tab, tearLevel, &gameObject(), &other, world.x, world.y, false);
-        }
+        // Two stars open the gift cards, which turn them into one piece drawn from the star table.
+        if (_popUpManager) _popUpManager->ShowGiftCardView(tab, tearLevel, &gameObject(), &other, world, false);
         return;
       }
       if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_TAB_FULL);

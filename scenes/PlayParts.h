@@ -87,6 +87,10 @@ void BuildEquipmentBook(PlayRefs& refs);
 // discount popups and the goblin shops of the packs; called after the battle strip (its coin boost
 // needs the monster generator).
 void BuildShop(Scene& scene, PlayRefs& refs);
+// The reward layer: the advert manager's peers, the ad network adapters, the stork and the goblin over
+// the battle strip and the popups of the rewards; after the shop, whose advert manager and packs it uses,
+// and the upgrades, whose offline earnings popup carries the slot machine.
+void BuildRewards(Scene& scene, PlayRefs& refs);
 
 // Builds the upgrades: the rows of the upgrade tables on the warrior, forge and skill panels, the artifacts
 // and the treasure chest, the skill buttons' cooldowns and the popups of the upgrades; called last, once

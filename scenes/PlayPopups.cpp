@@ -212,8 +212,6 @@ void BuildPopups(PlayRefs& refs) {
   MakeLocalLabel(PlateOf(vip), "Text", "popup.vipreward.text", kCenter, {0, 30}, {780, 200}, 44.0f, kInk);
   MakeEventButton(PlateOf(vip), "VipTakeBtn", "popup.reward.take", kBottom, {0, 100}, {360, 130}, 91, refs.hub, &vip);
   popups._vipRewardPopUp = &vip;
-  GameObject& gift = BuildSimple(layer, "GiftCardViewPop", "popup.giftcard.title", "popup.giftcard.text", {880, 700});
-  popups._giftCardViewPop = &gift;
   GameObject& buffMail = MakeModal(layer, "BuffMailPopUp", {880, 640}, "popup.buffmail.title");
   auto explains = Variants(PlateOf(buffMail), "Explain", "popup.buffmail.", 2, {0, 30}, {780, 220}, 44.0f, kInk);
   popups._buffMailExplain = {explains[0], explains[1]};
@@ -246,7 +244,7 @@ void BuildPopups(PlayRefs& refs) {
       &BuildCautionStrip(layer, "GoblineCautionPopUp", "caution.goblin.", 2, popups._goblineCautionText);
   // The back key closes the first open one in this order.
   popups._popUpTotal = {&first, &reward, popups._rewardPopUp[1], &stage, &special, &saveLoad, &news, &review, &boss,
-                        &vip, &gift, &buffMail, &coupon, &ranking, &crack, &book, &fail, &exit};
+                        &vip, &buffMail, &coupon, &ranking, &crack, &book, &fail, &exit};
 }
 
 }  // namespace anvil::scenes

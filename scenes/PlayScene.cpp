@@ -148,6 +148,7 @@ void BuildPlayScene(Scene& scene) {
   BuildShop(scene, refs);
   BuildUpgrades(scene, refs);
   BuildOnline(scene, refs);
+  BuildRewards(scene, refs);
   RaisePanels(refs);
   BuildOptionScreen(refs);
   // The board keeps the drag area it is laid out for on every screen, so the tall layout leaves

@@ -15,6 +15,7 @@
 #include "board/GameManager.h"
 #include "board/MainPanels.h"
 #include "board/ParentComponent.h"
+#include "rewards/AdManager.h"
 #include "combat/AniEvent.h"
 #include "combat/Generator.h"
 #include "combat/PlayerState.h"
@@ -342,10 +343,11 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
   popups._artifactPopUp = &artifact;
 
   // The offline earnings: collect them (event 27), or watch an advert for twice as many (event 28).
-  GameObject& away = MakeModal(layer, "OffLineRewardPopUp", {900.0f, 760.0f}, "offline.title");
+  // Tall enough for the slot machine the reward layer puts between the coins and the buttons.
+  GameObject& away = MakeModal(layer, "OffLineRewardPopUp", {900.0f, 1160.0f}, "offline.title");
   GameObject& awayPlate = PlateOf(away);
-  MakeImage(awayPlate, "Coin", "coin", Color{}, kCenter, {-200.0f, 60.0f}, {120.0f, 120.0f});
-  popups._offLineRewardText = &MakeLabel(awayPlate, "Coins", "", kCenter, {60.0f, 60.0f}, {460.0f, 110.0f}, 64.0f,
+  MakeImage(awayPlate, "Coin", "coin", Color{}, kCenter, {-200.0f, 330.0f}, {120.0f, 120.0f});
+  popups._offLineRewardText = &MakeLabel(awayPlate, "Coins", "", kCenter, {60.0f, 330.0f}, {460.0f, 110.0f}, 64.0f,
                                          TextAlignment::MiddleLeft);
   popups._offLineRewardText->SetColor(kInk);
   MakeEventButton(awayPlate, "OffLineGetBtn", "popup.collect", kBottom, {-200.0f, 100.0f}, {330.0f, 130.0f},

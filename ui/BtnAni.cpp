@@ -18,6 +18,9 @@
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SocialLogin.h"
+#include "platform/UiButton.h"
+#include "rewards/AdManager.h"
+#include "rewards/PrefabMove.h"
 #include "shop/AdVedioCallBack.h"
 #include "shop/GoblineShop.h"
 #include "shop/ShopBuff.h"
@@ -196,11 +199,22 @@ void BtnAni::Dispatch(int event) {
       Close();
       break;
     case 18:
-      NotBuilt("the treasure advert", event);
+      if (channel) channel->LogEvent(AdManager::STORK_ADVERT_EVENT, "");
+      if (AdManager* ads = _hub ? _hub->_adManager : nullptr) ads->TreasureClickYes(true);
       Close();
+      if (_button) _button->SetInteractable(true);
       break;
     case 19:
-      NotBuilt("the stork and the goblin", event);
+      // The flyer on screen, stork or goblin, answers the tap.
+      if (AdManager* ads = _hub ? _hub->_adManager : nullptr) {
+        for (GameObject* flyer : ads->_stork) {
+          auto* move = flyer && flyer->ActiveInHierarchy() ? flyer->GetComponent<StorkMove>() : nullptr;
+          if (move) {
+            move->ClickBtn();
+            break;
+          }
+        }
+      }
       break;
     case 20:
     case 21:

@@ -86,12 +86,6 @@ void PopUpManager::ShowBossRewardPop() {
   SetTextIf(_bossRewardNum, FormatBigNumber(kBossRewardDiamonds));
 }
 
-void PopUpManager::ShowGiftCardView(int typeNum, int lv) {
-  Record("ShowGiftCardView", typeNum);
-  Open(_giftCardViewPop, "Open", true);
-  (void)lv;
-}
-
 void PopUpManager::StagePopUp(bool unLocked, int chapNum, const std::string& chapName, const std::string& img) {
   Record(unLocked ? "StagePopUp" : "StageLockedPopUp", chapNum);
   Open(_stagePopUp, "Open", false);

@@ -14,6 +14,7 @@
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "ui/BtnAni.h"
+#include "rewards/SlotMachineView.h"
 #include "ui/SoundManager.h"
 
 namespace anvil {
@@ -168,6 +169,10 @@ void PopUpManager::OffLineRewardPopUp(const std::string& coin, double gold) {
   if (_offLineRewardText) _offLineRewardText->SetText(coin);
   SetActiveIf(_offLineBtn, true);
   Open(_offLineRewardPopUp, "Open", false);
+  // The slot machine on the popup opens with the same coins.
+  if (_offLineRewardPopUp) {
+    if (auto* slot = _offLineRewardPopUp->GetComponentInChildren<SlotMachineView>(true)) slot->OpenView(gold);
+  }
 }
 
 void PopUpManager::EquipPopUp(const std::string& sprite, const std::string& name, int kind, double power,

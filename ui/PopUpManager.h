@@ -6,6 +6,7 @@
 
 #include "board/EquipKind.h"
 #include "platform/Component.h"
+#include "platform/Math.h"
 #include "ui/CautionPopups.h"
 
 namespace anvil {
@@ -89,8 +90,10 @@ class PopUpManager : public Component, public ICautionPopups {
   void AdPopUp(int num, const std::string& explain);
   // The boss reward: 10 diamonds.
   void ShowBossRewardPop();
-  // The gift card view of a star merge (the view itself belongs to the gift cards).
-  void ShowGiftCardView(int typeNum, int lv);
+  // The gift card view of two stars dropped on each other on tab `typeNum` at `boomTr` (GiftCardView).
+  void ShowGiftCardView(int typeNum, int lv, GameObject* obj, GameObject* colObj, Vec2 boomTr, bool autoMerge);
+  // Gives "Close" to both reward popups that are open (a new stork or goblin takes off).
+  void CloseRewardPopUps();
   // A chapter of the map: unlocked with its coin and power rates, or locked.
   void StagePopUp(bool unLock, int chapNum, const std::string& chapName, const std::string& img);
   // The dungeon: box `num` (2: closed, with the time until it opens again).

@@ -9,6 +9,7 @@ void AddCliParts(CliCommands& commands) {
   AddPopupCliPart(commands);
   AddIntroCliPart(commands);
   AddShopCliPart(commands);
+  AddRewardsCliPart(commands);
   AddUiCliPart(commands);
   AddUpgradeCliPart(commands);
   AddOnlineCliPart(commands);

@@ -28,6 +28,9 @@ void AddShopCliPart(CliCommands& commands);
 void AddUpgradeCliPart(CliCommands& commands);
 // The backend: the `online` state, backend requests in `log`, `net wait`, `set identity`.
 void AddOnlineCliPart(CliCommands& commands);
+// The reward layer: advert state, stork and goblin, gift cards, slot machine, offline earnings; the
+// adverts asked for in `log`.
+void AddRewardsCliPart(CliCommands& commands);
 
 // Adds every part, in order.
 void AddCliParts(CliCommands& commands);

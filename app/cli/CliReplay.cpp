@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/cli/CliSession.h"
+#include "platform/AdNetwork.h"
 #include "platform/DesktopChannelSdk.h"
 #include "platform/Engine.h"
 #include "platform/SaveFileStore.h"
@@ -42,6 +43,10 @@ void Apply(CliSession& cli, const SessionInput& input) {
   } else if (input.kind == "resume") {
     if (FakeClock* clock = cli.Game().Clock()) clock->Advance(input.away);
     engine.SetPaused(false);
+  } else if (input.kind == "adclose") {
+    auto* network = dynamic_cast<DesktopAdNetwork*>(engine.Service<IAdNetwork>());
+    if (!network) throw std::runtime_error("the record closes an ad network advert, but the networks are not the desktop ones");
+    network->Close();
   } else if (input.kind == "accept" || input.kind == "decline") {
     auto* sdk = dynamic_cast<DesktopChannelSdk*>(engine.Service<IChannelSdk>());
     if (!sdk) throw std::runtime_error("the record answers the store screen, but the channel is not the desktop one");

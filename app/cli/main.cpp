@@ -15,6 +15,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/Log.h"
 #include "platform/ParseNumber.h"
+#include "platform/AdNetwork.h"
 #include "platform/StoragePermission.h"
 
 namespace {
@@ -24,7 +25,7 @@ int Usage(const std::string& error) {
             << "usage: anvil-cli [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
             << "                 [--backend URL|off] [--channel approve|decline|none] [--login ok|fail]\n"
             << "                 [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
-            << "                 [--profile FILE] [--record FILE]\n"
+            << "                 [--profile FILE] [--record FILE] [--adnetwork watch|skip|empty]\n"
             << "       anvil-cli --replay FILE [--data DIR] [--tables DIR]\n";
   return 2;
 }
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
       options.scene = v;
     } else if (arg == "--channel" && (v = value())) {
       options.channel = v;
+    } else if (arg == "--adnetwork" && (v = value())) {
+      if (!anvil::ScriptedAdNetwork::ParseMode(v)) return Usage("--adnetwork takes watch, skip or empty");
+      options.adNetwork = v;
     } else if (arg == "--login" && (v = value())) {
       if (std::string(v) != "ok" && std::string(v) != "fail") return Usage("--login takes ok or fail");
       options.login = v;

@@ -9,6 +9,7 @@
 #include "backend/Configure.h"
 #include "persistence/EquipmentTable.h"
 #include "persistence/StarTable.h"
+#include "platform/AdNetwork.h"
 #include "platform/Camera.h"
 #include "platform/ChannelSdk.h"
 #include "platform/AddressOpener.h"
@@ -87,6 +88,13 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     engine.SetService<IChannelSdk>(std::make_unique<ScriptedChannelSdk>(engine, *mode));
   }
   engine.Service<IChannelSdk>()->SetCatalogue(ShopChannelCatalogue());
+  if (options_.adNetwork == "desktop") {
+    engine.SetService<IAdNetwork>(std::make_unique<DesktopAdNetwork>(engine));
+  } else {
+    auto adMode = ScriptedAdNetwork::ParseMode(options_.adNetwork);
+    if (!adMode) throw std::runtime_error("unknown ad network mode \"" + options_.adNetwork + "\"");
+    engine.SetService<IAdNetwork>(std::make_unique<ScriptedAdNetwork>(engine, *adMode));
+  }
   auto loginMode = DesktopSocialLogin::ParseMode(options_.login);
   if (!loginMode) throw std::runtime_error("unknown login mode \"" + options_.login + "\"");
   const std::filesystem::path profile =

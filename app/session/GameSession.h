@@ -32,6 +32,7 @@ struct SessionOptions {
   std::string deviceLanguage = "en";  // the device's locale code
   std::string permission = "grant";   // the storage permission stand-in: grant | deny | ask
   std::string network = "on";         // network reachability: on | off | desktop (the system's routes)
+  std::string adNetwork = "watch";    // the ad networks: watch | skip | empty | desktop
 };
 
 // One running game: the engine context with its services and scenes. The programs (window, headless

@@ -83,6 +83,7 @@ SessionRecordHeader MakeRecordHeader(const std::string& program, const SessionOp
   h.channel = options.channel;
   h.login = options.login;
   h.network = options.network;
+  h.adNetwork = options.adNetwork;
   h.permission = options.permission;
   h.deviceLanguage = options.deviceLanguage;
   h.backend = options.backend;
@@ -107,6 +108,7 @@ SessionOptions OptionsFromRecord(const SessionRecordHeader& header, const std::f
   options.channel = header.channel;
   options.login = header.login;
   options.network = header.network;
+  options.adNetwork = header.adNetwork;
   options.permission = header.permission;
   options.deviceLanguage = header.deviceLanguage;
   options.backend = header.backend;
@@ -129,6 +131,7 @@ SessionRecorder::SessionRecorder(const std::filesystem::path& file, const Sessio
              {"channel", header.channel},
              {"login", header.login},
              {"network", header.network},
+             {"adNetwork", header.adNetwork},
              {"permission", header.permission},
              {"deviceLanguage", header.deviceLanguage},
              {"backend", header.backend},
@@ -197,6 +200,7 @@ SessionRecord ReadSessionRecord(const std::filesystem::path& file) {
         h.channel = line.at("channel").get<std::string>();
         h.login = line.at("login").get<std::string>();
         h.network = line.at("network").get<std::string>();
+        h.adNetwork = line.value("adNetwork", "watch");
         h.permission = line.at("permission").get<std::string>();
         h.deviceLanguage = line.at("deviceLanguage").get<std::string>();
         h.backend = line.value("backend", "");
@@ -229,6 +233,7 @@ SessionRecord ReadSessionRecord(const std::filesystem::path& file) {
       } else if (input.kind == "resume") {
         input.away = line.at("away").get<double>();
       } else if (input.kind != "back" && input.kind != "pause" && input.kind != "accept" && input.kind != "decline" &&
+                 input.kind != "adclose" &&
                  input.kind != "quit") {
         throw std::runtime_error("unknown input \"" + input.kind + "\"");
       }

@@ -27,6 +27,7 @@ struct SessionRecordHeader {
   std::string channel;
   std::string login;
   std::string network;
+  std::string adNetwork;  // the ad networks' stand-in (records before it existed: "watch")
   std::string permission;
   std::string deviceLanguage;
   std::string backend;  // as given to the program; empty for the build's own
@@ -36,7 +37,8 @@ struct SessionRecordHeader {
 
 // One input: `kind` is "line" (a driver command in `line`), "down", "move", "up" (the finger at `x`, `y`
 // in world units), "back", "pause", "resume" (with `away` seconds on the clock), "accept", "decline"
-// (the desktop channel's store and advert screen) or "quit".
+// (the desktop channel's store and advert screen), "adclose" (an ad network's advert closed early) or
+// "quit".
 struct SessionInput {
   uint64_t frame = 0;
   std::string kind;

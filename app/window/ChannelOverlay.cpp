@@ -5,6 +5,7 @@
 
 #include "app/window/SpriteFactory.h"
 #include "app/window/TextRenderer.h"
+#include "platform/AdNetwork.h"
 #include "platform/ChannelSdk.h"
 #include "platform/DesktopChannelSdk.h"
 #include "platform/Engine.h"
@@ -25,9 +26,14 @@ ChannelOverlay::~ChannelOverlay() {
 
 DesktopChannelSdk* ChannelOverlay::Sdk() const { return dynamic_cast<DesktopChannelSdk*>(engine_.Service<IChannelSdk>()); }
 
+DesktopAdNetwork* ChannelOverlay::Network() const {
+  auto* network = dynamic_cast<DesktopAdNetwork*>(engine_.Service<IAdNetwork>());
+  return network && network->Showing() ? network : nullptr;
+}
+
 bool ChannelOverlay::Shown() const {
   const DesktopChannelSdk* sdk = Sdk();
-  return sdk && (sdk->PendingOffer() || sdk->Viewing());
+  return (sdk && (sdk->PendingOffer() || sdk->Viewing())) || Network();
 }
 
 void ChannelOverlay::Layout(const SDL_Rect& viewport) const {
@@ -42,7 +48,10 @@ void ChannelOverlay::Layout(const SDL_Rect& viewport) const {
 
 std::optional<SDL_FRect> ChannelOverlay::ButtonRect(const std::string& which) const {
   const DesktopChannelSdk* sdk = Sdk();
-  if (!sdk) return std::nullopt;
+  if (!sdk || (!sdk->PendingOffer() && !sdk->Viewing())) {
+    if (Network() && which == "close") return close_;
+    return std::nullopt;
+  }
   if (sdk->PendingOffer()) {
     if (which == "accept") return accept_;
     if (which == "decline") return decline_;
@@ -84,7 +93,9 @@ void ChannelOverlay::Label(const std::string& text, int pixelSize, SDL_Color col
 void ChannelOverlay::Draw(const SDL_Rect& viewport) {
   Layout(viewport);
   DesktopChannelSdk* sdk = Sdk();
-  if (!sdk || (!sdk->PendingOffer() && !sdk->Viewing())) return;
+  if (!sdk || (!sdk->PendingOffer() && !sdk->Viewing())) sdk = nullptr;
+  DesktopAdNetwork* network = sdk ? nullptr : Network();
+  if (!sdk && !network) return;
   SDL_RenderSetClipRect(renderer_, &viewport);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 150);
@@ -101,7 +112,13 @@ void ChannelOverlay::Draw(const SDL_Rect& viewport) {
   const SDL_FRect title{panel_.x, panel_.y + panel_.h * 0.06f, panel_.w, panel_.h * 0.18f};
   const SDL_FRect body{panel_.x + panel_.w * 0.06f, panel_.y + panel_.h * 0.26f, panel_.w * 0.88f, panel_.h * 0.36f};
   const SDL_Color gold{255, 214, 90, 255}, white{250, 246, 236, 255};
-  if (const ChannelOffer* offer = sdk->PendingOffer()) {
+  if (network) {
+    const AdNetworkShowing showing = *network->Showing();
+    Label(showing.video ? "Rewarded video playing" : "Advert playing", big, gold, title);
+    Label(std::to_string(static_cast<int>(std::ceil(std::max(showing.remaining, 0.0f)))) + " s left", small, white, body);
+    plate("button_close", close_);
+    Label("Close", small, white, close_);
+  } else if (const ChannelOffer* offer = sdk->PendingOffer()) {
     const bool advert = offer->kind == ChannelOfferKind::Advert;
     Label(advert ? "Watch an advert?" : offer->kind == ChannelOfferKind::Subscription ? "Store: subscription" : "Store",
           big, gold, title);
@@ -135,7 +152,12 @@ void ChannelOverlay::Answer(bool accept) {
 
 bool ChannelOverlay::Click(Vec2 pixel) {
   DesktopChannelSdk* sdk = Sdk();
-  if (!sdk) return false;
+  if (!sdk || (!sdk->PendingOffer() && !sdk->Viewing())) {
+    DesktopAdNetwork* network = Network();
+    if (!network) return false;
+    if (Inside(close_, pixel) && network->Close() && answered_) answered_("adclose");
+    return true;
+  }
   if (sdk->PendingOffer()) {
     if (Inside(accept_, pixel)) Answer(true);
     else if (Inside(decline_, pixel)) Answer(false);
@@ -150,7 +172,12 @@ bool ChannelOverlay::Click(Vec2 pixel) {
 
 bool ChannelOverlay::Back() {
   DesktopChannelSdk* sdk = Sdk();
-  if (!sdk || (!sdk->PendingOffer() && !sdk->Viewing())) return false;
+  if (!sdk || (!sdk->PendingOffer() && !sdk->Viewing())) {
+    DesktopAdNetwork* network = Network();
+    if (!network || !network->Close()) return false;
+    if (answered_) answered_("adclose");
+    return true;
+  }
   Answer(false);
   return true;
 }

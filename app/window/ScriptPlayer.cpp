@@ -87,8 +87,10 @@ bool ScriptPlayer::Run(const Command& c) {
     waitFrames_ = std::llround(std::atof(c.words[1].c_str()) * 60.0);
   } else if (op == "frames" && n == 2) {
     waitFrames_ = std::atoll(c.words[1].c_str());
-  } else if (op == "tap" && n == 2) {
+  } else if ((op == "tap" || op == "tap-if") && n == 2) {
     auto at = target(1);
+    // `tap-if` taps what is on screen and passes over what is not (one of several popups may be open).
+    if (!at && op == "tap-if") return true;
     if (!at) return Fail(c, "nothing to tap at \"" + c.words[1] + "\"");
     window_.PushMouse(SDL_MOUSEBUTTONDOWN, *at);
     to_ = *at;

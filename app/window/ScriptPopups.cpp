@@ -56,7 +56,7 @@ const std::vector<std::pair<std::string, Opener>>& Catalogue() {
       {"vip-reward", [](Context& c) { return c.popups.VipRewardClick(), true; }},
       {"boss-reward", [](Context& c) { return c.popups.ShowBossRewardPop(), true; }},
       {"book-reward", [](Context& c) { return c.n >= 0 && c.n < KIND_COUNT && (c.popups.ShowBookRewardPop(c.n), true); }},
-      {"gift-card", [](Context& c) { return c.popups.ShowGiftCardView(0, 1), true; }},
+      {"gift-card", [](Context& c) { return c.popups.ShowGiftCardView(0, 1, nullptr, nullptr, {}, false), true; }},
       {"first-skill", [](Context& c) { return c.n >= 0 && c.n < 4 && (c.popups.ShowFirstSkillPop(c.n), true); }},
       {"stage", [](Context& c) {
          StageManager* stages = c.hub ? c.hub->_stageManager : nullptr;

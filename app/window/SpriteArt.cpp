@@ -1212,6 +1212,7 @@ float NaturalAspect(const SpriteName& sprite) {
 
 std::vector<Label> DrawSprite(const std::string& name, Paint& p) {
   std::vector<Label> labels;
+  if (DrawRewardSprite(name, p, labels)) return labels;
   const SpriteName s = ParseSpriteName(name);
   const uint32_t seed = HashText(name);
   switch (s.kind) {

@@ -46,6 +46,10 @@ SpriteName ParseSpriteName(const std::string& name);
 // The width over height a sprite looks best at when nothing else says (backgrounds are wide).
 float NaturalAspect(const SpriteName& sprite);
 
+// Paints a sprite of the reward layer (stork, goblin, gift cards, advert mark, slot machine) and adds its
+// texts; false for any other name (SpriteArtRewards.cpp).
+bool DrawRewardSprite(const std::string& name, Paint& paint, std::vector<Label>& labels);
+
 // Paints the named sprite over the whole picture and returns the texts to print on it.
 std::vector<Label> DrawSprite(const std::string& name, Paint& paint);
 

@@ -20,6 +20,7 @@ int Usage(const std::string& error) {
   std::cerr << "anvil: " << error << "\n"
             << "usage: anvil [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
             << "             [--channel desktop|approve|decline|none] [--backend URL|off] [--profile FILE]\n"
+            << "             [--adnetwork desktop|watch|skip|empty]\n"
             << "             [--size WxH] [--software] [--mute]\n"
             << "             [--screenshot-dir DIR] [--script FILE] [--record FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
             << "             [--login ok|fail] [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   options.session.saveDir = "anvil-save";
   options.session.tablesDir = ANVIL_INSTALLED_DATA_DIR;
   options.session.channel = "desktop";
+  options.session.adNetwork = "desktop";
   options.session.fixedClock = false;
   options.session.scene = "Intro";
   options.session.deviceLanguage.clear();  // the desktop's language unless --device-lang says
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--network" && (v = value())) {
       if (std::string(v) != "on" && std::string(v) != "off") return Usage("--network takes on or off");
       options.session.network = v;
+    } else if (arg == "--adnetwork" && (v = value())) {
+      options.session.adNetwork = v;
     } else if (arg == "--backend" && (v = value())) {
       options.session.backend = v;
     } else if (arg == "--profile" && (v = value())) {

@@ -16,6 +16,7 @@
 #include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/CircleCollider.h"
+#include "rewards/GiftCardView.h"
 #include "ui/SoundManager.h"
 
 namespace anvil::test {
@@ -182,6 +183,17 @@ class BoardFixture : public PlaySceneFixture {
     star->pocketNum = gm()._curPocket;
     star->SetHome(at);
     return star;
+  }
+  // The gift card view that two stars dropped on each other open.
+  GiftCardView& giftCards() { return Get<GiftCardView>("PopUpCanvas/PopUps/GiftCardViewPop"); }
+  // Turns gift card `card` and takes it, as the player would after dropping a star on a star: the card
+  // turned first gives the drawn tier without an advert. Runs no frame after the take.
+  void TakeGiftCard(int card = 0) {
+    GiftCardView& view = giftCards();
+    ASSERT_TRUE(view.gameObject().ActiveInHierarchy()) << "the gift card view is not open";
+    view.StartFront(card);
+    ASSERT_GT(FramesUntil(300, [&] { return view.mCardState == GiftCardView::CardState::Front; }), 0);
+    view.GetGift(card);
   }
   std::vector<PopupRequest> Requests() { return popups().TakeRequests(); }
   static bool Has(const std::vector<PopupRequest>& r, const std::string& name, int number) {

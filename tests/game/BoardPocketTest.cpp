@@ -330,6 +330,7 @@ TEST_P(SwitchBeforeTheResultLands, TheResultKeepsTheHomeWhereItWasMade) {
     both[1]->SetHome(at);
     Frames(1);
     Drag(both[0]->gameObject(), at);
+    TakeGiftCard();
   } else {
     PlaceBag(0, 7, at);
     Frames(1);

@@ -129,7 +129,7 @@ TEST_F(ForgeBoard, TopTierTwinsAndOtherTiersNeverMerge) {
   EXPECT_EQ(gm().PutNum(0), PieceCount(0));
 }
 
-TEST_F(ForgeBoard, StarsComeFromMakesAndMergesAndTwoStarsMakeAPieceFromTheTable) {
+TEST_F(ForgeBoard, StarsComeFromMakesAndMergesAndTwoStarsMakeAPieceThroughTheGiftCards) {
   StartPastGuide({{KIND_WEAPON, 10}});
   gm()._starRate = 1000;
   gm().ClickMakeButton();
@@ -151,6 +151,9 @@ TEST_F(ForgeBoard, StarsComeFromMakesAndMergesAndTwoStarsMakeAPieceFromTheTable)
   ASSERT_EQ(starPieces.size(), 2u);
   const int before = PieceCount(0);
   Drag(starPieces[0]->gameObject(), starPieces[1]->gameObject().Position());
+  Settle();
+  EXPECT_EQ(PieceCount(0), before) << "the stars wait for a gift card";
+  TakeGiftCard(1);
   Settle();
   EXPECT_EQ(PieceCount(0), before + 1);
   EXPECT_EQ(gm().PutNum(0), PieceCount(0));

@@ -32,6 +32,8 @@ class PlaySceneFixture : public ::testing::Test {
   static constexpr const char* kTag = "Save.txt?tag=";
 
   void SetUp() override { folder_ = FreshTestFolder("play"); }
+  // How the ad networks answer in the next StartPlay: watch, skip or empty.
+  std::string adNetwork_ = "watch";
   void TearDown() override { session_.reset(); }
 
   // Writes tags into "Save.txt" before the scene starts, as an earlier run of the game would have.
@@ -71,6 +73,7 @@ class PlaySceneFixture : public ::testing::Test {
     options.now = now ? *now : kNow;
     options.scene = "Play";
     options.channel = channel;
+    options.adNetwork = adNetwork_;
     options.fixedClock = true;
     session_ = std::make_unique<GameSession>(std::move(options));
     session_->Start();

@@ -70,7 +70,7 @@ TEST_F(PopupCatalogue, EveryPopupOpensAndTheBackKeyClosesIt) {
       {"review", [&] { p.ReviewPopUp(); }, p._reviewPopUp},
       {"boss reward", [&] { p.ShowBossRewardPop(); }, p._bossRewardPop},
       {"vip reward", [&] { p.VipRewardClick(); }, p._vipRewardPopUp},
-      {"gift card", [&] { p.ShowGiftCardView(1, 3); }, p._giftCardViewPop},
+      {"gift card", [&] { p.ShowGiftCardView(1, 0, nullptr, nullptr, {}, false); }, p._giftCardViewPop},
       {"boost mail", [&] { p.BuffMailClick(true); }, p._buffMailPopUp},
       {"coupon mail", [&] { p.CouponMailPopUp(); }, p._couponMailPopUp},
       {"ranking", [&] { p.RankingPopUp(12, 3400); }, p._rankingPopUp},

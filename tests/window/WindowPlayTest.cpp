@@ -387,5 +387,41 @@ TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
   EXPECT_NE(Output().find("NoSuchButton"), std::string::npos);
 }
 
+// A player clicks the stork flying over the strip and takes what it brings, with the mouse: the same game
+// once more with the gift turned down shows what the click paid.
+TEST_F(WindowPlayTest, AStorksRewardIsTakenWithTheMouse) {
+  // Three flyers, a minute apart: each is clicked as it comes. A stork's gift is a free reward or an advert
+  // offer; a goblin's wares are closed again.
+  auto play = [&](bool take) {
+    const std::string answer = take ? "tap-if PopUpCanvas/PopUps/RewardPopUp/Plate/RewardBtn\n"
+                                      "tap-if PopUpCanvas/PopUps/AdPopUp/Plate/AdYesBtn\n"
+                                      "wait 0.5\n"
+                                      "tap-if overlay:accept\n"
+                                    : "tap-if PopUpCanvas/PopUps/RewardPopUp/Plate/CloseBtn\n"
+                                      "tap-if PopUpCanvas/PopUps/AdPopUp/Plate/CloseBtn\n"
+                                      "wait 0.5\n";
+    std::string script = "wait 61.5\nscreenshot flying.png\n";
+    for (int round = 0; round < 3; ++round) {
+      script += "tap-if Stork\nwait 0.8\n";
+      if (round == 0) script += "screenshot gift.png\n";
+      script += answer + "wait 4\ntap-if Goblin\nwait 0.5\ntap-if PopUpCanvas/PopUps/GoblinePopUp/Plate/CloseBtn\n";
+      script += "wait 55\n";
+    }
+    return Play(script + "quit\n");
+  };
+  ASSERT_EQ(play(false), 0) << Output();
+  const SaveData declined = SaveFileStore(save_).Load("Save.txt").data;
+  ASSERT_EQ(play(true), 0) << Output();
+  const SaveData taken = SaveFileStore(save_).Load("Save.txt").data;
+  ASSERT_TRUE(Shot("flying.png") && Shot("gift.png")) << Output();
+  const double coins = taken.GetDouble("Coin").value_or(0) - declined.GetDouble("Coin").value_or(0);
+  const double diamonds = taken.GetDouble("Dia").value_or(0) - declined.GetDouble("Dia").value_or(0);
+  bool boost = false;
+  for (const char* tag : {"AdBufMake", "AdBufCoin", "AdBufSpeed"}) boost |= taken.Exists(tag) && !declined.Exists(tag);
+  EXPECT_TRUE(coins > 0.0 || diamonds > 0.0 || boost) << "coins +" << coins << ", diamonds +" << diamonds;
+  EXPECT_GE(coins, 0.0);
+  EXPECT_GE(diamonds, 0.0);
+}
+
 }  // namespace
 }  // namespace anvil
