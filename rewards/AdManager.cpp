@@ -79,6 +79,8 @@ void AdManager::OnCreate() {
 
 void AdManager::OnEnable() {
   SaveLoadData::LoadEventManager.Add(this, [this](const SaveData& data) { Load(data); });
+  SaveLoadData::TimeSaveEvent.Add(this, [this] { Save(); });
+  SaveLoadData::CoroutineSaveEvent.Add(this, [this] { Save(); });
   OrvikManager::OrvikSaveEvent.Add(this, [this](const SaveData& data, CloudDictionary& dic) { OrvikSave(data, dic); });
   OrvikManager::OrvikLoadEvent.Add(this, [this](const CloudDictionary& dic) { OrvikLoad(dic); });
 }
@@ -130,7 +132,6 @@ Routine AdManager::AdTimer() {
   }
   Launch(0);
   ++_storkCount;
-  SaveInt(kStorkCountTag, _storkCount);
   const bool starterOwned = _playerState && _playerState->_starterSpeed != 0;
   const int threshold = starterOwned ? OFFER_EVERY_WITH_STARTER : OFFER_EVERY_WITHOUT_STARTER;
   if (_storkCount < threshold) co_return;
@@ -142,7 +143,6 @@ Routine AdManager::AdTimer() {
     _storkShopPopUp = starterOwned ? STORK_SHOP : STORK_STARTER;
   }
   _countTime = (_countTime + 1) % 3;
-  SaveInt(kCountTimeTag, _countTime);
 }
 
 void AdManager::Launch(int index) {
@@ -170,7 +170,6 @@ void AdManager::TreasureClick() {
   if (offer != STORK_NO_OFFER) {
     _storkCount = 0;
     _storkShopPopUp = STORK_NO_OFFER;
-    SaveInt(kStorkCountTag, 0);
     if (!_popUpManager) return;
     switch (offer) {
       case STORK_STARTER: _popUpManager->ShopPopUp(true); break;
@@ -427,6 +426,13 @@ void AdManager::DefaultGoblinShop() {
 }
 
 // --- Save -------------------------------------------------------------------------------------------------
+
+void AdManager::Save() {
+  // Written with the save hub's saves (every 300 s, on pause and at quit), not at each stork: every write
+  // is a synced rewrite of the whole save file on the game thread.
+  SaveInt(kStorkCountTag, _storkCount);
+  SaveInt(kCountTimeTag, _countTime);
+}
 
 void AdManager::Load(const SaveData& saveData) {
   auto read = [&](const char* tag, int& into) {

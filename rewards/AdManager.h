@@ -85,7 +85,9 @@ class AdManager : public Component {
   // Draws the advert offer of a stork: a boost not running yet, coins or diamonds, then shows it.
   void StartAdReward();
 
-  // Save hub and cloud handlers ("AdVC", "StC", "CT").
+  // Save hub and cloud handlers ("AdVC", "StC", "CT"); the stork count and the rotation are written with
+  // the hub's saves, the advert count when an advert was watched.
+  void Save();
   void Load(const SaveData& saveData);
   void OrvikSave(const SaveData& saveData, CloudDictionary& dic);
   void OrvikLoad(const CloudDictionary& dic);

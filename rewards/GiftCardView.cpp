@@ -62,12 +62,14 @@ void GiftCardView::OnCreate() {
 }
 
 void GiftCardView::OnEnable() {
+  gameManagerAlive_ = _gameManager;
   if (_gameManager) _gameManager->UIIsOpen = true;
 }
 
 void GiftCardView::OnDisable() {
   // However the view goes away (its own close, the back key), the board takes touches again.
-  if (_gameManager) _gameManager->UIIsOpen = false;
+  // The game manager may be gone already when the scene is torn down.
+  if (gameManagerAlive_) gameManagerAlive_->UIIsOpen = false;
 }
 
 void GiftCardView::OpenView() {

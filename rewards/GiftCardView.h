@@ -113,6 +113,7 @@ class GiftCardView : public Component {
   bool advertPending_ = false;
   std::array<int, 2> shown_{};
   std::array<int, 2> starEnables_{};
+  Handle<GameManager> gameManagerAlive_;
 };
 
 }  // namespace anvil

@@ -92,11 +92,13 @@ void SlotMachineView::OnCreate() {
 }
 
 void SlotMachineView::OnEnable() {
+  gameManagerAlive_ = _gameManager;
   if (_gameManager) _gameManager->UIIsOpen = true;
 }
 
 void SlotMachineView::OnDisable() {
-  if (_gameManager) _gameManager->UIIsOpen = false;
+  // The game manager may be gone already when the scene is torn down.
+  if (gameManagerAlive_) gameManagerAlive_->UIIsOpen = false;
 }
 
 void SlotMachineView::OpenView(double gold) {

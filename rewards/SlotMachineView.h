@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/GameObject.h"
 
 namespace anvil {
 
@@ -111,6 +112,7 @@ class SlotMachineView : public Component {
   int multiplier_ = 0;
   std::vector<float> strip_;
   std::vector<bool> stopped_;
+  Handle<GameManager> gameManagerAlive_;
 };
 
 }  // namespace anvil

@@ -27,6 +27,7 @@
 #include "scenes/PlayUiKit.h"
 #include "scenes/SceneKit.h"
 #include "shop/GoblineShop.h"
+#include "ui/ClickBtnCount.h"
 #include "ui/PopUpManager.h"
 #include "upgrades/WarriorUpgrade_OffAddCoin.h"
 
@@ -215,7 +216,14 @@ void BuildRewards(Scene& scene, PlayRefs& refs) {
   // The interstitial and rewarded-video adapter sits beside the advert manager; the other two apart.
   ads.gameObject().AddComponent<AdNetworkManager>();
   refs.main->CreateChild("RewardedVideoManager").AddComponent<RewardedVideoManager>();
-  refs.main->CreateChild("InterstitialManager").AddComponent<InterstitialManager>();
+  auto& interstitial = refs.main->CreateChild("InterstitialManager").AddComponent<InterstitialManager>();
+  // The interstitial draw on buttons shows the plain interstitial.
+  if (GameObject* draw = refs.main->Find("ClickBtnCount")) {
+    if (auto* count = draw->GetComponent<ClickBtnCount>()) {
+      InterstitialManager* plain = &interstitial;
+      count->_showInterstitial = [plain] { plain->ShowInterstitialAd(); };
+    }
+  }
 
   GameObject* shopBtn = refs.hud->Find("UpBtnPanel/ShopBtn");
   MakeFlyer(scene, refs, ads, "Stork", "stork", 0, kStorkSpeed, shopBtn);

@@ -93,8 +93,9 @@ TEST_F(AdManagerTest, TheTimerPicksTheStorksOfferByCountStarterVipAndMasterPack)
     EXPECT_EQ(a._storkCount, c.countBefore + 1);
     EXPECT_EQ(a._storkShopPopUp, c.offer);
     EXPECT_EQ(a._countTime, c.countTimeAfter);
-    Frames(1);
+    SaveNow();
     ExpectSaved("StC", c.countBefore + 1);
+    ExpectSaved("CT", c.countTimeAfter);
     stork().SetActive(false);
   }
 }
@@ -134,7 +135,7 @@ TEST_F(AdManagerTest, AStorkWithAnOfferOpensItAndStartsTheCountAgain) {
     EXPECT_FALSE(Has(asked, "RewardPopUp", 0) || Has(asked, "RewardPopUp", 1));
     EXPECT_EQ(ads()._storkCount, 0);
     EXPECT_EQ(ads()._storkShopPopUp, AdManager::STORK_NO_OFFER);
-    Frames(1);
+    SaveNow();
     ExpectSaved("StC", 0);
     popups().CheckPopUp();
     Frames(30);
@@ -151,6 +152,18 @@ TEST_F(AdManagerTest, AStorkAfterARestartAtSeventyGivesAnOrdinaryReward) {
   const auto asked = Asked();
   EXPECT_TRUE(Contains(asked, "RewardPopUp") || Contains(asked, "AdPopUp"));
   EXPECT_EQ(ads()._storkCount, 70);
+}
+
+TEST_F(AdManagerTest, TheCountsSurviveARestart) {
+  StartShop("none");
+  ads()._storkCount = 42;
+  ads()._countTime = 2;
+  ads()._adViewCount = 5;
+  ads().Reward();  // a watched advert counts and is saved at once
+  Restart(30.0, "none");
+  EXPECT_EQ(ads()._storkCount, 42);
+  EXPECT_EQ(ads()._countTime, 2);
+  EXPECT_EQ(ads()._adViewCount, 6);
 }
 
 TEST_F(AdManagerTest, DamagedCountsInTheSaveAreNotRead) {

@@ -8,6 +8,7 @@
 #include "rewards/AdNetworkManager.h"
 #include "rewards/InterstitialManager.h"
 #include "rewards/RewardedVideoManager.h"
+#include "ui/ClickBtnCount.h"
 #include "ui/OptionManager.h"
 
 namespace anvil::test {
@@ -109,6 +110,35 @@ TEST_F(AdNetworkAdapters, ThePlainInterstitialShowsWithoutPaying) {
   EXPECT_EQ(gm().Coin(), coin);
   EXPECT_EQ(ads()._curState, RewardState::AdCoin) << "the pending reward waits for its own advert";
   EXPECT_TRUE(interstitials().ShowInterstitialAd()) << "a new one was loaded after the close";
+}
+
+// The interstitial draw of the buttons shows the plain interstitial now and then, and never to a payer.
+TEST_F(AdNetworkAdapters, TheButtonDrawShowsThePlainInterstitialButNeverToAPayer) {
+  StartWith("watch");
+  ClickBtnCount& draw = Get<ClickBtnCount>("Main/ClickBtnCount");
+  draw._interstitialRate = 100;
+  draw._adPopUpRate = 50;
+  auto shown = [this] {
+    int n = 0;
+    for (const AdNetworkLogEntry& e : network().KeptLog()) n += e.what == "showInterstitial" ? 1 : 0;
+    return n;
+  };
+  for (bool payer : {false, true}) {
+    SCOPED_TRACE(payer ? "payer" : "not a payer");
+    draw._pay = payer;
+    const int before = shown();
+    for (int press = 0; press < 20; ++press) {
+      draw.ConutAdNum();
+      Frames(3);
+    }
+    if (payer) {
+      EXPECT_EQ(shown(), before);
+    } else {
+      EXPECT_GT(shown() - before, 3);
+      EXPECT_LT(shown() - before, 18);
+    }
+  }
+  EXPECT_EQ(ads()._adViewCount, 0) << "the plain interstitial pays nothing";
 }
 
 TEST_F(AdNetworkAdapters, TheMusicIsOffWhileAnInterstitialPlaysUnlessThePlayerMutedIt) {

@@ -64,6 +64,12 @@ class RewardsFixture : public ShopFixture {
   }
   // The channel events logged since the start, by name.
   std::vector<std::string> Logged() { return Calls(ChannelLogKind::Event); }
+  // The game goes to the background and back, which writes the whole state; then a frame flushes it.
+  void SaveNow() {
+    engine().SetPaused(true);
+    engine().SetPaused(false);
+    Frames(1);
+  }
   // "Save.txt" holds the integer `value` under `tag`.
   void ExpectSaved(const std::string& tag, int value) {
     const SaveData disk = OnDisk();
