@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/cli/CliParts.h"
+#include "app/session/Finger.h"
 #include "board/BigNumberText.h"
 #include "platform/CircleCollider.h"
 #include "platform/Clock.h"
@@ -20,8 +21,6 @@ using Words = std::vector<std::string>;
 constexpr long long kMaxFrames = 7LL * 24 * 3600 * 60;
 // The longest jump of the clock `away` makes in one command: a hundred years of 365 days.
 constexpr double kMaxAwaySeconds = 100.0 * 365 * 24 * 3600;
-// The finger of `drag` glides in this many moves, one frame each, over a tenth of a second.
-constexpr int kDragSteps = 6;
 
 std::optional<Vec2> ParsePoint(const std::string& text) {
   const size_t comma = text.find(',');
@@ -72,7 +71,6 @@ json Advance(CliContext& cli, const Words& words, const std::string&) {
 json Tap(CliContext& cli, const Words& words, const std::string&) {
   if (words.size() != 2) return CliFail("tap takes one object name or path");
   const std::string& name = words[1];
-  Engine& engine = cli.GetEngine();
   GameObject* object = cli.FindObject(name);
   if (!object) return CliFail("no object \"" + name + "\"");
   if (!object->ActiveInHierarchy()) return CliFail("object \"" + name + "\" is not active");
@@ -82,11 +80,7 @@ json Tap(CliContext& cli, const Words& words, const std::string&) {
     return CliOk();
   }
   if (auto* collider = object->GetComponent<CircleCollider>()) {
-    const Vec2 at = collider->WorldCenter();
-    engine.Touch().Down(at);
-    cli.Game().Frames(1);
-    engine.Touch().Up(at);
-    cli.Game().Frames(1);
+    FingerTap(cli.Game(), collider->WorldCenter());
     return CliOk();
   }
   return CliFail("object \"" + name + "\" is neither a button nor touchable");
@@ -96,7 +90,6 @@ json Drag(CliContext& cli, const Words& words, const std::string&) {
   if (words.size() != 3) return CliFail("drag takes FROM and TO");
   const std::string& from = words[1];
   const std::string& to = words[2];
-  Engine& engine = cli.GetEngine();
   GameObject* source = cli.FindObject(from);
   if (!source) return CliFail("no object \"" + from + "\"");
   if (!source->ActiveInHierarchy()) return CliFail("object \"" + from + "\" is not active");
@@ -108,16 +101,7 @@ json Drag(CliContext& cli, const Words& words, const std::string&) {
   } else {
     return CliFail("drag target \"" + to + "\" is neither an object nor a point x,y");
   }
-  const Vec2 start = source->Position();
-  engine.Touch().Down(start);
-  cli.Game().Frames(1);
-  for (int i = 1; i <= kDragSteps; ++i) {
-    const float t = static_cast<float>(i) / kDragSteps;
-    engine.Touch().Move(start + (target - start) * t);
-    cli.Game().Frames(1);
-  }
-  engine.Touch().Up(target);
-  cli.Game().Frames(1);
+  FingerDrag(cli.Game(), source->Position(), target);
   return CliOk();
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+#include "app/sim/Policy.h"
+
+namespace anvil {
+
+// The player who plays a little whenever the game is open: takes what pops up, forges while there are
+// makes and room, merges every pair in sight, keeps the four kinds level and moves on to each chapter as
+// it opens. One thing a second at most.
+class CasualPolicy : public Policy {
+ public:
+  std::string Name() const override { return "casual"; }
+  Turn Play(Hands& hands) override;
+  double Pause(Turn turn) const override { return turn == Turn::Acted ? 1.0 : 3.0; }
+};
+
+}  // namespace anvil
