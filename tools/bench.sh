@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every benchmark binary of a build folder.
+# Runs every benchmark of a build folder: the Google Benchmark binary, then the balance-run timings.
 set -euo pipefail
 build_dir=${1:-build/bench}
 "$build_dir/bench/anvil_bench" --benchmark_counters_tabular=true
@@ -11,4 +11,5 @@ bash "$(dirname "$0")/pg-test-server.sh" start "$state"
 status=0
 "$build_dir/bench/anvil_load" || status=$?
 bash "$(dirname "$0")/pg-test-server.sh" stop "$state"
+bash "$(dirname "$0")/bench-sim.sh" "$build_dir"
 exit "$status"

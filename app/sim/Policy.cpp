@@ -104,7 +104,6 @@ bool Policy::MergeAPair(Hands& hands) {
     // Top-tier pieces never merge; two stars make a new piece, which needs room.
     if (tier >= topTier || (tier == 0 && !gm.HasRoom(tab))) continue;
     for (MouseEventEquip* piece : pieces) {
-      if (!hands.TouchPoint(piece->gameObject())) continue;
       MouseEventEquip* partner = pieces.front() == piece ? pieces[1] : pieces.front();
       const Drop drop = hands.DragOnto(*piece, *partner);
       if (drop == Drop::Missed) continue;
