@@ -48,7 +48,7 @@ Campaign::Campaign(const SimOptions& options, uint64_t seed, const std::filesyst
   // The first frame loads the save; play is counted from there.
   game_->Frames(1);
   hands_ = std::make_unique<Hands>(*game_);
-  policy_ = MakePolicy(options.policy);
+  policy_ = MakePolicy(options.policy, options.adverts);
   if (!policy_) throw std::runtime_error("unknown policy \"" + options.policy + "\"");
   firstFrame_ = game_->GetEngine().FrameCount();
   game_->GetEngine().AddEndOfFrameHook([this] {
@@ -89,7 +89,7 @@ void Campaign::Play(const std::function<void(const PlayMinute&)>& onMinute, cons
 
 void Campaign::PlaySession() {
   Engine& engine = game_->GetEngine();
-  policy_->StartSession(*hands_);
+  policy_->StartSession(*hands_, schedule_.SessionSeconds());
   const uint64_t end = engine.FrameCount() + static_cast<uint64_t>(std::llround(schedule_.SessionSeconds() * 60.0));
   while (engine.FrameCount() + kLastLookFrames < end) {
     const Turn turn = policy_->Play(*hands_);
@@ -131,7 +131,7 @@ PlayMinute Campaign::Sample() {
   row.stage = hands_->Fight()._curStage;
   row.chaptersOpen = hands_->Stages()._chapNum;
   for (int kind = 0; kind < KIND_COUNT; ++kind) row.bestTier[static_cast<size_t>(kind)] = hands_->Category(kind)._maxMakeTearLevel;
-  if (const WarriorUpgrade* level = hands_->Stages()._warriorUpgrade) row.warriorLevel = level->level;
+  if (const WarriorUpgrade* level = hands_->Stages()._warriorUpgrade) row.warriorLevel = level->_curLevel;
   const PlayTally& tally = policy_->Tally();
   row.makesSpent = tally.makesSpent;
   row.merges = tally.merges;

@@ -44,11 +44,12 @@ int WriteChapters(const nlohmann::json& summary, const std::filesystem::path& fi
   out << "# chapter days_median days_p25 days_p75 days_min days_max runs_reaching\n";
   int lines = 0;
   for (const auto& c : summary.at("chapters")) {
-    if (c.at("runsReaching").get<int>() == 0) continue;
-    const auto& d = c.at("days");
+    const auto& reached = c.at("reached");
+    if (reached.at("runsReaching").get<int>() == 0) continue;
+    const auto& d = reached.at("days");
     out << c.at("chapter").get<int>() << ' ' << d.at("median").get<double>() << ' ' << d.at("p25").get<double>() << ' '
         << d.at("p75").get<double>() << ' ' << d.at("min").get<double>() << ' ' << d.at("max").get<double>() << ' '
-        << c.at("runsReaching").get<int>() << '\n';
+        << reached.at("runsReaching").get<int>() << '\n';
     ++lines;
   }
   return lines;
@@ -74,7 +75,7 @@ std::string Script(const SimOptions& options, size_t runs, bool anyChapter) {
        "     '' using 1:5 with lines lw 2 lc rgb '#a63603' title 'median'\n";
   s += "unset logscale y\nset format y '%g'\n";
   s += "set output 'time-to-chapter.png'\n";
-  s += "set title 'Days to reach each chapter (" + who + ")'\n";
+  s += "set title 'Days to clear the first stage of each chapter (" + who + ")'\n";
   s += "set xlabel 'chapter'\nset ylabel 'days'\nset xrange [1.5:8.5]\nset xtics 1\nset yrange [0:" + days + "]\n";
   if (anyChapter) {
     s += "plot 'chapters.dat' using 1:2:5:6 with yerrorbars pt 7 ps 1.5 lc rgb '#08519c' title 'median, lowest to "

@@ -1,34 +1,81 @@
 #include "app/sim/GreedyPolicy.h"
 
-#include "board/AutoMakeOnOff.h"
+#include <array>
+#include <map>
+
 #include "board/EquipWeapon.h"
 #include "board/GameManager.h"
 #include "combat/Generator.h"
 #include "combat/StageManager.h"
+#include "upgrades/SkillOnOff.h"
+#include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
 namespace {
 
-// A skill button a person would press: shown and not counting down.
-bool Ready(AutoMakeOnOff* skill) {
-  auto* cooldown = dynamic_cast<SkillOnOff*>(skill);
-  return cooldown && cooldown->gameObject().ActiveInHierarchy() && !cooldown->CoolingDown();
+// The greedy player's taste: what one level of each upgrade row is worth, in the same made-up unit for
+// every row. Rows that speed up every later step (forge tiers, forge speed, the automatic maker and
+// combine, game speed, warrior level) are worth most.
+const std::map<std::string, double, std::less<>>& LevelValues() {
+  static const std::map<std::string, double, std::less<>> values = {
+      {"WUp0", 5.0},  {"WUp1", 2.0},  {"WUp2", 1.0},  {"WUp3", 3.0},  {"WUp4", 2.0},  {"WUp5", 2.0},
+      {"WUp6", 2.0},  {"WUp7", 2.0},  {"WUp8", 2.0},  {"WUp9", 1.0},  {"WUp10", 1.0}, {"WUp11", 1.0},
+      {"WUp12", 2.0}, {"WUp13", 2.0}, {"WUp14", 4.0}, {"Up0", 4.0},   {"Up1", 2.0},   {"Up2", 2.0},
+      {"Up3", 2.0},   {"Up4", 3.0},   {"Up5", 2.0},   {"Up6", 1.0},   {"Up7", 2.0},   {"Up8", 1.0},
+      {"Up9", 1.0},   {"Up11", 1.0},  {"Up12", 8.0},  {"Up13", 8.0},  {"Up14", 8.0},  {"Up15", 8.0},
+      {"Up16", 4.0},  {"Up17", 4.0},
+  };
+  return values;
 }
+
+// The skill buttons by the board and the strip.
+constexpr std::array<const char*, 4> kSkills = {"RageSkillBtn", "LightningSkillBtn", "MakeFullSkill", "AnvilSkill"};
 
 }  // namespace
 
+double GreedyPolicy::LevelValue(const std::string& key) {
+  const auto it = LevelValues().find(key);
+  return it == LevelValues().end() ? 1.0 : it->second;
+}
+
 Turn GreedyPolicy::Play(Hands& hands) {
-  const bool acted = AnswerPopups(hands) || FollowGuide(hands) || EnterDungeon(hands) || GoToNewChapter(hands) ||
-                     MergeAPair(hands) || OpenABag(hands) || ChangeTab(hands) || UseForgeSkills(hands) ||
-                     Forge(hands);
+  const bool acted = AnswerPopups(hands) || CloseStrayPanel(hands) || FollowGuide(hands) || EnterDungeon(hands) || PickChapter(hands) ||
+                     MergeAPair(hands) || ChangePocket(hands) || OpenABag(hands) || BuyUpgrades(hands) ||
+                     UseSkills(hands) || ChangeTab(hands) || Forge(hands) || BuyUpgrades(hands, true);
   return acted ? Turn::Acted : Turn::Waited;
 }
 
-bool GreedyPolicy::UseForgeSkills(Hands& hands) {
+UpgradeChoice GreedyPolicy::ChooseUpgrade(Hands& hands, bool adverts) {
+  for (UpgradeCurrency currency : {UpgradeCurrency::Coin, UpgradeCurrency::Diamond}) {
+    const UpgradeRow* best = nullptr;
+    double bestValue = 0.0;
+    for (const UpgradeRow& row : hands.UpgradeRows()) {
+      if (row.row->Currency() != currency || !Available(row)) continue;
+      const double price = row.row->_price;
+      const double value = price > 0.0 ? LevelValue(row.key) / price : LevelValue(row.key) * 1e300;
+      if (!best || value > bestValue) {
+        best = &row;
+        bestValue = value;
+      }
+    }
+    if (!best) continue;
+    if (CanPay(hands, *best)) return {best, false};
+    if (adverts && adverts_ && best->row->AdsNum() != 0) return {best, true};
+  }
+  return {};
+}
+
+bool GreedyPolicy::UseSkills(Hands& hands) {
   GameManager& gm = hands.Manager();
-  if (!gm.HasRoom(ClampKind(gm._curTap))) return false;
-  if (gm.CurMakeNum() == 0 && Ready(gm._skillOnOff[0]) && PressAndWatch(hands, "MakeFullSkill")) return true;
-  return !gm._anvilSkill && Ready(gm._skillOnOff[1]) && PressAndWatch(hands, "AnvilSkill");
+  const bool room = gm.HasRoom(ClampKind(gm._curTap));
+  const bool fighting = hands.Fight().CurrentMonster() != nullptr;
+  const std::array<bool, 4> helps = {fighting, fighting, room && gm.CurMakeNum() == 0, room && !gm._anvilSkill};
+  for (size_t i = 0; i < kSkills.size(); ++i) {
+    GameObject* button = hands.Find(kSkills[i]);
+    auto* cooldown = button ? button->GetComponent<SkillOnOff>() : nullptr;
+    if (helps[i] && cooldown && cooldown->Ready() && PressAndWatch(hands, *button)) return true;
+  }
+  return false;
 }
 
 bool GreedyPolicy::EnterDungeon(Hands& hands) {
@@ -36,14 +83,13 @@ bool GreedyPolicy::EnterDungeon(Hands& hands) {
   if (hands.Fight()._special || !stages._todaySpecial) return false;
   if (hands.Category(KIND_PET)._maxMakeTearLevel < stages._unlockPtLv) return false;
   if (!dungeonRetry_.Due(hands.Game().GetEngine().FrameCount(), RETRY_FRAMES)) return false;
-  if (!PressAndWatch(hands, "MoreBtn")) return false;
-  if (PressAndWatch(hands, "MapBtn")) {
-    PressAndWatch(hands, "DungeonBtn");
+  if (!OpenMap(hands)) return false;
+  if (PressAndWatch(hands, "DungeonBtn") && !PressAndWatch(hands, "DungeonEnterBtn")) {
     PressAndWatch(hands, "DungeonStartBtn");
-    PressAndWatch(hands, "Canvas/Panels/MapPanel/BackBtn");
-  } else {
-    PressAndWatch(hands, "MoreBtnOpen");
   }
+  for (int tries = 0; tries < 3 && AnswerPopups(hands); ++tries) {
+  }
+  ClosePanel(hands);
   return true;
 }
 

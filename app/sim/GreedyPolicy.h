@@ -3,20 +3,36 @@
 
 namespace anvil {
 
-// The player who plays to get on: everything the casual player does, twice as quickly, and besides
-// uses the forge skills whenever they are ready and enters the dungeon whenever a free visit is open.
+// The player who plays to get on: everything the casual player does, twice as quickly, but saves for the
+// upgrade with the best gain per coin (or per diamond) instead of the cheapest, fires every skill as soon
+// as it is ready and it helps, enters the dungeon whenever a free visit is open and, when it watches
+// adverts, takes every advert the game offers and, while it waits for makes or room, asks for the free
+// level of the row it saves for.
 class GreedyPolicy : public Policy {
  public:
+  explicit GreedyPolicy(bool adverts) : adverts_(adverts) {}
+
   std::string Name() const override { return "greedy"; }
   Turn Play(Hands& hands) override;
   double Pause(Turn turn) const override { return turn == Turn::Acted ? 0.5 : 1.5; }
+  bool WatchesAdverts() const override { return adverts_; }
+
+  // What one more level of a row is worth to this player, by the row's key; rows not listed are worth 1.
+  static double LevelValue(const std::string& key);
+
+ protected:
+  // For each currency, coins first, the buyable row with the best value per price: bought when affordable,
+  // else, when `adverts` allows, asked for as a free level if the row offers one.
+  UpgradeChoice ChooseUpgrade(Hands& hands, bool adverts) override;
 
  private:
-  // The skill that fills the make stock when it is empty, and the anvil that forges by itself.
-  bool UseForgeSkills(Hands& hands);
+  // Rage and the lightning strike while a monster is fought, the full forge when the stock is empty, the
+  // anvil blessing while there is room on the board.
+  bool UseSkills(Hands& hands);
   // The free dungeon visit, once the pets are strong enough for it.
   bool EnterDungeon(Hands& hands);
 
+  bool adverts_;
   Retry dungeonRetry_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/TouchInput.h"
 #include "platform/UiButton.h"
 #include "ui/PopUpManager.h"
+#include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
 namespace {
@@ -166,6 +167,33 @@ std::vector<GameObject*> Hands::BagsOnScreen() {
     if (child.ActiveInHierarchy() && child.GetComponent<MouseEventGobline>()) bags.push_back(&child);
   }
   return bags;
+}
+
+const std::vector<UpgradeRow>& Hands::UpgradeRows() {
+  if (upgradeRowsFound_) return upgradeRows_;
+  upgradeRowsFound_ = true;
+  GameObject* holders = Find("Main/Upgrades");
+  for (size_t i = 0; holders && i < holders->ChildCount(); ++i) {
+    GameObject& holder = holders->Child(i);
+    auto* row = holder.GetComponent<WarriorUpgrade>();
+    if (!row) continue;
+    UpgradeRow found{row, row->SaveKey(), nullptr, -1};
+    found.buyButton = Find(found.key + "BuyBtn");
+    for (GameObject* o = found.buyButton; o && found.panel < 0; o = o->Parent()) {
+      for (size_t p = 0; p < gameManager_->_panel.size(); ++p) {
+        if (gameManager_->_panel[p] == o) found.panel = static_cast<int>(p);
+      }
+    }
+    if (found.buyButton && found.panel >= 0) upgradeRows_.push_back(found);
+  }
+  return upgradeRows_;
+}
+
+int Hands::OpenPanel() {
+  for (size_t p = 0; p < gameManager_->_panel.size(); ++p) {
+    if (gameManager_->_panel[p] && gameManager_->_panel[p]->ActiveInHierarchy()) return static_cast<int>(p);
+  }
+  return -1;
 }
 
 std::vector<std::string> Hands::OpenPopups() { return popups_->OpenPopups(); }

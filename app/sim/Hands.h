@@ -19,6 +19,7 @@ class MouseEventEquip;
 class PlayerState;
 class PopUpManager;
 class StageManager;
+class WarriorUpgrade;
 
 // Told of every gesture a bot makes before the game sees it; tests audit the bots with one.
 class HandsObserver {
@@ -35,6 +36,14 @@ enum class Drop {
   Missed,   // the piece could not be picked up
   Dropped,  // dropped there, and nothing merged
   Merged,   // the two pieces merged
+};
+
+// An upgrade row as a player finds it: the row, its key, its buy button and the panel it is on.
+struct UpgradeRow {
+  WarriorUpgrade* row = nullptr;
+  std::string key;
+  GameObject* buyButton = nullptr;
+  int panel = -1;  // a MainPanel index
 };
 
 // What a player can see and do in the running main scene, and nothing more: buttons are pressed with a
@@ -71,6 +80,11 @@ class Hands {
   // Where a finger can touch the object so that the touch reaches it; none when it is covered there.
   std::optional<Vec2> TouchPoint(GameObject& object);
 
+  // Every upgrade row of the panels, in the order of the tables.
+  const std::vector<UpgradeRow>& UpgradeRows();
+  // The open panel, or -1 when none is.
+  int OpenPanel();
+
   // The managers of the scene.
   GameManager& Manager() { return *gameManager_; }
   Generator& Fight() { return *generator_; }
@@ -96,6 +110,8 @@ class Hands {
   HandsObserver* observer_ = nullptr;
   // Objects looked up by name, kept while they live: the scene's buttons stay for the whole game.
   std::unordered_map<std::string, Handle<GameObject>> found_;
+  std::vector<UpgradeRow> upgradeRows_;
+  bool upgradeRowsFound_ = false;
 };
 
 }  // namespace anvil

@@ -4,10 +4,10 @@
 
 namespace anvil {
 
-std::unique_ptr<Policy> MakePolicy(const std::string& name) {
+std::unique_ptr<Policy> MakePolicy(const std::string& name, bool adverts) {
   if (name == "idle") return std::make_unique<IdlePolicy>();
   if (name == "casual") return std::make_unique<CasualPolicy>();
-  if (name == "greedy") return std::make_unique<GreedyPolicy>();
+  if (name == "greedy") return std::make_unique<GreedyPolicy>(adverts);
   return nullptr;
 }
 

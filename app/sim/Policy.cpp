@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -10,7 +11,12 @@
 #include "board/GameManager.h"
 #include "board/MouseEventEquip.h"
 #include "combat/Generator.h"
+#include "combat/CombatLimits.h"
+#include "combat/PlayerState.h"
 #include "combat/StageManager.h"
+#include "board/MainPanels.h"
+#include "upgrades/UpgradeCurrency.h"
+#include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
 namespace {
@@ -18,13 +24,43 @@ namespace {
 // The tab buttons above the board, by kind.
 constexpr std::array<const char*, KIND_COUNT> kTabButtons = {"WeaponTab", "ShieldTab", "HelmTab", "PetTab"};
 
-// What a person presses on a popup that offers something: take it. Popups not listed are closed with
-// the back key.
-constexpr std::array<std::pair<const char*, const char*>, 3> kPopupAnswers = {{
-    {"EquipPopUp", "EquipPopUpBtn"},
-    {"FirstRewardPopUp", "FirstRewardBtn"},
-    {"BookRewardPop", "BookRewardBtn"},
+// What a person presses on a popup: the button that watches its advert (for a player who watches them),
+// the one that takes what it gives, and the one that closes it. Popups not listed, or without the
+// button wanted, are closed with their close button or the back key.
+struct PopupAnswer {
+  const char* popup;
+  const char* advert;
+  const char* take;
+  const char* close;
+};
+constexpr std::array<PopupAnswer, 13> kPopupAnswers = {{
+    {"EquipPopUp", nullptr, "EquipPopUpBtn", nullptr},
+    {"FirstRewardPopUp", nullptr, "FirstRewardBtn", nullptr},
+    {"BookRewardPop", nullptr, "BookRewardBtn", nullptr},
+    {"RewardPopUp", nullptr, "RewardBtn", nullptr},
+    {"VipRewardPopUp", nullptr, "VipTakeBtn", nullptr},
+    {"ArtifactPopUp", nullptr, "ArtifactPopUpOkBtn", nullptr},
+    {"FirstSkillPopUp", nullptr, "FirstSkillOkBtn", nullptr},
+    {"OffLineRewardPopUp", "OffLineAdBtn", "OffLineGetBtn", nullptr},
+    {"AdsUpLevelPopUp", "AdsUpLevelWatchBtn", nullptr, "AdsUpLevelCloseBtn"},
+    {"AdsResetSkillPopUp", "AdsResetSkillWatchBtn", nullptr, "AdsResetSkillCloseBtn"},
+    {"AdPopUp", "AdYesBtn", nullptr, nullptr},
+    {"BossRewardPop", "BossAdBtn", nullptr, nullptr},
+    {"StagePopUp", nullptr, nullptr, nullptr},
 }};
+
+// The bar buttons that open the upgrade panels.
+const char* PanelButton(int panel) {
+  switch (panel) {
+    case PANEL_WARRIOR_UPGRADE: return "WarriorBtn";
+    case PANEL_FORGE_UPGRADE: return "ForgeBtn";
+    case PANEL_SKILL: return "SkillBtn";
+    default: return nullptr;
+  }
+}
+
+// Upgrades bought in one visit of a panel at most.
+constexpr int kBuysPerVisit = 20;
 
 // How long the effect of a press is watched before the next gesture.
 constexpr double kWatchSeconds = 0.25;
@@ -54,7 +90,13 @@ bool Policy::WaitUntil(Hands& hands, const std::function<bool()>& done, double s
 }
 
 bool Policy::PressAndWatch(Hands& hands, const std::string& name) {
-  if (!hands.Press(name)) return false;
+  GameObject* button = hands.Find(name);
+  return button && PressAndWatch(hands, *button);
+}
+
+bool Policy::PressAndWatch(Hands& hands, GameObject& button) {
+  // The session is over: what was under way stays as it is until the next one.
+  if (SecondsLeft(hands) < kWatchSeconds || !hands.Press(button)) return false;
   hands.Game().Advance(kWatchSeconds);
   return true;
 }
@@ -63,15 +105,27 @@ bool Policy::AnswerPopups(Hands& hands) {
   const std::vector<std::string> open = hands.OpenPopups();
   if (open.empty()) {
     popupLooks_ = 0;
+    advertPopup_.clear();
     return false;
   }
-  for (const std::string& popup : open) {
-    for (const auto& [name, button] : kPopupAnswers) {
-      if (popup == name && PressAndWatch(hands, button)) {
-        popupLooks_ = 0;
-        return true;
-      }
+  const std::string& popup = open.front();
+  const PopupAnswer* answer = nullptr;
+  for (const PopupAnswer& a : kPopupAnswers) {
+    if (popup == a.popup) answer = &a;
+  }
+  // An advert is watched once per offer: an offer still open afterwards is taken or closed.
+  if (answer && answer->advert && WatchesAdverts() && advertPopup_ != popup && hands.CanPress(answer->advert)) {
+    advertPopup_ = popup;
+    return WatchAdvert(hands, answer->advert);
+  }
+  for (const char* button : {answer ? answer->take : nullptr, answer ? answer->close : nullptr}) {
+    if (button && PressAndWatch(hands, button)) {
+      popupLooks_ = 0;
+      return true;
     }
+  }
+  if (GameObject* shown = hands.Find(popup)) {
+    if (GameObject* close = shown->Find("Plate/CloseBtn"); close && PressAndWatch(hands, *close)) return true;
   }
   // Nothing to press: it may still be opening or closing. Seen again, it is closed with the back key.
   if (++popupLooks_ >= kPopupLooksBeforeBack) {
@@ -79,6 +133,25 @@ bool Policy::AnswerPopups(Hands& hands) {
     popupLooks_ = 0;
   }
   return true;
+}
+
+bool Policy::WatchAdvert(Hands& hands, const std::string& name) {
+  // Not begun when the session ends before it would.
+  if (SecondsLeft(hands) < ADVERT_SECONDS + 1.0 || !hands.Press(name)) return false;
+  hands.Game().Advance(ADVERT_SECONDS);
+  return true;
+}
+
+void Policy::StartSession(Hands& hands, double seconds) {
+  sessionStart_ = hands.Game().GetEngine().FrameCount();
+  sessionEnd_ = sessionStart_ + static_cast<uint64_t>(std::llround(seconds / GameSession::STEP));
+  fightMovedAt_ = sessionStart_;
+  outOfReach_.clear();
+}
+
+double Policy::SecondsLeft(Hands& hands) const {
+  const uint64_t now = hands.Game().GetEngine().FrameCount();
+  return now >= sessionEnd_ ? 0.0 : static_cast<double>(sessionEnd_ - now) * GameSession::STEP;
 }
 
 bool Policy::FollowGuide(Hands& hands) {
@@ -151,20 +224,118 @@ bool Policy::ChangeTab(Hands& hands) {
   return PressAndWatch(hands, kTabButtons[static_cast<size_t>(want)]);
 }
 
-bool Policy::GoToNewChapter(Hands& hands) {
-  Generator& fight = hands.Fight();
-  StageManager& stages = hands.Stages();
-  if (fight._special || stages._chapNum <= fight._curChapter) return false;
-  if (!chapterRetry_.Due(hands.Game().GetEngine().FrameCount(), RETRY_FRAMES)) return false;
-  if (!PressAndWatch(hands, "MoreBtn")) return false;
-  if (!PressAndWatch(hands, "MapBtn")) {
-    PressAndWatch(hands, "MoreBtnOpen");
-    return true;
+bool Policy::ChangePocket(Hands& hands) {
+  GameManager& gm = hands.Manager();
+  GameObject* folder = gm._tapForder[static_cast<size_t>(ClampKind(gm._curTap))];
+  if (!folder) return false;
+  // The tiers lying in each pocket; a pocket with two of one tier (below the top) has a pair.
+  std::map<std::pair<int, int>, int> count;
+  const int topTier = hands.Category(gm._curTap)._maxTearLevel;
+  for (size_t i = 0; i < folder->ChildCount(); ++i) {
+    auto* piece = folder->Child(i).GetComponent<MouseEventEquip>();
+    if (!piece || folder->Child(i).CompareTag("ObjPool") || !folder->Child(i).ActiveSelf()) continue;
+    if (piece->pocketNum == gm._curPocket || piece->tearLevel <= 0 || piece->tearLevel >= topTier) continue;
+    if (++count[{piece->pocketNum, piece->tearLevel}] == 2) {
+      return PressAndWatch(hands, "Pocket" + std::to_string(piece->pocketNum));
+    }
   }
-  PressAndWatch(hands, "Chapter" + std::to_string(stages._chapNum) + "Btn");
-  PressAndWatch(hands, "ChapterStartBtn");
-  PressAndWatch(hands, "Canvas/Panels/MapPanel/BackBtn");
+  return false;
+}
+
+bool Policy::CanPay(Hands& hands, const UpgradeRow& row) {
+  return row.row->_price <= Balance(&hands.Manager(), row.row->Currency());
+}
+
+bool Policy::Available(const UpgradeRow& row) const { return row.row->Buyable() && !outOfReach_.count(row.key); }
+
+void Policy::ClosePanel(Hands& hands) {
+  const int panel = hands.OpenPanel();
+  if (panel < 0) return;
+  if (GameObject* back = hands.Manager()._panel[static_cast<size_t>(panel)]->Find("BackBtn")) PressAndWatch(hands, *back);
+}
+
+bool Policy::BuyUpgrades(Hands& hands, bool adverts) {
+  UpgradeChoice choice = ChooseUpgrade(hands, adverts);
+  if (!choice.row) return false;
+  const int panel = choice.row->panel;
+  const char* bar = PanelButton(panel);
+  if (!bar || !PressAndWatch(hands, bar)) {
+    outOfReach_.insert(choice.row->key);
+    return false;
+  }
+  for (int visit = 0; visit < kBuysPerVisit && choice.row && choice.row->panel == panel; ++visit) {
+    WarriorUpgrade& row = *choice.row->row;
+    const int before = row._curLevel;
+    if (!PressAndWatch(hands, *choice.row->buyButton)) {
+      outOfReach_.insert(choice.row->key);
+    } else if (choice.advert) {
+      // Short of the price, the row offers a free level for an advert.
+      AnswerPopups(hands);
+      break;
+    } else if (row._curLevel > before) {
+      ++tally_.upgradesBought;
+    }
+    choice = ChooseUpgrade(hands, false);
+  }
+  // A popup the purchase opened (the first skill) is answered before the panel is closed.
+  for (int tries = 0; tries < kPopupLooksBeforeBack + 1 && AnswerPopups(hands); ++tries) {
+  }
+  ClosePanel(hands);
   return true;
+}
+
+bool Policy::OpenMap(Hands& hands) {
+  if (!PressAndWatch(hands, "MoreBtn")) return false;
+  if (PressAndWatch(hands, "MapBtn")) return true;
+  PressAndWatch(hands, "MoreBtnOpen");
+  return false;
+}
+
+bool Policy::CloseStrayPanel(Hands& hands) {
+  if (hands.OpenPanel() < 0) return false;
+  ClosePanel(hands);
+  return true;
+}
+
+bool Policy::StartChapter(Hands& hands, int chapter) {
+  if (!OpenMap(hands)) return false;
+  // The chapter's popup starts it; without one, the map's own start button does.
+  if (PressAndWatch(hands, "Chapter" + std::to_string(chapter) + "Btn") && !PressAndWatch(hands, "StageStartBtn")) {
+    PressAndWatch(hands, "ChapterStartBtn");
+  }
+  for (int tries = 0; tries < kPopupLooksBeforeBack + 1 && AnswerPopups(hands); ++tries) {
+  }
+  ClosePanel(hands);
+  return true;
+}
+
+bool Policy::PickChapter(Hands& hands) {
+  Generator& fight = hands.Fight();
+  if (fight._special) return false;
+  const uint64_t now = hands.Game().GetEngine().FrameCount();
+  const std::array<int, 3> seen = {fight._curChapter, fight._curStage, fight._curMonKillCount};
+  if (seen != fightSeen_) {
+    fightSeen_ = seen;
+    fightMovedAt_ = now;
+  }
+  const int current = std::clamp(fight._curChapter, 1, CHAPTER_COUNT);
+  const double damage = hands.Warrior()._totalDamage;
+  if (current > 1 && now - fightMovedAt_ >= STUCK_FRAMES) {
+    givenUpAt_[static_cast<size_t>(current)] = damage;
+    fightMovedAt_ = now;
+    return StartChapter(hands, current - 1);
+  }
+  int target = current;
+  for (int chapter = std::min(hands.Stages()._chapNum, CHAPTER_COUNT); chapter > current; --chapter) {
+    const double givenUp = givenUpAt_[static_cast<size_t>(chapter)];
+    if (givenUp <= 0.0 || damage >= 2.0 * givenUp) {
+      target = chapter;
+      break;
+    }
+  }
+  if (target == current || !chapterRetry_.Due(now, RETRY_FRAMES)) return false;
+  fightMovedAt_ = now;
+  return StartChapter(hands, target);
 }
 
 }  // namespace anvil

@@ -1,10 +1,13 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/sim/Hands.h"
+#include "combat/CombatLimits.h"
 
 namespace anvil {
 
@@ -15,12 +18,11 @@ enum class Turn {
   Leave,   // the player closes the game for this session
 };
 
-// How the bots see their sessions and what they have done, for the rows of a run.
+// What a bot has done, for the rows of a run.
 struct PlayTally {
   long long makesSpent = 0;
   long long merges = 0;
   long long upgradesBought = 0;
-  long long advertsWatched = 0;
 };
 
 // A thing a player tries now and then: after a try, not again for a while.
@@ -34,6 +36,12 @@ class Retry {
   uint64_t at_ = 0;
 };
 
+// An upgrade a policy has chosen: the row, and whether it is to be had for an advert instead of paid.
+struct UpgradeChoice {
+  const UpgradeRow* row = nullptr;
+  bool advert = false;
+};
+
 // A way of playing: each look at the screen does at most one thing, as a person would, through the
 // hands only. The habits every player shares are here; the policies pick which of them they follow.
 class Policy {
@@ -42,18 +50,24 @@ class Policy {
 
   // The policy's name on the command line.
   virtual std::string Name() const = 0;
-  // The game was just opened (or brought back) for a session.
-  virtual void StartSession(Hands& hands) { sessionStart_ = hands.Game().GetEngine().FrameCount(); }
+  // The game was just opened (or brought back) for a session of `seconds`.
+  virtual void StartSession(Hands& hands, double seconds);
   // One look at the screen.
   virtual Turn Play(Hands& hands) = 0;
   // Seconds until the next look, after a look that came to `turn`.
   virtual double Pause(Turn turn) const { return turn == Turn::Acted ? 1.0 : 3.0; }
+  // True for a player who watches the adverts the game offers.
+  virtual bool WatchesAdverts() const { return false; }
 
   // What the policy has done so far.
   const PlayTally& Tally() const { return tally_; }
 
+  // How long a player is busy with one advert.
+  static constexpr double ADVERT_SECONDS = 30.0;
+
  protected:
-  // Takes what the open popups offer, or closes them; true when one was open.
+  // Takes what the open popups offer (adverts too, for a player who watches them), or closes them; true
+  // when one was open.
   bool AnswerPopups(Hands& hands);
   // Follows the first-play guide's forge button while it shows.
   bool FollowGuide(Hands& hands);
@@ -66,29 +80,66 @@ class Policy {
   bool Forge(Hands& hands);
   // Changes to the tab a balanced player would forge on next: room left, the lowest best tier.
   bool ChangeTab(Hands& hands);
-  // Opens the map and starts the highest chapter opened, when it is not the one being fought.
-  bool GoToNewChapter(Hands& hands);
+  // Changes to another open pocket of the tab when a pair waits there and none on screen.
+  bool ChangePocket(Hands& hands);
+  // Closes a panel left open (a session that ended in the middle of a visit).
+  bool CloseStrayPanel(Hands& hands);
+  // Moves to the highest chapter opened when it is not the one fought in, and back a chapter when nothing
+  // has died for a while: a chapter given up is tried again once the warrior hits twice as hard.
+  bool PickChapter(Hands& hands);
+  // Starts chapter `chapter` from the map.
+  bool StartChapter(Hands& hands, int chapter);
+  // Opens the map through the "more" menu; false (the menu closed again) when it did not open.
+  bool OpenMap(Hands& hands);
+  // Closes the open panel with its close button.
+  void ClosePanel(Hands& hands);
+  // Buys the upgrades ChooseUpgrade picks: opens the row's panel, buys while the choice stays on that
+  // panel, closes it again. With `adverts`, a choice may be a free level for an advert. True when a panel
+  // was opened.
+  bool BuyUpgrades(Hands& hands, bool adverts = false);
+  // The upgrade to have now, or none (the default buys nothing); a free level for an advert only when
+  // `adverts` allows it.
+  virtual UpgradeChoice ChooseUpgrade(Hands& hands, bool adverts) { return {}; }
 
+  // True when the balance of the row's currency covers its price.
+  static bool CanPay(Hands& hands, const UpgradeRow& row);
+  // True for a row worth looking at: buyable, and not found out of reach earlier this session.
+  bool Available(const UpgradeRow& row) const;
   // Presses and lets the press's effect show (a press animation, a panel opening); false when the
   // button could not be pressed.
   bool PressAndWatch(Hands& hands, const std::string& name);
+  bool PressAndWatch(Hands& hands, GameObject& button);
+  // Presses an advert button and watches the advert to its end.
+  bool WatchAdvert(Hands& hands, const std::string& name);
   // Runs frames a few at a time until `done` holds or `seconds` passed; true when it held.
   bool WaitUntil(Hands& hands, const std::function<bool()>& done, double seconds);
-  // Seconds of this session so far.
+  // Seconds of this session so far, and left.
   double SessionSeconds(Hands& hands) const;
+  double SecondsLeft(Hands& hands) const;
 
   PlayTally tally_;
   // A map visit that did not change what is fought is tried again after five minutes of play.
   static constexpr uint64_t RETRY_FRAMES = 5 * 60 * 60;
+  // A chapter in which nothing has died for two minutes of play is given up.
+  static constexpr uint64_t STUCK_FRAMES = 2 * 60 * 60;
 
  private:
   uint64_t sessionStart_ = 0;
+  uint64_t sessionEnd_ = 0;
   int popupLooks_ = 0;
+  // The fight as last seen (chapter, stage, kills) and the frame at which it last moved on.
+  std::array<int, 3> fightSeen_{};
+  uint64_t fightMovedAt_ = 0;
+  // The warrior's damage when each chapter was given up; 0 for never.
+  std::array<double, CHAPTER_COUNT + 1> givenUpAt_{};
+  std::string advertPopup_;
   Retry chapterRetry_;
+  // Rows whose buy button could not be pressed this session (locked, at the top).
+  std::set<std::string> outOfReach_;
 };
 
-// The policies by name: "idle", "casual", "greedy".
-std::unique_ptr<Policy> MakePolicy(const std::string& name);
+// The policies by name: "idle", "casual", "greedy"; `adverts` lets the greedy player watch adverts.
+std::unique_ptr<Policy> MakePolicy(const std::string& name, bool adverts);
 // The names MakePolicy knows, in the order the help lists them.
 const std::vector<std::string>& PolicyNames();
 

@@ -1,6 +1,7 @@
 #include "app/sim/SimRun.h"
 
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <thread>
 
@@ -79,19 +80,25 @@ void RemovePartials(const OutputFolder& out) {
   }
 }
 
-// One line per chapter some run reached: when, in days.
+// One line per chapter: when the map opened it and when its first stage was cleared, in days.
 void Recap(const nlohmann::json& summary, std::ostream& out) {
   const int runs = summary.at("runs").get<int>();
   out << runs << (runs == 1 ? " run of " : " runs of ") << summary.at("days").get<int>() << " days ("
       << summary.at("policy").get<std::string>() << ")\n";
   for (const auto& c : summary.at("chapters")) {
-    const int reaching = c.at("runsReaching").get<int>();
-    out << "  chapter " << c.at("chapter").get<int>() << ": ";
-    if (reaching == 0) {
-      out << "not reached\n";
-      continue;
+    out << "  chapter " << c.at("chapter").get<int>();
+    for (const char* what : {"opened", "reached"}) {
+      const auto& m = c.at(what);
+      const int runs = m.at("runsReaching").get<int>();
+      out << (what[0] == 'o' ? ": " : ", ") << what << " ";
+      if (runs == 0) {
+        out << "never";
+      } else {
+        out << "on day " << std::fixed << std::setprecision(1) << m.at("days").at("median").get<double>()
+            << std::defaultfloat << " (median of " << runs << ")";
+      }
     }
-    out << "day " << c.at("days").at("median").get<double>() << " (median of " << reaching << ")\n";
+    out << "\n";
   }
 }
 

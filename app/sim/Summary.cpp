@@ -49,6 +49,10 @@ nlohmann::json AtEnd(const std::vector<std::vector<PlayMinute>>& runs, const std
 
 }  // namespace
 
+bool Reached(const PlayMinute& row, int chapter) {
+  return row.chapter > chapter || (row.chapter == chapter && row.stage >= 2);
+}
+
 Spread SpreadOf(std::vector<double> values) {
   Spread s;
   s.count = static_cast<int>(values.size());
@@ -75,9 +79,10 @@ nlohmann::json Summarize(const SimOptions& options, const std::vector<std::vecto
 
   nlohmann::json chapters = nlohmann::json::array();
   for (int chapter = 2; chapter <= CHAPTER_COUNT; ++chapter) {
-    nlohmann::json m = Milestone(runs, [chapter](const PlayMinute& r) { return r.chapter >= chapter; });
-    m["chapter"] = chapter;
-    chapters.push_back(std::move(m));
+    chapters.push_back(
+        {{"chapter", chapter},
+         {"opened", Milestone(runs, [chapter](const PlayMinute& r) { return r.chaptersOpen >= chapter; })},
+         {"reached", Milestone(runs, [chapter](const PlayMinute& r) { return Reached(r, chapter); })}});
   }
   out["chapters"] = chapters;
 

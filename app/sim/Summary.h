@@ -27,8 +27,13 @@ std::optional<size_t> FirstRow(const std::vector<PlayMinute>& rows, Reached reac
   return std::nullopt;
 }
 
+// True once the row's player has cleared the first stage of `chapter` (or fights beyond it): a chapter
+// entered and lost at once does not count as reached.
+bool Reached(const PlayMinute& row, int chapter);
+
 // The summary across the runs (each a run's rows): when each chapter and each tier of every kind was
-// first reached, in days on the clock and in minutes of play, and where the runs ended.
+// first reached (a chapter also when the map opened it), in days on the clock and in minutes of play, and
+// where the runs ended.
 nlohmann::json Summarize(const SimOptions& options, const std::vector<std::vector<PlayMinute>>& runs);
 
 }  // namespace anvil

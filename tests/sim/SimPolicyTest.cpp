@@ -11,12 +11,14 @@
 #include "board/MouseEventEquip.h"
 #include "tests/TestFolder.h"
 #include "ui/CautionPopups.h"
+#include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
 namespace {
 
-SimOptions ShortCampaign(const std::string& policy, int sessions = 2, int minutes = 4) {
+SimOptions ShortCampaign(const std::string& policy, int sessions = 2, int minutes = 4, bool adverts = false) {
   SimOptions options;
+  options.adverts = adverts;
   options.days = 1;
   options.sessionsPerDay = sessions;
   options.sessionMinutes = minutes;
@@ -28,10 +30,19 @@ SimOptions ShortCampaign(const std::string& policy, int sessions = 2, int minute
 // Checks every gesture against what the game shows at that moment.
 class Auditor : public HandsObserver {
  public:
-  explicit Auditor(Hands& hands) : hands_(hands) {}
+  Auditor(Hands& hands, bool adverts) : hands_(hands), adverts_(adverts) {}
 
   void BeforePress(GameObject& button) override {
     ++presses;
+    for (const UpgradeRow& row : hands_.UpgradeRows()) {
+      if (row.buyButton != &button) continue;
+      ++buys;
+      const double balance = row.row->Currency() == UpgradeCurrency::Coin ? hands_.Manager().Coin() : hands_.Manager().Diamond();
+      if (balance >= row.row->_price) continue;
+      // Short of the price, a press only asks for the row's free-level advert, by a player who watches them.
+      if (!adverts_) faults.push_back("upgrade " + row.key + " pressed without the money");
+      if (row.row->AdsNum() == 0) faults.push_back("upgrade " + row.key + " pressed short of money with no advert offer");
+    }
     // With no makes left the anvil asks for an advert instead of forging: a bot forging presses it only
     // with makes in hand.
     if (button.Name() == "MakeBtn" && hands_.Manager().CurMakeNum() <= 0) faults.push_back("anvil pressed with no makes");
@@ -56,21 +67,29 @@ class Auditor : public HandsObserver {
 
   int presses = 0;
   int drops = 0;
+  int buys = 0;
   std::vector<std::string> faults;
 
  private:
   Hands& hands_;
+  bool adverts_;
 };
 
 // The cautions the game shows for something a player could not do.
 const std::set<int> kRefusals = {CAUTION_NOT_ENOUGH_COINS, CAUTION_NOT_ENOUGH_DIAMONDS, CAUTION_TAB_FULL, CAUTION_BAG_FULL,
                                  CAUTION_POCKET_CLOSED};
 
-class SimPolicies : public ::testing::TestWithParam<const char*> {};
+struct Player {
+  const char* policy;
+  bool adverts;
+};
+
+class SimPolicies : public ::testing::TestWithParam<Player> {};
 
 TEST_P(SimPolicies, NeverDoWhatAPlayerCouldNot) {
-  Campaign campaign(ShortCampaign(GetParam()), 3, test::FreshTestFolder("sim-audit"));
-  Auditor auditor(campaign.GetHands());
+  const Player player = GetParam();
+  Campaign campaign(ShortCampaign(player.policy, 2, 4, player.adverts), 3, test::FreshTestFolder("sim-audit"));
+  Auditor auditor(campaign.GetHands(), player.adverts);
   campaign.GetHands().SetObserver(&auditor);
   std::vector<PlayMinute> rows;
   campaign.Play([&rows](const PlayMinute& r) { rows.push_back(r); });
@@ -79,8 +98,9 @@ TEST_P(SimPolicies, NeverDoWhatAPlayerCouldNot) {
     EXPECT_EQ(kRefusals.count(number), 0u) << "the game refused a gesture " << count << " times with caution " << number;
   }
   const PlayTally& tally = campaign.GetPolicy().Tally();
-  if (std::string(GetParam()) == "idle") {
+  if (std::string(player.policy) == "idle") {
     EXPECT_EQ(auditor.drops, 0);
+    EXPECT_EQ(auditor.buys, 0);
     EXPECT_EQ(tally.makesSpent, 0);
     EXPECT_EQ(rows.size(), 2u);  // it leaves each session after a minute
   } else {
@@ -91,10 +111,22 @@ TEST_P(SimPolicies, NeverDoWhatAPlayerCouldNot) {
     EXPECT_EQ(rows.size(), 8u);
     EXPECT_GE(rows.back().bestTier[KIND_WEAPON], 4);
     EXPECT_EQ(rows.back().merges, tally.merges);
+    EXPECT_GT(tally.upgradesBought, 0);
+    EXPECT_EQ(rows.back().upgradesBought, tally.upgradesBought);
+  }
+  if (player.adverts) {
+    EXPECT_GT(rows.back().advertsWatched, 0);
+  } else {
+    EXPECT_EQ(rows.back().advertsWatched, 0);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPolicy, SimPolicies, ::testing::Values("idle", "casual", "greedy"));
+INSTANTIATE_TEST_SUITE_P(EveryPolicy, SimPolicies,
+                         ::testing::Values(Player{"idle", false}, Player{"casual", false}, Player{"greedy", false},
+                                           Player{"greedy", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.policy) + (info.param.adverts ? "WithAdverts" : "");
+                         });
 
 std::vector<std::string> Lines(const std::string& policy, uint64_t seed) {
   Campaign campaign(ShortCampaign(policy, 2, 3), seed, test::FreshTestFolder("sim-seed-" + std::to_string(seed)));

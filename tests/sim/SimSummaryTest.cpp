@@ -34,11 +34,13 @@ TEST(SimSpread, MedianQuartilesAndEnds) {
   EXPECT_EQ(SpreadOf({}).count, 0);
 }
 
-PlayMinute Row(long long minute, double days, int chapter, int weapon, double coin) {
+PlayMinute Row(long long minute, double days, int chapter, int stage, int weapon, double coin) {
   PlayMinute r;
   r.minute = minute;
   r.days = days;
   r.chapter = chapter;
+  r.stage = stage;
+  r.chaptersOpen = chapter;
   r.bestTier = {weapon, 1, 1, 1};
   r.coin = coin;
   r.clock = "2024-03-04T08:01:00";
@@ -46,11 +48,12 @@ PlayMinute Row(long long minute, double days, int chapter, int weapon, double co
 }
 
 TEST(SimSummary, CountsOnlyTheRunsThatReachAChapterOrATier) {
-  // Three runs: one reaches chapter 2 on day 1, one on day 3, one never; weapon tier 3 is reached by one.
-  const std::vector<std::vector<PlayMinute>> runs = {
-      {Row(1, 0.5, 1, 2, 10), Row(2, 1.0, 2, 2, 20), Row(3, 2.0, 2, 3, 30)},
-      {Row(1, 0.5, 1, 1, 5), Row(2, 1.0, 1, 2, 6), Row(3, 3.0, 2, 2, 7)},
-      {Row(1, 0.5, 1, 1, 1), Row(2, 1.0, 1, 1, 2), Row(3, 3.0, 1, 1, 3)},
+  // Three runs. The first enters chapter 2 at minute 2 and clears its first stage at minute 3; the second
+  // opens it at minute 3 but never clears a stage there; the third never opens it. Weapon tier 3: one run.
+  std::vector<std::vector<PlayMinute>> runs = {
+      {Row(1, 0.5, 1, 3, 2, 10), Row(2, 1.0, 2, 1, 2, 20), Row(3, 2.0, 2, 2, 3, 30)},
+      {Row(1, 0.5, 1, 1, 1, 5), Row(2, 1.0, 1, 2, 2, 6), Row(3, 3.0, 2, 1, 2, 7)},
+      {Row(1, 0.5, 1, 1, 1, 1), Row(2, 1.0, 1, 1, 1, 2), Row(3, 3.0, 1, 1, 1, 3)},
   };
   SimOptions options;
   options.policy = "casual";
@@ -58,12 +61,16 @@ TEST(SimSummary, CountsOnlyTheRunsThatReachAChapterOrATier) {
   const nlohmann::json summary = Summarize(options, runs);
   const auto& chapter2 = summary.at("chapters").at(0);
   EXPECT_EQ(chapter2.at("chapter"), 2);
-  EXPECT_EQ(chapter2.at("runsReaching"), 2);
-  EXPECT_DOUBLE_EQ(chapter2.at("days").at("median").get<double>(), 2.0);
-  EXPECT_DOUBLE_EQ(chapter2.at("days").at("min").get<double>(), 1.0);
-  EXPECT_DOUBLE_EQ(chapter2.at("days").at("max").get<double>(), 3.0);
-  EXPECT_DOUBLE_EQ(chapter2.at("playMinutes").at("median").get<double>(), 2.5);
-  EXPECT_EQ(summary.at("chapters").at(1).at("runsReaching"), 0);
+  const auto& opened = chapter2.at("opened");
+  EXPECT_EQ(opened.at("runsReaching"), 2);
+  EXPECT_DOUBLE_EQ(opened.at("days").at("median").get<double>(), 2.0);
+  EXPECT_DOUBLE_EQ(opened.at("days").at("min").get<double>(), 1.0);
+  EXPECT_DOUBLE_EQ(opened.at("days").at("max").get<double>(), 3.0);
+  EXPECT_DOUBLE_EQ(opened.at("playMinutes").at("median").get<double>(), 2.5);
+  const auto& reached = chapter2.at("reached");
+  EXPECT_EQ(reached.at("runsReaching"), 1);
+  EXPECT_DOUBLE_EQ(reached.at("days").at("median").get<double>(), 2.0);
+  EXPECT_EQ(summary.at("chapters").at(1).at("opened").at("runsReaching"), 0);
 
   const auto& weapon = summary.at("tiers").at("weapon");
   ASSERT_EQ(weapon.size(), 2u);  // tiers 2 and 3: no run went higher
@@ -78,13 +85,19 @@ TEST(SimSummary, CountsOnlyTheRunsThatReachAChapterOrATier) {
   EXPECT_EQ(summary.at("runs"), 3);
 }
 
+TEST(SimSummary, AChapterIsReachedWhenItsFirstStageIsCleared) {
+  EXPECT_FALSE(Reached(Row(1, 0, 2, 1, 1, 0), 2));
+  EXPECT_TRUE(Reached(Row(1, 0, 2, 2, 1, 0), 2));
+  EXPECT_TRUE(Reached(Row(1, 0, 3, 1, 1, 0), 2));
+  EXPECT_FALSE(Reached(Row(1, 0, 1, 9, 1, 0), 2));
+}
+
 TEST(SimRows, ARowReadsBackAsWritten) {
   const auto folder = test::FreshTestFolder("sim-rows");
-  PlayMinute r = Row(42, 1.25, 3, 17, 1.2345678901234567e40);
+  PlayMinute r = Row(42, 1.25, 3, 12, 17, 1.2345678901234567e40);
   r.diamond = 99.5;
   r.day = 2;
   r.session = 4;
-  r.stage = 12;
   r.chaptersOpen = 4;
   r.bestTier = {17, 16, 15, 9};
   r.warriorLevel = 31;
@@ -107,7 +120,7 @@ TEST(SimRows, ABrokenRowIsNamedByFileAndLine) {
   const auto folder = test::FreshTestFolder("sim-rows");
   {
     std::ofstream out(folder / "run.csv");
-    out << PlayMinuteHeader() << "\n" << PlayMinuteLine(Row(1, 0.1, 1, 1, 0)) << "\n1,2,3\n";
+    out << PlayMinuteHeader() << "\n" << PlayMinuteLine(Row(1, 0.1, 1, 1, 1, 0)) << "\n1,2,3\n";
   }
   try {
     ReadPlayMinutes(folder / "run.csv");
