@@ -10,6 +10,7 @@ namespace anvil {
 
 class Engine;
 class GameObject;
+class LayoutPass;
 
 // A behaviour on a scene object. The engine calls its moments, the game never does: creation (once, when
 // the object is first active), enable (each time it becomes active and enabled), first frame (once, before
@@ -52,9 +53,11 @@ class Component : public EventOwner {
   // A named operation called by an animation clip of the object's animator.
   virtual void OnAnimationEvent(std::string_view name) {}
 
-  // Interface elements that take touches override these (see TouchInput).
+  // Interface elements that take touches override these (see TouchInput); the second hit test shares the
+  // layouts resolved for the other elements of the same touch.
   virtual bool IsUiTouchTarget() const { return false; }
   virtual bool UiHitTest(Vec2 world) const { return false; }
+  virtual bool UiHitTest(Vec2 world, LayoutPass& pass) const { return UiHitTest(world); }
 
   // Bits of the per-frame moments this component wants; passive components clear them so the frame
   // loop skips them.

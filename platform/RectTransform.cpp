@@ -62,7 +62,10 @@ void RectTransform::Stretch(Vec2 offsetMin, Vec2 offsetMax) {
   SetOffsets(offsetMin, offsetMax);
 }
 
-RectTransform::Layout RectTransform::Resolve() const {
+RectTransform::Layout RectTransform::Resolve(LayoutPass* pass) const {
+  if (pass) {
+    if (auto it = pass->resolved_.find(this); it != pass->resolved_.end()) return it->second.layout;
+  }
   const GameObject& self = gameObject();
   const Camera& camera = Camera::Of(self.GetEngine());
   const Rect view = camera.ViewRect();
@@ -70,11 +73,20 @@ RectTransform::Layout RectTransform::Resolve() const {
   const Layout screen{
       viewCenter, {1.0f, 1.0f}, {view.x - viewCenter.x, view.y - viewCenter.y, view.width, view.height}};
 
-  if (const Canvas* canvas = self.GetComponent<Canvas>(); canvas && canvas->IsRoot()) return screen;
+  const Canvas* own = self.GetComponent<Canvas>();
+  if (own && own->IsRoot()) {
+    if (pass) pass->resolved_[this] = {screen, own};
+    return screen;
+  }
 
   const GameObject* parentObject = self.Parent();
   const RectTransform* parent = parentObject ? parentObject->GetComponent<RectTransform>() : nullptr;
-  const Layout outer = parent ? parent->Resolve() : screen;
+  const Layout outer = parent ? parent->Resolve(pass) : screen;
+
+  // The nearest canvas: this object's, else the one its parent element already found.
+  const Canvas* canvas = own;
+  if (!canvas && pass && parent) canvas = pass->resolved_.at(parent).canvas;
+  if (!canvas) canvas = Canvas::Of(self);
 
   // The element's rectangle in the parent's pivot coordinates.
   Vec2 min;
@@ -86,7 +98,14 @@ RectTransform::Layout RectTransform::Resolve() const {
     min = {std::min(a.x, b.x), std::min(a.y, b.y)};
     max = {std::max(a.x, b.x), std::max(a.y, b.y)};
   } else {
-    const float k = Canvas::WorldPerUnitAt(self);
+    float k = 1.0f / camera.PixelsPerUnit();
+    if (canvas && pass) {
+      auto [at, added] = pass->worldPerUnit_.try_emplace(canvas, 0.0f);
+      if (added) at->second = canvas->WorldPerUnit();
+      k = at->second;
+    } else if (canvas) {
+      k = canvas->WorldPerUnit();
+    }
     const Vec2 base{outer.local.x, outer.local.y};
     const Vec2 span{outer.local.width, outer.local.height};
     min = base + anchorMin_ * span + OffsetMin() * k;
@@ -97,17 +116,21 @@ RectTransform::Layout RectTransform::Resolve() const {
   layout.origin = outer.origin + pivotPoint * outer.scale;
   layout.scale = outer.scale * self.LocalScale();
   layout.local = {min.x - pivotPoint.x, min.y - pivotPoint.y, max.x - min.x, max.y - min.y};
+  if (pass) pass->resolved_[this] = {layout, canvas};
   return layout;
 }
 
-Rect RectTransform::WorldRect() const {
-  const Layout l = Resolve();
+Rect RectTransform::ToWorld(const Layout& l) {
   const Vec2 a = l.origin + Vec2{l.local.x, l.local.y} * l.scale;
   const Vec2 b = l.origin + Vec2{l.local.x + l.local.width, l.local.y + l.local.height} * l.scale;
   const float x0 = std::min(a.x, b.x);
   const float y0 = std::min(a.y, b.y);
   return {x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0};
 }
+
+Rect RectTransform::WorldRect() const { return ToWorld(Resolve()); }
+
+Rect RectTransform::WorldRect(LayoutPass& pass) const { return ToWorld(Resolve(&pass)); }
 
 Vec2 RectTransform::WorldPivot() const { return Resolve().origin; }
 

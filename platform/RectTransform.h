@@ -1,10 +1,36 @@
 #pragma once
+#include <unordered_map>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
 
 namespace anvil {
 
+class Canvas;
 class Engine;
+class RectTransform;
+
+// A resolved element: world point = origin + local * scale, for points relative to the pivot; `local` is
+// the rectangle in those coordinates.
+struct RectLayout {
+  Vec2 origin;
+  Vec2 scale;
+  Rect local;
+};
+
+// The layouts of one pass over many elements (the hit tests of one touch): an element's parents and
+// canvas are resolved once for all the elements under them. Valid while no layout, scale, parent or
+// camera changes: make one per pass.
+class LayoutPass {
+ private:
+  friend class RectTransform;
+  struct Resolved {
+    RectLayout layout;
+    const Canvas* canvas;  // the nearest canvas at or above the element
+  };
+  std::unordered_map<const RectTransform*, Resolved> resolved_;
+  std::unordered_map<const Canvas*, float> worldPerUnit_;
+};
 
 // The layout of an interface element inside its parent's rectangle. Anchors are fractions (0..1) of the
 // parent rectangle; the element's corners are the anchor points moved by the offsets, in canvas units
@@ -13,7 +39,8 @@ class Engine;
 // local scale scales the element and everything under it around the pivot. The parent rectangle is that
 // of the parent object's RectTransform; a root Canvas, or an element whose parent has no RectTransform,
 // sits on the camera's view, and an object with a SafeArea on the camera's safe area. Rectangles are
-// computed on demand, nothing is cached; the object's position is kept at the pivot (see SyncTransform).
+// computed on demand and kept only for the length of one Pass; the object's position is kept at the pivot
+// (see SyncTransform).
 class RectTransform : public Component {
  public:
   // A 100 x 100 element centred on its parent.
@@ -47,6 +74,8 @@ class RectTransform : public Component {
 
   // The element's rectangle in world units, scales included.
   Rect WorldRect() const;
+  // The same, with what `pass` already resolved (and adding to it).
+  Rect WorldRect(LayoutPass& pass) const;
   // The pivot point in world units.
   Vec2 WorldPivot() const;
   // True when the world point lies inside the element's rectangle (the hit test of images and buttons).
@@ -63,14 +92,9 @@ class RectTransform : public Component {
   void OnEnable() override { PlaceObject(); }
 
  private:
-  // World point = origin + local * scale, for points relative to the pivot; `local` is the rectangle in
-  // those coordinates.
-  struct Layout {
-    Vec2 origin;
-    Vec2 scale;
-    Rect local;
-  };
-  Layout Resolve() const;
+  using Layout = RectLayout;
+  Layout Resolve(LayoutPass* pass = nullptr) const;
+  static Rect ToWorld(const Layout& l);
   void PlaceObject() const;
 
   Vec2 anchorMin_{0.5f, 0.5f};

@@ -4,6 +4,7 @@
 
 #include "platform/CircleCollider.h"
 #include "platform/Engine.h"
+#include "platform/RectTransform.h"
 
 namespace anvil {
 
@@ -45,8 +46,9 @@ CircleCollider* TouchInput::TopmostCollider(Engine& engine, Vec2 world) {
 Component* TouchInput::TopmostUi(Engine& engine, Vec2 world) {
   Component* best = nullptr;
   int bestOrder = 0;
+  LayoutPass pass;
   for (Component* c : engine.LiveComponents()) {
-    if (!c->IsUiTouchTarget() || !c->UiHitTest(world)) continue;
+    if (!c->IsUiTouchTarget() || !c->UiHitTest(world, pass)) continue;
     const int order = c->SortingOrder();
     if (!best || order >= bestOrder) {
       best = c;

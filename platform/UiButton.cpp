@@ -33,6 +33,11 @@ bool Button::UiHitTest(Vec2 world) const {
   return rect && rect->Contains(world);
 }
 
+bool Button::UiHitTest(Vec2 world, LayoutPass& pass) const {
+  const auto* rect = gameObject().GetComponent<RectTransform>();
+  return rect && rect->WorldRect(pass).Contains(world);
+}
+
 Button* Button::Receiver(Component* element) {
   if (auto* button = dynamic_cast<Button*>(element)) return button;
   if (auto* image = dynamic_cast<Image*>(element)) return image->TouchReceiver();

@@ -41,6 +41,7 @@ class Button : public Component {
   // Touch routing: the button takes every touch inside its rectangle.
   bool IsUiTouchTarget() const override { return true; }
   bool UiHitTest(Vec2 world) const override;
+  bool UiHitTest(Vec2 world, LayoutPass& pass) const override;
   // Touch moments from TouchInput or from an image handing its touches on.
   void OnTouchDown(Vec2 world) override;
   void OnTouchDrag(Vec2 world) override;

@@ -37,6 +37,11 @@ bool Image::UiHitTest(Vec2 world) const {
   return rect && rect->Contains(world);
 }
 
+bool Image::UiHitTest(Vec2 world, LayoutPass& pass) const {
+  const auto* rect = gameObject().GetComponent<RectTransform>();
+  return rect && rect->WorldRect(pass).Contains(world);
+}
+
 Button* Image::TouchReceiver() const {
   for (const GameObject* o = &gameObject(); o; o = o->Parent()) {
     if (auto* button = o->GetComponent<Button>(); button && button->IsActiveAndEnabled()) return button;

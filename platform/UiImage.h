@@ -65,6 +65,7 @@ class Image : public Component {
   // Touch routing: a raycast target takes the touches inside its rectangle.
   bool IsUiTouchTarget() const override { return raycastTarget_; }
   bool UiHitTest(Vec2 world) const override;
+  bool UiHitTest(Vec2 world, LayoutPass& pass) const override;
   // Touch moments, handed on to the receiving button if there is one.
   void OnTouchDown(Vec2 world) override;
   void OnTouchDrag(Vec2 world) override;

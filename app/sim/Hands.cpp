@@ -73,11 +73,11 @@ GameObject* Hands::Find(const std::string& name) {
 
 bool Hands::Reaches(GameObject& object, Vec2 at) {
   Engine& engine = game_.GetEngine();
-  Component* ui = TouchInput::TopmostUi(engine, at);
-  if (auto* button = object.GetComponent<Button>()) return ui && Button::Receiver(ui) == button;
-  if (ui) return false;
+  if (auto* button = object.GetComponent<Button>()) return Button::Receiver(TouchInput::TopmostUi(engine, at)) == button;
+  // Touches go to the interface first: a piece is reached where it is the topmost collider and no
+  // interface element lies over it.
   CircleCollider* top = TouchInput::TopmostCollider(engine, at);
-  return top && &top->gameObject() == &object;
+  return top && &top->gameObject() == &object && !TouchInput::TopmostUi(engine, at);
 }
 
 std::optional<Vec2> Hands::TouchPoint(GameObject& object) {

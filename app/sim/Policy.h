@@ -93,9 +93,9 @@ class Policy {
   bool OpenMap(Hands& hands);
   // Closes the open panel with its close button.
   void ClosePanel(Hands& hands);
-  // Buys the upgrades ChooseUpgrade picks: opens the row's panel, buys while the choice stays on that
-  // panel, closes it again. With `adverts`, a choice may be a free level for an advert. True when a panel
-  // was opened.
+  // Buys the upgrades ChooseUpgrade picks, at most once a minute: opens the row's panel, buys while the
+  // choice stays on that panel, closes it again. With `adverts`, a choice may be a free level for an
+  // advert. True when a panel was opened.
   bool BuyUpgrades(Hands& hands, bool adverts = false);
   // The upgrade to have now, or none (the default buys nothing); a free level for an advert only when
   // `adverts` allows it.
@@ -120,6 +120,8 @@ class Policy {
   PlayTally tally_;
   // A map visit that did not change what is fought is tried again after five minutes of play.
   static constexpr uint64_t RETRY_FRAMES = 5 * 60 * 60;
+  // A player goes shopping for upgrades at most once a minute of play.
+  static constexpr uint64_t SHOPPING_FRAMES = 60 * 60;
   // A chapter in which nothing has died for two minutes of play is given up.
   static constexpr uint64_t STUCK_FRAMES = 2 * 60 * 60;
 
@@ -134,6 +136,7 @@ class Policy {
   std::array<double, CHAPTER_COUNT + 1> givenUpAt_{};
   std::string advertPopup_;
   Retry chapterRetry_;
+  Retry shopping_;
   // Rows whose buy button could not be pressed this session (locked, at the top).
   std::set<std::string> outOfReach_;
 };

@@ -134,6 +134,30 @@ TEST_F(UiTest, NestedElementsUseTheParentRectAndItsScaleAroundThePivot) {
   ExpectRect(Rt("Canvas/Safe/Panel/Corner").WorldRect(), {1.5f, 1.75f, 0.5f, 0.25f}, "corner of that");
 }
 
+TEST_F(UiTest, OnePassOverManyElementsGivesTheRectanglesOfEachAlone) {
+  Load([&](Scene&, GameObject& safe) {
+    auto& panel = safe.CreateChild("Panel");
+    panel.AddComponent<RectTransform>().SetSizeDelta({300, 200});
+    panel.SetLocalScale({0.5f, 2.0f});
+    auto& row = panel.CreateChild("Row");
+    row.AddComponent<RectTransform>().Stretch({10, 10}, {-10, -100});
+    auto& button = row.CreateChild("Button").AddComponent<RectTransform>();
+    button.SetAnchors({1, 0}, {1, 1});
+    button.SetPivot({1, 0.5f});
+    button.SetSizeDelta({60, -20});
+    // A canvas of its own under the panel, and an element under that.
+    auto& inner = panel.CreateChild("Inner");
+    inner.AddComponent<RectTransform>().SetAnchoredPosition({40, -30});
+    inner.AddComponent<Canvas>(30);
+    inner.CreateChild("Badge").AddComponent<RectTransform>().SetSizeDelta({20, 20});
+  });
+  LayoutPass pass;
+  for (const char* path : {"Canvas", "Canvas/Safe", "Canvas/Safe/Panel/Row/Button", "Canvas/Safe/Panel/Row",
+                           "Canvas/Safe/Panel", "Canvas/Safe/Panel/Inner/Badge", "Canvas/Safe/Panel/Inner"}) {
+    ExpectRect(Rt(path).WorldRect(pass), Rt(path).WorldRect(), path);
+  }
+}
+
 TEST_F(UiTest, SafeAreaFollowsTheCameraAndCanBeSwitchedOff) {
   Load([&](Scene&, GameObject& safe) { safe.CreateChild("Fill").AddComponent<RectTransform>().Stretch(); });
   Camera::Of(engine_).SetSafeArea({40.0f, 200.0f, 1000.0f, 2000.0f});
