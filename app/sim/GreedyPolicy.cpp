@@ -46,21 +46,28 @@ Turn GreedyPolicy::Play(Hands& hands) {
 }
 
 UpgradeChoice GreedyPolicy::ChooseUpgrade(Hands& hands, bool adverts) {
+  // Value per price of a row; a free one is worth taking first.
+  auto worth = [](const UpgradeRow& row) {
+    const double price = row.row->_price;
+    return price > 0.0 ? LevelValue(row.key) / price : LevelValue(row.key) * 1e300;
+  };
+  if (adverts) {
+    // A free level for an advert: of the best row that offers one and that the coins do not reach.
+    const UpgradeRow* best = nullptr;
+    for (const UpgradeRow& row : hands.UpgradeRows()) {
+      if (!adverts_ || !Available(row) || row.row->AdsNum() == 0 || CanPay(hands, row)) continue;
+      if (!best || worth(row) > worth(*best)) best = &row;
+    }
+    return {best, best != nullptr};
+  }
   for (UpgradeCurrency currency : {UpgradeCurrency::Coin, UpgradeCurrency::Diamond}) {
     const UpgradeRow* best = nullptr;
-    double bestValue = 0.0;
     for (const UpgradeRow& row : hands.UpgradeRows()) {
       if (row.row->Currency() != currency || !Available(row)) continue;
-      const double price = row.row->_price;
-      const double value = price > 0.0 ? LevelValue(row.key) / price : LevelValue(row.key) * 1e300;
-      if (!best || value > bestValue) {
-        best = &row;
-        bestValue = value;
-      }
+      if (!best || worth(row) > worth(*best)) best = &row;
     }
-    if (!best) continue;
-    if (CanPay(hands, *best)) return {best, false};
-    if (adverts && adverts_ && best->row->AdsNum() != 0) return {best, true};
+    // The best row of the currency is bought once affordable; until then the money is saved for it.
+    if (best && CanPay(hands, *best)) return {best, false};
   }
   return {};
 }
@@ -73,7 +80,15 @@ bool GreedyPolicy::UseSkills(Hands& hands) {
   for (size_t i = 0; i < kSkills.size(); ++i) {
     GameObject* button = hands.Find(kSkills[i]);
     auto* cooldown = button ? button->GetComponent<SkillOnOff>() : nullptr;
-    if (helps[i] && cooldown && cooldown->Ready() && PressAndWatch(hands, *button)) return true;
+    if (!helps[i] || !cooldown) continue;
+    if (cooldown->Ready() && PressAndWatch(hands, *button)) return true;
+    // Cooling down: its overlay offers the refill for an advert.
+    GameObject* cool = button->Find("Cool");
+    if (adverts_ && cool && hands.CanPress(*cool) && refills_.Due(hands.Game().GetEngine().FrameCount(), SHOPPING_FRAMES) &&
+        PressAndWatch(hands, *cool)) {
+      AnswerPopups(hands);
+      return true;
+    }
   }
   return false;
 }

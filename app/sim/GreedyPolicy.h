@@ -21,19 +21,21 @@ class GreedyPolicy : public Policy {
   static double LevelValue(const std::string& key);
 
  protected:
-  // For each currency, coins first, the buyable row with the best value per price: bought when affordable,
-  // else, when `adverts` allows, asked for as a free level if the row offers one.
+  // For each currency, coins first, the buyable row with the best value per price, once affordable; with
+  // `adverts`, the best row offering a free level for an advert that the coins do not reach.
   UpgradeChoice ChooseUpgrade(Hands& hands, bool adverts) override;
 
  private:
   // Rage and the lightning strike while a monster is fought, the full forge when the stock is empty, the
-  // anvil blessing while there is room on the board.
+  // anvil blessing while there is room on the board; a skill still cooling down is refilled for an
+  // advert, at most once a minute.
   bool UseSkills(Hands& hands);
   // The free dungeon visit, once the pets are strong enough for it.
   bool EnterDungeon(Hands& hands);
 
   bool adverts_;
   Retry dungeonRetry_;
+  Retry refills_;
 };
 
 }  // namespace anvil

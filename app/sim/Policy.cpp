@@ -256,7 +256,8 @@ void Policy::ClosePanel(Hands& hands) {
 
 bool Policy::BuyUpgrades(Hands& hands, bool adverts) {
   UpgradeChoice choice = ChooseUpgrade(hands, adverts);
-  if (!choice.row || !shopping_.Due(hands.Game().GetEngine().FrameCount(), SHOPPING_FRAMES)) return false;
+  if (!choice.row || choice.advert != adverts) return false;
+  if (!(adverts ? freeLevels_ : shopping_).Due(hands.Game().GetEngine().FrameCount(), SHOPPING_FRAMES)) return false;
   const int panel = choice.row->panel;
   const char* bar = PanelButton(panel);
   if (!bar || !PressAndWatch(hands, bar)) {

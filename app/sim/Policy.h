@@ -94,8 +94,8 @@ class Policy {
   // Closes the open panel with its close button.
   void ClosePanel(Hands& hands);
   // Buys the upgrades ChooseUpgrade picks, at most once a minute: opens the row's panel, buys while the
-  // choice stays on that panel, closes it again. With `adverts`, a choice may be a free level for an
-  // advert. True when a panel was opened.
+  // choice stays on that panel, closes it again. With `adverts`, the choice may only be a free level for
+  // an advert, asked for at most once a minute as well. True when a panel was opened.
   bool BuyUpgrades(Hands& hands, bool adverts = false);
   // The upgrade to have now, or none (the default buys nothing); a free level for an advert only when
   // `adverts` allows it.
@@ -137,6 +137,7 @@ class Policy {
   std::string advertPopup_;
   Retry chapterRetry_;
   Retry shopping_;
+  Retry freeLevels_;
   // Rows whose buy button could not be pressed this session (locked, at the top).
   std::set<std::string> outOfReach_;
 };
