@@ -11,5 +11,5 @@ bash "$(dirname "$0")/pg-test-server.sh" start "$state"
 status=0
 "$build_dir/bench/anvil_load" || status=$?
 bash "$(dirname "$0")/pg-test-server.sh" stop "$state"
-bash "$(dirname "$0")/bench-sim.sh" "$build_dir"
+bash "$(dirname "$0")/bench-sim.sh" "$build_dir" || status=$?
 exit "$status"
