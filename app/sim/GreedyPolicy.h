@@ -5,9 +5,10 @@ namespace anvil {
 
 // The player who plays to get on: everything the casual player does, twice as quickly, but saves for the
 // upgrade with the best gain per coin (or per diamond) instead of the cheapest, fires every skill as soon
-// as it is ready and it helps, enters the dungeon whenever a free visit is open and, when it watches
-// adverts, takes every advert the game offers and, while it waits for makes or room, asks for the free
-// level of the row it saves for.
+// as it is ready and it helps, enters the dungeon whenever a free visit is open, taps every stork and
+// goblin that flies by and, when it watches adverts, takes every advert the game offers (the stork's
+// boosts and rewards, the higher gift card, the slot machine's coins) and, while it waits for makes or
+// room, asks for the free level of the row it saves for.
 class GreedyPolicy : public Policy {
  public:
   explicit GreedyPolicy(bool adverts) : adverts_(adverts) {}

@@ -61,7 +61,7 @@ class Hands {
   // True when a finger on the button's middle would press it now.
   bool CanPress(GameObject& button);
   bool CanPress(const std::string& name);
-  // Touches a piece or goblin bag where it can be touched; false when it is covered everywhere.
+  // Touches a piece, a goblin bag or a flyer where it can be touched; false when it is covered everywhere.
   bool Touch(GameObject& piece);
   // Drags `piece` onto `target`.
   Drop DragOnto(MouseEventEquip& piece, MouseEventEquip& target);

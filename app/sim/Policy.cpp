@@ -49,6 +49,10 @@ constexpr std::array<PopupAnswer, 13> kPopupAnswers = {{
     {"StagePopUp", nullptr, nullptr, nullptr},
 }};
 
+// The popups with a game of their own: the gift cards, and the offline earnings with the slot machine.
+constexpr const char* kGiftCardView = "GiftCardViewPop";
+constexpr const char* kOfflinePopup = "OffLineRewardPopUp";
+
 // The bar buttons that open the upgrade panels.
 const char* PanelButton(int panel) {
   switch (panel) {
@@ -109,6 +113,15 @@ bool Policy::AnswerPopups(Hands& hands) {
     return false;
   }
   const std::string& popup = open.front();
+  // The reward layer's views are played, not just pressed through.
+  if (GameObject* shown = hands.Find(popup)) {
+    const bool played = (popup == kGiftCardView && TakeGiftCard(hands, *shown)) ||
+                        (popup == kOfflinePopup && WatchesAdverts() && PlaySlotMachine(hands, *shown));
+    if (played) {
+      popupLooks_ = 0;
+      return true;
+    }
+  }
   const PopupAnswer* answer = nullptr;
   for (const PopupAnswer& a : kPopupAnswers) {
     if (popup == a.popup) answer = &a;
@@ -136,8 +149,13 @@ bool Policy::AnswerPopups(Hands& hands) {
 }
 
 bool Policy::WatchAdvert(Hands& hands, const std::string& name) {
+  GameObject* button = hands.Find(name);
+  return button && WatchAdvert(hands, *button);
+}
+
+bool Policy::WatchAdvert(Hands& hands, GameObject& button) {
   // Not begun when the session ends before it would.
-  if (SecondsLeft(hands) < ADVERT_SECONDS + 1.0 || !hands.Press(name)) return false;
+  if (SecondsLeft(hands) < ADVERT_SECONDS + 1.0 || !hands.Press(button)) return false;
   hands.Game().Advance(ADVERT_SECONDS);
   return true;
 }

@@ -23,6 +23,10 @@ struct PlayTally {
   long long makesSpent = 0;
   long long merges = 0;
   long long upgradesBought = 0;
+  // The reward layer: flyers tapped, gift cards taken (each also a merge of two stars), slot machine spins.
+  long long flyersTapped = 0;
+  long long giftCards = 0;
+  long long slotSpins = 0;
 };
 
 // A thing a player tries now and then: after a try, not again for a while.
@@ -111,6 +115,15 @@ class Policy {
   bool PressAndWatch(Hands& hands, GameObject& button);
   // Presses an advert button and watches the advert to its end.
   bool WatchAdvert(Hands& hands, const std::string& name);
+  bool WatchAdvert(Hands& hands, GameObject& button);
+  // Taps the stork or the goblin while one flies over the strip; true when one was tapped.
+  bool TapFlyer(Hands& hands);
+  // Turns a card of the open gift card view and takes a gift: the card two tiers higher, for its advert,
+  // by a player who watches them, else the card turned first. True when a card was turned or taken.
+  bool TakeGiftCard(Hands& hands, GameObject& view);
+  // For a player who watches adverts: spins the slot machine of the open offline popup and collects the
+  // multiplied coins with its advert. True when the machine was played.
+  bool PlaySlotMachine(Hands& hands, GameObject& popup);
   // Runs frames a few at a time until `done` holds or `seconds` passed; true when it held.
   bool WaitUntil(Hands& hands, const std::function<bool()>& done, double seconds);
   // Seconds of this session so far, and left.
