@@ -87,7 +87,18 @@ void AdManager::OnEnable() {
 
 void AdManager::OnStart() {
   _curState = RewardState::Null;
+  // Every rewarded advert watched through the channel counts, whichever part of the game asked for it.
+  if (auto* receiver = AdVedioCallBack::GetInstanceCallBack()) {
+    receiver->WatchedEvent.Add(this, [this](int) { CountAdvert(); });
+  } else {
+    Log::Warning("no advert receiver: watched adverts are not counted");
+  }
   StartAdTimerCoroutine();
+}
+
+void AdManager::CountAdvert() {
+  ++_adViewCount;
+  SaveInt(kViewCountTag, _adViewCount);
 }
 
 bool AdManager::Vip() const { return _gameManager && _gameManager->_vip; }
@@ -266,11 +277,16 @@ void AdManager::OffLineClickYes() {
 }
 
 void AdManager::AdsReward(bool adTrue) {
-  if (!adTrue) return;
-  Reward();
+  // The channel's receiver counted the advert already.
+  if (adTrue) PayPending();
 }
 
 void AdManager::Reward() {
+  CountAdvert();
+  PayPending();
+}
+
+void AdManager::PayPending() {
   const RewardState state = std::exchange(_curState, RewardState::Null);
   switch (state) {
     case RewardState::MakeX2:
@@ -294,8 +310,6 @@ void AdManager::Reward() {
       break;
   }
   _curReward = 0.0;
-  ++_adViewCount;
-  SaveInt(kViewCountTag, _adViewCount);
   if (_shopManager) _shopManager->SaveGrant();
 }
 

@@ -67,10 +67,13 @@ class AdManager : public Component {
   void TreasureClickYes(bool yes);
   // The offline popup's advert button: the offline earnings upgrade asks for the advert that doubles them.
   void OffLineClickYes();
-  // Advert listener: when watched, pays the pending reward once; nothing otherwise.
+  // Advert listener of the channel: when watched, pays the pending reward once; nothing otherwise.
   void AdsReward(bool adTrue);
-  // Pays the pending reward as a watched advert does; the ad network adapters call it.
+  // Pays the pending reward for an advert of the ad networks and counts the advert; their adapters call it.
   void Reward();
+  // Counts one watched rewarded advert into `_adViewCount` and saves it ("AdVC"). The channel's adverts
+  // are counted as their answer arrives, the ad networks' by `Reward`.
+  void CountAdvert();
   // The free reward popup's claim button: pays the free coins or diamonds once.
   void RewardPopUp();
   // A tap on the goblin: hides it and opens the goblin shop or a goblin pack offer.
@@ -127,7 +130,7 @@ class AdManager : public Component {
   double _curReward = 0.0;
   // [0] the stork, [1] the goblin (scene).
   std::array<GameObject*, 2> _stork{};
-  // Completed reward adverts ("AdVC").
+  // Rewarded adverts watched to the end, of every kind ("AdVC"); the ranking reads it.
   int _adViewCount = 0;
   // The wait of the advert timer, in seconds (scene).
   float _storkTime = 60.0f;
@@ -167,6 +170,8 @@ class AdManager : public Component {
   // True while the boost of `kind` runs from an advert or the shop.
   bool BoostRunning(int kind) const;
   void SaveInt(const char* tag, int value) const;
+  // Pays the reward waiting in `_curState` (a watched advert's) once and writes the grant.
+  void PayPending();
   // Pays `_curReward` coins or diamonds with flying copies.
   void Fly(bool diamonds, int copies);
   bool Vip() const;

@@ -1,5 +1,7 @@
 #include "shop/AdVedioCallBack.h"
 
+#include <utility>
+
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "ui/CautionPopups.h"
@@ -38,7 +40,7 @@ bool AdVedioCallBack::RequestAdvert(EventOwner* owner, int position, ChannelList
 }
 
 void AdVedioCallBack::handleResult(const std::string& result) {
-  pending_ = 0;
+  const int position = std::exchange(pending_, 0);
   if (AdTrue.Empty()) {
     Log::Info("advert result \"" + result + "\" arrived with no advert waiting; nothing granted");
     return;
@@ -46,6 +48,7 @@ void AdVedioCallBack::handleResult(const std::string& result) {
   const bool watched = result == "1";
   // Taken before the listeners run: one of them may destroy this receiver.
   Engine& engine = GetEngine();
+  if (watched) WatchedEvent.Raise(position);
   AdTrue.RunOnce(watched);
   if (watched) return;
   if (auto* popups = engine.Service<ICautionPopups>()) {

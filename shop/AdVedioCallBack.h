@@ -3,6 +3,7 @@
 
 #include "platform/ChannelSdk.h"
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "shop/ChannelListeners.h"
 
 namespace anvil {
@@ -23,6 +24,9 @@ class AdVedioCallBack final : public Component, public ChannelResultReceiver {
 
   // Listeners waiting for the next advert result.
   ChannelListeners AdTrue;
+  // Raised with the advert's position when an advert asked for was watched, before its listeners run:
+  // whoever counts watched adverts listens here, whatever asked for them.
+  Event<int> WatchedEvent;
 
   // Asks the channel for a rewarded advert at `position` (level -1), with `listener` waiting for the
   // result. At most one advert is in flight for the whole game: while one waits, a new request is

@@ -101,19 +101,27 @@ void WarriorUpgrade_OffAddCoin::ClickGetAd() {
   if (advertPending_ || _totalCoin <= 0.0) return;
   auto* sdk = GetEngine().Service<IChannelSdk>();
   AdVedioCallBack* receiver = AdVedioCallBack::GetInstanceCallBack();
-  if (!sdk || !receiver) {
-    Log::Warning("no advert channel: the doubled offline earnings cannot be offered");
-    return;
+  if (sdk && receiver) {
+    sdk->LogEvent("Offline_revenue2", "");
+    advertPending_ = receiver->RequestAdvert(this, advertPosition, [this](bool watched) {
+      advertPending_ = false;
+      // An advert that did not play still leaves the earnings themselves.
+      ClickGet(watched);
+      ClosePopUp();
+    });
+    if (advertPending_) return;
+  } else {
+    Log::Warning("no advert channel: the offline earnings are paid without the doubling");
   }
-  sdk->LogEvent("Offline_revenue2", "");
-  advertPending_ = receiver->RequestAdvert(this, advertPosition, [this](bool watched) {
-    advertPending_ = false;
-    // An advert that did not play still leaves the earnings themselves.
-    ClickGet(watched);
-    if (_popUp) {
-      if (auto* animator = _popUp->GetComponent<Animator>()) animator->SetTrigger("Close");
-    }
-  });
+  // No advert (another one is still in flight, or there is no channel): the popup goes away with this
+  // press, so the earnings are paid at the plain amount rather than left behind.
+  ClickGet(false);
+  ClosePopUp();
+}
+
+void WarriorUpgrade_OffAddCoin::ClosePopUp() {
+  if (!_popUp) return;
+  if (auto* animator = _popUp->GetComponent<Animator>()) animator->SetTrigger("Close");
 }
 
 }  // namespace anvil

@@ -27,8 +27,8 @@ class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
   // The offline popup's buttons: pays the earnings, twice when `ad` (the advert was watched); pays once.
   void ClickGet(bool ad);
   // The offline popup's advert button: asks for the advert that doubles the earnings; pays twice when it
-  // was watched, once when it was not, and closes the popup. A second press while the advert is pending
-  // asks for nothing.
+  // was watched, once when it was not or could not be asked for (another advert in flight, no channel),
+  // and closes the popup. A second press while the advert is pending asks for nothing.
   void ClickGetAd();
   // The coins `seconds` away earn at this level, chapter and bonus; 0 for a minute or less.
   double Earnings(float seconds) const;
@@ -53,6 +53,8 @@ class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
   // The earnings of the stored time away, offered when above 0.
   void Calculate();
   Routine ShowLater();
+  // Closes the offline earnings popup.
+  void ClosePopUp();
   bool advertPending_ = false;
 };
 

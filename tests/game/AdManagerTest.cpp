@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,83 @@ TEST_F(AdManagerTest, EachAdvertRewardIsPaidOnceWhenWatchedAndNeverWhenDeclined)
       EXPECT_TRUE(Contains(Logged(), "bird_revenue"));
     }
   }
+}
+
+// The advert count the ranking reads takes in every rewarded advert watched, whichever part of the game
+// asked for it, once; a declined one counts nothing.
+TEST_F(AdManagerTest, EveryWatchedAdvertCountsOnceIntoTheAdvertCount) {
+  struct Case {
+    const char* name;
+    std::function<void()> ask;
+  };
+  const std::vector<Case> cases = {
+      {"stork",
+       [this] {
+         ads()._curState = RewardState::AdCoin;
+         ads()._curReward = 100.0;
+         dispatcher().Dispatch(18);
+       }},
+      {"offline earnings",
+       [this] {
+         OpenOffline(500.0);
+         dispatcher().Dispatch(28);
+       }},
+      {"slot machine",
+       [this] {
+         OpenOffline(500.0);
+         slot().Machine();
+         ASSERT_TRUE(Spun());
+         slot().GetReward();
+       }},
+      {"gift card",
+       [this] {
+         MouseEventEquip* a = SpawnStar(KIND_WEAPON, {-2.0f, -3.0f});
+         MouseEventEquip* b = SpawnStar(KIND_WEAPON, {2.0f, -3.0f});
+         Frames(1);
+         Drag(a->gameObject(), b->gameObject().Position());
+         giftCards().StartFront(0);
+         ASSERT_GT(FramesUntil(300, [this] { return giftCards().mCardState == GiftCardView::CardState::Front; }), 0);
+         giftCards().GetGift(1);  // the other card, through its advert
+       }},
+      {"shop's free diamonds", [this] { shop().ClickBuyBtn(15); }},
+  };
+  for (bool watched : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (watched ? " watched" : " declined"));
+      FreshGame(std::string(c.name) + (watched ? "-w" : "-d"));
+      SeedSave({{"PFir", true}, {"LC0", 0}, {"MMTLv0", 20}, {"AdVC", 4}});
+      StartShop("none");
+      ASSERT_EQ(ads()._adViewCount, 4);
+      NextAdvert(watched ? "1" : "0");
+      c.ask();
+      ASSERT_EQ(Calls(ChannelLogKind::Advert).size(), 1u) << "one advert asked for";
+      ASSERT_TRUE(AdvertAnswered());
+      // An answer nobody asked for counts nothing.
+      sdk().SendAdvertResult("1");
+      Frames(2);
+      EXPECT_EQ(ads()._adViewCount, watched ? 5 : 4);
+      ExpectSaved("AdVC", watched ? 5 : 4);
+    }
+  }
+}
+
+// The offline popup closes with its advert button: when no advert can be asked for because another one is
+// still playing, the earnings are paid at the plain amount, once, instead of being left behind.
+TEST_F(AdManagerTest, TheOfflineAdvertRefusedWhileAnotherPlaysPaysThePlainEarnings) {
+  StartShop("none");
+  OpenOffline(500.0);
+  ads()._curState = RewardState::AdCoin;
+  ads()._curReward = 100.0;
+  const double coin = gm().Coin();
+  NextAdvert("1");
+  dispatcher().Dispatch(18);  // the stork's advert is in flight
+  dispatcher().Dispatch(28);
+  EXPECT_EQ(gm().Coin() - coin, 500.0);
+  ASSERT_TRUE(AdvertAnswered());
+  Frames(40);
+  EXPECT_EQ(gm().Coin() - coin, 600.0) << "the stork's coins, and the earnings only once";
+  EXPECT_FALSE(popups()._offLineRewardPopUp->ActiveSelf());
+  EXPECT_EQ(offline()._totalCoin, 0.0);
 }
 
 // What an advert pays is what was offered when it was asked for, even when another stork was tapped while

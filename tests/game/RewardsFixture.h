@@ -46,6 +46,14 @@ class RewardsFixture : public ShopFixture {
     }
     return false;
   }
+  // Opens the offline popup with `coins` of earnings, as the offline earnings upgrade does.
+  void OpenOffline(double coins) {
+    offline()._totalCoin = coins;
+    popups().OffLineRewardPopUp("X", coins);
+    Frames(1);
+  }
+  // Runs frames until the slot machine's reels have stopped (at most 20 s).
+  bool Spun() { return FramesUntil(60 * 20, [this] { return slot().Stopped; }) > 0; }
   // The answer the channel gives the next advert.
   void NextAdvert(const std::string& result) { sdk().QueueAdvertResult(result); }
   // Runs frames until no advert waits for its answer (at most two seconds).

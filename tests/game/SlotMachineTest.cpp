@@ -79,16 +79,7 @@ TEST(SlotMachineSpin, TheOutcomeDoesNotDependOnTheFrameRate) {
   }
 }
 
-class SlotMachine : public RewardsFixture {
- protected:
-  // Opens the offline popup with `coins` of earnings, as the offline earnings upgrade does.
-  void OpenOffline(double coins) {
-    offline()._totalCoin = coins;
-    popups().OffLineRewardPopUp("X", coins);
-    Frames(1);
-  }
-  bool Spun() { return FramesUntil(60 * 20, [this] { return slot().Stopped; }) > 0; }
-};
+class SlotMachine : public RewardsFixture {};
 
 TEST_F(SlotMachine, OpeningDrawsTheAccelerationFromTheSceneValueEveryTime) {
   StartShop("none");
