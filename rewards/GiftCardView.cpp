@@ -85,7 +85,14 @@ void GiftCardView::OpenView() {
   for (const CardInfo& card : list) {
     if (card.adsImage) card.adsImage->SetActive(false);
   }
+  ShowTakeButtons(false);
   CardRotationState();
+}
+
+void GiftCardView::ShowTakeButtons(bool shown) {
+  for (GameObject* button : _takeButtons) {
+    if (button) button->SetActive(shown);
+  }
 }
 
 void GiftCardView::CardRotationState() {
@@ -171,6 +178,7 @@ Routine GiftCardView::Turn(int first) {
   co_await Rotate(other.mFront, 90.0f, 0.0f);
   mCardState = CardState::Front;
   isActive = false;
+  ShowTakeButtons(true);
 }
 
 void GiftCardView::GetGift(int getNum) {

@@ -76,6 +76,8 @@ class GiftCardView : public Component {
   float mTime = 0.3f;
   // Seconds between the two cards' turns (scene).
   float otherCardDelay = 0.9f;
+  // The take buttons under the cards (scene): hidden while the cards are face down or turning.
+  std::array<GameObject*, 2> _takeButtons{};
   std::array<EquipWeapon*, KIND_COUNT> _equipWeapon{};
   std::array<WeaponBook*, KIND_COUNT> _weaponBook{};
   int typeNum = 0;
@@ -100,6 +102,8 @@ class GiftCardView : public Component {
   // The card faces as the state says: face down, or face up.
   void CardRotationState();
   void FillCard(int card, int tier, bool advert);
+  // Shows or hides both take buttons.
+  void ShowTakeButtons(bool shown);
   std::string TierSprite(int tier) const;
   Routine Turn(int first);
   Routine Rotate(GameObject* face, float fromDegrees, float toDegrees);

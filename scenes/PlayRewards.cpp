@@ -129,8 +129,9 @@ void BuildGiftCards(PlayRefs& refs) {
     Button& back = MakeButton(card, "Back", "card_back", kCenter, {}, {360, 500}, "", &view,
                               [viewPtr, i] { viewPtr->StartFront(i); });
     info.mBack = &back.gameObject();
-    MakeLocalButton(plate, "TakeBtn" + std::to_string(i), "popup.giftcard.take",
-                    kBottom, {x, 100}, {330, 120}, &view, [viewPtr, i] { viewPtr->GetGift(i); });
+    view._takeButtons[static_cast<size_t>(i)] =
+        &MakeLocalButton(plate, "TakeBtn" + std::to_string(i), "popup.giftcard.take", kBottom, {x, 100}, {330, 120},
+                         &view, [viewPtr, i] { viewPtr->GetGift(i); }).gameObject();
   }
   popups._giftCardViewPop = &pop;
 }

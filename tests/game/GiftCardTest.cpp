@@ -73,7 +73,10 @@ TEST_F(GiftCards, TwoStarsOpenTheCardsAndTheFirstCardTurnedGivesTheDrawnTier) {
   EXPECT_GE(view.cardLevel, 1);
   EXPECT_LE(view.cardLevel, 20);
   EXPECT_EQ(Stars(), 2) << "the stars wait for the gift";
-  // Taps on the take buttons before the cards turned, and while they turn, are ignored.
+  // The take buttons show once both cards face up; taps before the cards turned, and while they turn, are
+  // ignored.
+  const auto takeShown = [&] { return view._takeButtons[0]->ActiveSelf() && view._takeButtons[1]->ActiveSelf(); };
+  EXPECT_FALSE(view._takeButtons[0]->ActiveSelf() || view._takeButtons[1]->ActiveSelf());
   view.GetGift(0);
   view.GetGift(1);
   view.StartFront(1);
@@ -81,7 +84,9 @@ TEST_F(GiftCards, TwoStarsOpenTheCardsAndTheFirstCardTurnedGivesTheDrawnTier) {
   view.GetGift(1);
   view.StartFront(0);  // a second card tap during the turn changes nothing
   EXPECT_EQ(view.firstNum, 1);
+  EXPECT_FALSE(takeShown());
   ASSERT_GT(FramesUntil(300, [&] { return view.mCardState == GiftCardView::CardState::Front; }), 0);
+  EXPECT_TRUE(takeShown());
   EXPECT_EQ(view.ShownTier(1), view.cardLevel);
   EXPECT_EQ(view.ShownTier(0), view.cardLevel + 2);
   EXPECT_TRUE(view.list[0].adsImage->ActiveSelf());
