@@ -143,7 +143,7 @@ void BuildSlotMachine(PlayRefs& refs, AdManager& ads) {
   PopUpManager& popups = *refs.popUpManager;
   GameObject* pop = popups._offLineRewardPopUp;
   if (!pop) return;
-  GameObject& machine = MakeRect(PlateOf(*pop), "SlotMachine", kCenter, {0, -20}, {820, 460});
+  GameObject& machine = MakeRect(PlateOf(*pop), "SlotMachine", kCenter, {0, -70}, {820, 460});
   machine.AddComponent<Image>("shade", kMachineColour);
   auto& slot = machine.AddComponent<SlotMachineView>();
   slot._gameManager = refs.gameManager;
