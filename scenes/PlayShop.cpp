@@ -200,7 +200,8 @@ Boost& MakeBoost(PlayRefs& refs, GameObject& icons, const std::string& name, con
 template <class Boost>
 std::pair<Boost*, Boost*> MakeBoostPair(PlayRefs& refs, GameObject& icons, int kind) {
   const auto k = static_cast<size_t>(kind);
-  const float y = -560.0f - 140.0f * static_cast<float>(kind);
+  // A column on the right of the battle strip, clear of the tab counters below it.
+  const float y = -330.0f - 140.0f * static_cast<float>(kind);
   auto& advert = MakeBoost<Boost>(refs, icons, std::string("Ad") + kBoostNames[k] + "Boost", kAdvertBoosts[k], {-190, y}, false);
   auto& shop = MakeBoost<Boost>(refs, icons, std::string("Shop") + kBoostNames[k] + "Boost", kShopBoosts[k], {-70, y}, true);
   advert._sameKind = {&shop};
