@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -142,16 +143,21 @@ void Animator::WarnUnknown(std::string_view name) {
 void Animator::SetTrigger(std::string_view name) {
   WarnUnknown(name);
   triggers_.emplace(name);
+  ++paramChanges_;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-  if (auto it = triggers_.find(name); it != triggers_.end()) triggers_.erase(it);
+  if (auto it = triggers_.find(name); it != triggers_.end()) {
+    triggers_.erase(it);
+    ++paramChanges_;
+  }
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const { return triggers_.find(name) != triggers_.end(); }
 
 void Animator::SetBool(std::string_view name, bool value) {
   WarnUnknown(name);
+  ++paramChanges_;
   if (auto it = bools_.find(name); it != bools_.end()) {
     it->second = value;
   } else {
@@ -206,9 +212,7 @@ void Animator::OnEnable() {
 
 void Animator::OnAnimate(float deltaTime) {
   if (!controller_ || state_ < 0) return;
-  // A handler may replace the controller; this keeps the clip being played alive until the update ends.
-  const AnimatorControllerRef hold = controller_;
-  const AnimatorState& state = hold->states[static_cast<size_t>(state_)];
+  const AnimatorState& state = controller_->states[static_cast<size_t>(state_)];
   const AnimationClip& clip = state.clip;
   const bool looping = clip.loop && clip.length > 0.0f;
 
@@ -226,8 +230,31 @@ void Animator::OnAnimate(float deltaTime) {
   cursor_ = to;
 
   if (!clip.events.empty() && !FireEvents(clip, from, to, fresh)) return;
-  TryTransition();
+  // Nothing a transition reads has moved since the last check found none ready.
+  if (entries_ == idleEntry_ && paramChanges_ == idleParams_ && time_ + kTimeTolerance < idleUntil_) return;
+  if (!TryTransition()) {
+    idleEntry_ = entries_;
+    idleParams_ = paramChanges_;
+    idleUntil_ = NextExitTime();
+  }
 }
+
+namespace {
+
+// The first and last pass (k in e + k) of a looping clip's event at `e` crossed in the update's span.
+struct Passes {
+  int64_t first;
+  int64_t last;
+};
+
+Passes PassesCrossed(double e, double from, double to, bool inclusive) {
+  int64_t first = inclusive ? static_cast<int64_t>(std::ceil(from - e)) : static_cast<int64_t>(std::floor(from - e)) + 1;
+  first = std::max<int64_t>(first, 0);
+  const int64_t last = std::min(static_cast<int64_t>(std::floor(to - e)), first + kMaxPassesPerUpdate - 1);
+  return {first, last};
+}
+
+}  // namespace
 
 bool Animator::FireEvents(const AnimationClip& clip, double from, double to, bool inclusive) {
   struct Due {
@@ -235,31 +262,46 @@ bool Animator::FireEvents(const AnimationClip& clip, double from, double to, boo
     int64_t pass;
     size_t index;
   };
-  std::vector<Due> due;
   const bool looping = clip.loop && clip.length > 0.0f;
+  auto eventTime = [&](size_t i) { return std::clamp(static_cast<double>(clip.events[i].normalizedTime), 0.0, 1.0); };
+  // Most updates cross no event: they are told apart before anything is gathered.
+  bool any = false;
+  for (size_t i = 0; i < clip.events.size() && !any; ++i) {
+    const double e = eventTime(i);
+    if (!looping) {
+      any = (inclusive ? e >= from : e > from) && e <= to;
+    } else {
+      const Passes p = PassesCrossed(e, from, to, inclusive);
+      any = p.first <= p.last;
+    }
+  }
+  if (!any) return true;
+
+  std::vector<Due> due;
   for (size_t i = 0; i < clip.events.size(); ++i) {
-    const double e = std::clamp(static_cast<double>(clip.events[i].normalizedTime), 0.0, 1.0);
+    const double e = eventTime(i);
     if (!looping) {
       if ((inclusive ? e >= from : e > from) && e <= to) due.push_back({e, 0, i});
       continue;
     }
-    int64_t first = inclusive ? static_cast<int64_t>(std::ceil(from - e)) : static_cast<int64_t>(std::floor(from - e)) + 1;
-    first = std::max<int64_t>(first, 0);
-    const int64_t last = std::min(static_cast<int64_t>(std::floor(to - e)), first + kMaxPassesPerUpdate - 1);
-    for (int64_t k = first; k <= last; ++k) due.push_back({e + static_cast<double>(k), k, i});
+    const Passes p = PassesCrossed(e, from, to, inclusive);
+    for (int64_t k = p.first; k <= p.last; ++k) due.push_back({e + static_cast<double>(k), k, i});
   }
-  if (due.empty()) return true;
-  std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-    if (a.at != b.at) return a.at < b.at;
-    return a.pass < b.pass;
-  });
+  if (due.size() > 1) {
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+      if (a.at != b.at) return a.at < b.at;
+      return a.pass < b.pass;
+    });
+  }
 
+  // A handler may replace the controller; this keeps the clip being played alive until the events are done.
+  const AnimatorControllerRef hold = controller_;
   // Handlers may deactivate the object, add components to it, change this animator's state or even free
   // the object; the life token and the entry count tell which.
   const std::weak_ptr<void> life = gameObject().LifeToken();
   const uint64_t entry = entries_;
   for (const Due& d : due) {
-    const std::string operation = clip.events[d.index].operation;
+    const std::string& operation = clip.events[d.index].operation;
     const size_t count = gameObject().Components().size();
     for (size_t i = 0; i < count; ++i) {
       Component* target = gameObject().Components()[i].get();
@@ -306,6 +348,18 @@ bool Animator::TryTransition() {
     return true;
   }
   return false;
+}
+
+double Animator::NextExitTime() const {
+  const AnimatorController& c = *controller_;
+  double next = std::numeric_limits<double>::infinity();
+  auto consider = [&](int index) {
+    const AnimatorTransition& t = c.transitions[static_cast<size_t>(index)];
+    if (t.exitTime && time_ + kTimeTolerance < *t.exitTime) next = std::min(next, static_cast<double>(*t.exitTime));
+  };
+  for (int index : anyTransitions_) consider(index);
+  for (int index : stateTransitions_[static_cast<size_t>(state_)]) consider(index);
+  return next;
 }
 
 float Animator::ClipPosition() const {

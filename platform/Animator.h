@@ -184,6 +184,9 @@ class Animator : public Component {
   bool FireEvents(const AnimationClip& clip, double from, double to, bool inclusive);
   bool TryTransition();
   bool Ready(const AnimatorTransition& t) const;
+  // The earliest exit time of the current state's transitions that its normalised time has not reached;
+  // infinity when there is none.
+  double NextExitTime() const;
   void WarnUnknown(std::string_view name);
 
   AnimatorControllerRef controller_;
@@ -204,6 +207,12 @@ class Animator : public Component {
   double cursor_ = 0.0;     // normalised time up to which events have fired
   bool freshState_ = true;  // the next update includes time 0
   uint64_t entries_ = 0;    // counts state entries, so an update notices a handler's Play
+  uint64_t paramChanges_ = 0;  // counts changes of triggers and bools
+  // The last transition check that found none ready: the state entry and parameter changes it saw, and
+  // the earliest exit time still ahead of it. Until one of them moves no transition can become ready.
+  uint64_t idleEntry_ = ~uint64_t{0};
+  uint64_t idleParams_ = 0;
+  double idleUntil_ = 0.0;
 };
 
 }  // namespace anvil

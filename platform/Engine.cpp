@@ -182,10 +182,21 @@ const std::vector<Component*>& Engine::LiveComponents() {
   if (!dirty_) return live_;
   dirty_ = false;
   live_.clear();
+  liveUpdate_.clear();
+  liveAnimate_.clear();
+  liveLateUpdate_.clear();
+  unstarted_.clear();
   auto visit = [this](auto&& self, GameObject& o) -> void {
     if (!o.activeInHierarchy_) return;
     for (auto& c : o.components_) {
-      if (c->enabledNow_ && !c->destroyed_) live_.push_back(c.get());
+      if (c->enabledNow_ && !c->destroyed_) {
+        Component* live = c.get();
+        live_.push_back(live);
+        if (live->phases_ & Component::kUpdate) liveUpdate_.push_back(live);
+        if (live->phases_ & Component::kAnimate) liveAnimate_.push_back(live);
+        if (live->phases_ & Component::kLateUpdate) liveLateUpdate_.push_back(live);
+        if (!live->started_) unstarted_.push_back(live);
+      }
     }
     for (auto& child : o.children_) self(self, *child);
   };
@@ -202,13 +213,18 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
 }
 
 void Engine::RunStarts() {
-  scratch_ = LiveComponents();
+  // A component is started once; one that goes live later comes with a rebuild of the lists, so the
+  // live components not started are always among unstarted_.
+  LiveComponents();
+  if (unstarted_.empty()) return;
+  scratch_ = unstarted_;
   for (Component* c : scratch_) {
     if (!c->started_ && c->IsActiveAndEnabled()) {
       c->started_ = true;
       c->OnStart();
     }
   }
+  std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
 }
 
 void Engine::Step(float deltaTime) {
@@ -221,17 +237,21 @@ void Engine::Step(float deltaTime) {
   touch_.Process(*this);
   RunStarts();
 
-  scratch_ = LiveComponents();
+  LiveComponents();
+  scratch_ = liveUpdate_;
   for (Component* c : scratch_) {
-    if ((c->phases_ & Component::kUpdate) && c->started_ && c->IsActiveAndEnabled()) c->OnUpdate();
+    if (c->started_ && c->IsActiveAndEnabled()) c->OnUpdate();
   }
   routines_.ResumeFrame(frame_, deltaTime);
-  scratch_ = LiveComponents();
+  // The animator step and the late step both run over the components live after the routines.
+  LiveComponents();
+  scratch_ = liveAnimate_;
+  lateScratch_ = liveLateUpdate_;
   for (Component* c : scratch_) {
-    if ((c->phases_ & Component::kAnimate) && c->IsActiveAndEnabled()) c->OnAnimate(deltaTime);
+    if (c->IsActiveAndEnabled()) c->OnAnimate(deltaTime);
   }
-  for (Component* c : scratch_) {
-    if ((c->phases_ & Component::kLateUpdate) && c->started_ && c->IsActiveAndEnabled()) c->OnLateUpdate();
+  for (Component* c : lateScratch_) {
+    if (c->started_ && c->IsActiveAndEnabled()) c->OnLateUpdate();
   }
   if (draw_) draw_();
   routines_.ResumeEndOfFrame(frame_);

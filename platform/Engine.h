@@ -136,7 +136,15 @@ class Engine {
 
   bool dirty_ = true;
   std::vector<Component*> live_;
+  // The live components that keep each per-frame moment, and those not started yet, in the order of
+  // live_; rebuilt with it. A component's moments are fixed at construction, so the frame loop walks
+  // these short lists instead of every live component.
+  std::vector<Component*> liveUpdate_;
+  std::vector<Component*> liveAnimate_;
+  std::vector<Component*> liveLateUpdate_;
+  std::vector<Component*> unstarted_;
   std::vector<Component*> scratch_;
+  std::vector<Component*> lateScratch_;
   std::vector<GameObject*> toDestroy_;
   std::vector<std::pair<int, std::function<void()>>> endOfFrameHooks_;
   std::vector<std::pair<int, std::function<void()>>> quitHooks_;

@@ -95,6 +95,7 @@ void RoutineScheduler::Resume(RoutineEntry& entry) {
 
 void RoutineScheduler::Finish(RoutineEntry& entry) {
   entry.finished = true;
+  ended_ = true;
   if (!entry.running) entry.root = Routine();  // destroys the coroutine frames, innermost first
 }
 
@@ -160,6 +161,8 @@ size_t RoutineScheduler::RunningCount(const Component* owner) const {
 }
 
 void RoutineScheduler::Compact() {
+  if (!ended_) return;
+  ended_ = false;
   std::erase_if(entries_, [](const auto& e) { return (e->finished || e->stopped) && !e->running; });
 }
 

@@ -43,6 +43,7 @@ class RoutineScheduler {
   uint64_t nextId_ = 0;
   uint64_t frame_ = 0;
   int depth_ = 0;
+  bool ended_ = false;  // some routine finished or stopped since the list was last compacted
 };
 
 }  // namespace anvil
