@@ -39,7 +39,7 @@ class GameManager : public Component {
   // Raised after every pocket switch; every enabled board piece listens.
   static inline Event<> MoveEvent;
 
-  GameManager() = default;
+  GameManager() { SetPhases(0); }
 
   // Buttons of the scene.
   void ClickEquipBtn(int num);

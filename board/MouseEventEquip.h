@@ -18,6 +18,7 @@ class SpriteRenderer;
 // pocket button it moves there. Automatic merges glide it onto its partner.
 class MouseEventEquip : public Component {
  public:
+  MouseEventEquip() { SetPhases(0); }
   // How far to the left a piece is parked while its pocket is not shown.
   static constexpr float PARK_OFFSET = 15.0f;
 

@@ -9,7 +9,7 @@ class PlayerState;
 // Scrolls one background layer left while the warrior moves and wraps it back to its start.
 class BackgroundMove : public Component {
  public:
-  explicit BackgroundMove(float oriMoveSpeed = 1.0f) : _oriMoveSpeed(oriMoveSpeed) {}
+  explicit BackgroundMove(float oriMoveSpeed = 1.0f) : _oriMoveSpeed(oriMoveSpeed) { SetPhases(kUpdate); }
 
   float _oriMoveSpeed;
   float _moveSpeed = 0.0f;

@@ -30,6 +30,7 @@ class StageManager;
 // arrival and death, and the warrior selection panel with the ownership of the eight warriors.
 class PlayerState : public Component {
  public:
+  PlayerState() { SetPhases(0); }
 
   // The warrior starts fighting a monster (background strip, pets).
   static inline Event<> AttackEvent;

@@ -17,6 +17,7 @@ class PreferenceStore;
 // player was away, and keeps the encrypted backup "ExtraSave01.txt" from which a lost save is rebuilt.
 class SaveLoadData : public Component {
  public:
+  SaveLoadData() { SetPhases(0); }
   // On pause, on quit and before a cloud save.
   static inline Event<> TimeSaveEvent;
   // Every 300 s and right after TimeSaveEvent.

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/RecentNames.h"
+
 namespace anvil {
 
 // Sound output of the context: the window provides one over its audio device; headless runs have none.
@@ -30,15 +32,12 @@ class PlayedSounds {
   void SetMusic(std::string track) { music_ = std::move(track); }
 
   // Records one effect.
-  void Add(const std::string& name) {
-    names_.push_back(name);
-    if (names_.size() > 256) names_.erase(names_.begin());
-  }
+  void Add(const std::string& name) { names_.Add(name); }
   // The effects since the last call, oldest first.
-  std::vector<std::string> Take() { return std::exchange(names_, {}); }
+  std::vector<std::string> Take() { return names_.Take(); }
 
  private:
-  std::vector<std::string> names_;
+  RecentNames<256> names_;
   std::string music_;
 };
 

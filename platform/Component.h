@@ -81,6 +81,10 @@ class Component : public EventOwner {
   void SetPhases(unsigned phases) { phases_ = phases; }
 
  private:
+  // Whether the frame loop must reach this component while it is live: it has a per-frame moment or its
+  // first frame is still to come.
+  bool WantsFrames() const { return phases_ != 0 || !started_; }
+
   friend class GameObject;
   friend class Engine;
   friend class Scene;

@@ -17,6 +17,16 @@ Engine::~Engine() {
   DestroyScene(std::move(persistent_));
 }
 
+void Engine::SetServiceSlot(const void* key, void* service) {
+  for (auto& slot : serviceSlots_) {
+    if (slot.first == key) {
+      slot.second = service;
+      return;
+    }
+  }
+  serviceSlots_.emplace_back(key, service);
+}
+
 void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
 
 bool Engine::LoadScene(const std::string& name) {
@@ -49,7 +59,7 @@ void Engine::CommitSceneLoad() {
 
 void Engine::ActivateScene(Scene& scene) {
   scene.live_ = true;
-  dirty_ = true;
+  HierarchyChanged();
   std::vector<Component*> all;
   for (auto& root : scene.roots_) {
     root->RefreshHierarchyFlag(true);
@@ -69,7 +79,7 @@ void Engine::DestroyScene(std::unique_ptr<Scene> scene) {
   if (!scene) return;
   while (!scene->roots_.empty()) DestroyImmediate(*scene->roots_.front());
   scene.reset();
-  dirty_ = true;
+  HierarchyChanged();
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
@@ -79,7 +89,7 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
   if (!owned) return;
   object.MoveToScene(*persistent_);
   persistent_->AdoptRoot(std::move(owned));
-  dirty_ = true;
+  HierarchyChanged();
 }
 
 void Engine::CollectSubtree(GameObject& root, std::vector<Component*>& out) const {
@@ -90,7 +100,7 @@ void Engine::CollectSubtree(GameObject& root, std::vector<Component*>& out) cons
 void Engine::SyncLifecycle(GameObject& root) {
   root.RefreshHierarchyFlag(root.parent_ ? root.parent_->activeInHierarchy_ : true);
   if (!root.scene_->live_) return;
-  dirty_ = true;
+  HierarchyChanged();
   std::vector<Component*> subtree;
   CollectSubtree(root, subtree);
   for (Component* c : subtree) {
@@ -110,11 +120,13 @@ void Engine::SyncComponent(Component& c) {
                     c.object_->scene_->live_;
   if (want && !c.enabledNow_) {
     c.enabledNow_ = true;
-    dirty_ = true;
+    if (c.WantsFrames()) c.object_->AddFrameComponents(1);
+    HierarchyChanged();
     c.OnEnable();
   } else if (!want && c.enabledNow_) {
     c.enabledNow_ = false;
-    dirty_ = true;
+    if (c.WantsFrames()) c.object_->AddFrameComponents(-1);
+    HierarchyChanged();
     c.OnDisable();
   }
 }
@@ -131,6 +143,7 @@ void Engine::DestroyComponents(GameObject& object) {
   for (Component* c : subtree) {
     if (c->enabledNow_) {
       c->enabledNow_ = false;
+      if (c->WantsFrames()) c->object_->AddFrameComponents(-1);
       c->OnDisable();
     }
     routines_.StopAll(c);
@@ -151,9 +164,10 @@ void Engine::DestroyImmediate(GameObject& object) {
     return;
   }
   DestroyComponents(object);
-  dirty_ = true;
+  HierarchyChanged();
   std::unique_ptr<GameObject> owned;
   if (object.parent_) {
+    object.parent_->AddFrameComponents(-object.frameComponents_);
     auto& siblings = object.parent_->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == &object; });
     if (it != siblings.end()) {
@@ -179,19 +193,36 @@ void Engine::CommitDestroys() {
 }
 
 const std::vector<Component*>& Engine::LiveComponents() {
-  if (!dirty_) return live_;
-  dirty_ = false;
+  if (!liveDirty_) return live_;
+  liveDirty_ = false;
   live_.clear();
+  auto visit = [this](auto&& self, GameObject& o) -> void {
+    if (!o.activeInHierarchy_) return;
+    for (auto& c : o.components_) {
+      if (c->enabledNow_ && !c->destroyed_) live_.push_back(c.get());
+    }
+    for (auto& child : o.children_) self(self, *child);
+  };
+  if (active_) {
+    for (auto& root : active_->roots_) visit(visit, *root);
+  }
+  for (auto& root : persistent_->roots_) visit(visit, *root);
+  return live_;
+}
+
+void Engine::RefreshFrameLists() {
+  if (!framesDirty_) return;
+  framesDirty_ = false;
   liveUpdate_.clear();
   liveAnimate_.clear();
   liveLateUpdate_.clear();
   unstarted_.clear();
+  // The same walk as LiveComponents, leaving out the subtrees that hold no component the frame loop sees.
   auto visit = [this](auto&& self, GameObject& o) -> void {
-    if (!o.activeInHierarchy_) return;
+    if (!o.activeInHierarchy_ || o.frameComponents_ == 0) return;
     for (auto& c : o.components_) {
       if (c->enabledNow_ && !c->destroyed_) {
         Component* live = c.get();
-        live_.push_back(live);
         if (live->phases_ & Component::kUpdate) liveUpdate_.push_back(live);
         if (live->phases_ & Component::kAnimate) liveAnimate_.push_back(live);
         if (live->phases_ & Component::kLateUpdate) liveLateUpdate_.push_back(live);
@@ -204,7 +235,6 @@ const std::vector<Component*>& Engine::LiveComponents() {
     for (auto& root : active_->roots_) visit(visit, *root);
   }
   for (auto& root : persistent_->roots_) visit(visit, *root);
-  return live_;
 }
 
 void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
@@ -215,12 +245,13 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
 void Engine::RunStarts() {
   // A component is started once; one that goes live later comes with a rebuild of the lists, so the
   // live components not started are always among unstarted_.
-  LiveComponents();
+  RefreshFrameLists();
   if (unstarted_.empty()) return;
   scratch_ = unstarted_;
   for (Component* c : scratch_) {
     if (!c->started_ && c->IsActiveAndEnabled()) {
       c->started_ = true;
+      if (c->phases_ == 0) c->object_->AddFrameComponents(-1);
       c->OnStart();
     }
   }
@@ -237,14 +268,14 @@ void Engine::Step(float deltaTime) {
   touch_.Process(*this);
   RunStarts();
 
-  LiveComponents();
+  RefreshFrameLists();
   scratch_ = liveUpdate_;
   for (Component* c : scratch_) {
     if (c->started_ && c->IsActiveAndEnabled()) c->OnUpdate();
   }
   routines_.ResumeFrame(frame_, deltaTime);
   // The animator step and the late step both run over the components live after the routines.
-  LiveComponents();
+  RefreshFrameLists();
   scratch_ = liveAnimate_;
   lateScratch_ = liveLateUpdate_;
   for (Component* c : scratch_) {

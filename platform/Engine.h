@@ -87,12 +87,13 @@ class Engine {
   // Services owned by this context, one per interface type.
   template <typename T>
   void SetService(std::unique_ptr<T> service) {
+    T* raw = service.get();
     services_[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(service));
+    SetServiceSlot(&kServiceKey<T>, raw);
   }
   template <typename T>
   T* Service() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    return static_cast<T*>(FindServiceSlot(&kServiceKey<T>));
   }
 
   // Every active and enabled component in hierarchy order (persistent scene last); rebuilt when the
@@ -102,17 +103,32 @@ class Engine {
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
   // Lifecycle plumbing used by GameObject and Component.
-  void HierarchyChanged() { dirty_ = true; }
+  void HierarchyChanged() {
+    liveDirty_ = true;
+    framesDirty_ = true;
+  }
   void SyncLifecycle(GameObject& root);
   void SyncComponent(Component& component);
   // Destroys at once between frames; inside a frame it is deferred to the frame's end like Destroy.
   void DestroyImmediate(GameObject& object);
 
  private:
+  // One object per service type, whose address keys the type's slot in serviceSlots_.
+  template <typename T>
+  static inline char kServiceKey = 0;
+  void SetServiceSlot(const void* key, void* service);
+  void* FindServiceSlot(const void* key) const {
+    for (const auto& [k, service] : serviceSlots_) {
+      if (k == key) return service;
+    }
+    return nullptr;
+  }
+
   void CommitSceneLoad();
   void ActivateScene(Scene& scene);
   void DestroyScene(std::unique_ptr<Scene> scene);
   void RunStarts();
+  void RefreshFrameLists();
   void CommitDestroys();
   void CollectSubtree(GameObject& root, std::vector<Component*>& out) const;
   void DestroyComponents(GameObject& object);
@@ -134,11 +150,12 @@ class Engine {
   bool inFrame_ = false;
   bool exitRequested_ = false;
 
-  bool dirty_ = true;
+  bool liveDirty_ = true;
   std::vector<Component*> live_;
   // The live components that keep each per-frame moment, and those not started yet, in the order of
-  // live_; rebuilt with it. A component's moments are fixed at construction, so the frame loop walks
-  // these short lists instead of every live component.
+  // live_, rebuilt by RefreshFrameLists after a change of the hierarchy. A component's moments are fixed
+  // at construction, so the frame loop walks these short lists instead of every live component.
+  bool framesDirty_ = true;
   std::vector<Component*> liveUpdate_;
   std::vector<Component*> liveAnimate_;
   std::vector<Component*> liveLateUpdate_;
@@ -150,7 +167,9 @@ class Engine {
   std::vector<std::pair<int, std::function<void()>>> quitHooks_;
   int nextHookId_ = 0;
   std::function<void()> draw_;
-  std::map<std::type_index, std::shared_ptr<void>> services_;
+  std::map<std::type_index, std::shared_ptr<void>> services_;  // owns the services
+  // Each service by the address of its type's key: Service() is asked many times a frame.
+  std::vector<std::pair<const void*, void*>> serviceSlots_;
 };
 
 }  // namespace anvil

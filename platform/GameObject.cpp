@@ -41,6 +41,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   }
   const Vec2 world = Position();
   std::unique_ptr<GameObject> self;
+  if (parent_) parent_->AddFrameComponents(-frameComponents_);
   if (parent_) {
     auto& siblings = parent_->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
@@ -53,6 +54,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   parent_ = parent;
   if (parent) {
     parent->children_.push_back(std::move(self));
+    parent->AddFrameComponents(frameComponents_);
   } else {
     targetScene->AdoptRoot(std::move(self));
   }

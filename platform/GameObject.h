@@ -126,6 +126,10 @@ class GameObject {
 
   void AttachComponent(std::unique_ptr<Component> component);
   void RefreshHierarchyFlag(bool parentActive);
+  // Adds `delta` to the frame-component count of this object and of every parent.
+  void AddFrameComponents(int delta) {
+    for (GameObject* o = this; o; o = o->parent_) o->frameComponents_ += delta;
+  }
   void MoveToScene(Scene& scene);
 
   std::string name_;
@@ -135,6 +139,9 @@ class GameObject {
   bool destroyRequested_ = false;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;
+  // Live components in this subtree that the frame loop must see: those with a per-frame moment and those
+  // not started yet. The engine's frame lists skip subtrees without any.
+  int frameComponents_ = 0;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Vec2 localPosition_{};

@@ -7,8 +7,7 @@ namespace anvil {
 
 void SoundManager::PlaySound(const std::string& name) {
   if (!_soundOn || (_fx && !_fx->ActiveInHierarchy())) return;
-  played_.push_back(name);
-  if (played_.size() > 256) played_.erase(played_.begin());
+  played_.Add(name);
   PlayEffect(GetEngine(), name);
 }
 

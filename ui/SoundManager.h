@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/RecentNames.h"
 
 namespace anvil {
 
@@ -17,14 +17,14 @@ class SoundManager : public Component {
 
   // Plays the named effect ("coin", "error", "popUp", "hammer", ...).
   void PlaySound(const std::string& name);
-  // The effects played since the last call.
-  std::vector<std::string> TakePlayed() { return std::exchange(played_, {}); }
+  // The effects played since the last call (the last 256).
+  std::vector<std::string> TakePlayed() { return played_.Take(); }
 
   bool _soundOn = true;
   GameObject* _fx = nullptr;  // the sound-effects object: every effect is silent while it is inactive
 
  private:
-  std::vector<std::string> played_;
+  RecentNames<256> played_;
 };
 
 }  // namespace anvil
