@@ -289,8 +289,8 @@ void Engine::Step(float deltaTime) {
   inFrame_ = false;
   CommitDestroys();
   // A hook may add or remove hooks: the frame runs the list as it was.
-  const auto hooks = endOfFrameHooks_;
-  for (const auto& hook : hooks) hook.second();
+  hookScratch_ = endOfFrameHooks_;
+  for (const auto& hook : hookScratch_) hook.second();
 }
 
 void Engine::RunFrames(int count, float step) {

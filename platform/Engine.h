@@ -164,6 +164,7 @@ class Engine {
   std::vector<Component*> lateScratch_;
   std::vector<GameObject*> toDestroy_;
   std::vector<std::pair<int, std::function<void()>>> endOfFrameHooks_;
+  std::vector<std::pair<int, std::function<void()>>> hookScratch_;  // the frame's copy of the hooks
   std::vector<std::pair<int, std::function<void()>>> quitHooks_;
   int nextHookId_ = 0;
   std::function<void()> draw_;
