@@ -403,12 +403,21 @@ void AdManager::GoblineClick() {
       DefaultGoblinShop();
     }
   }
+  RefreshGoblinOffers();
+}
+
+void AdManager::RefreshGoblinOffers() {
   for (size_t i = 4; i < _goblineItemNum.size(); ++i) {
     if (_goblineItemNum[i]) _goblineItemNum[i]->GoblineItems(false, false, 0);
   }
   for (GoblineShop* shop : _goblineItemNum) {
     if (shop) shop->Init(false, true, true);
   }
+}
+
+void AdManager::ShowGoblinShop() {
+  DefaultGoblinShop();
+  RefreshGoblinOffers();
 }
 
 void AdManager::DefaultGoblinShop() {

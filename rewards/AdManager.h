@@ -87,6 +87,8 @@ class AdManager : public Component {
   double CoinCalcul(int multi) const;
   // Draws the advert offer of a stork: a boost not running yet, coins or diamonds, then shows it.
   void StartAdReward();
+  // Opens the default goblin shop with all its offers drawn afresh, as a goblin's tap that lands on it does.
+  void ShowGoblinShop();
 
   // Save hub and cloud handlers ("AdVC", "StC", "CT"); the stork count and the rotation are written with
   // the hub's saves, the advert count when an advert was watched.
@@ -165,6 +167,8 @@ class AdManager : public Component {
   void Launch(int index);
   // The default goblin shop: popup 0 with its header offer and two diamond pieces.
   void DefaultGoblinShop();
+  // The coin-priced offers draw new pieces, and every goblin offer is unbought with its price shown.
+  void RefreshGoblinOffers();
   // The goblin pack level not passed yet (0..3), or -1 when all are.
   int GoblinLevel() const;
   // True while the boost of `kind` runs from an advert or the shop.

@@ -15,6 +15,7 @@
 #include "platform/ChannelSdk.h"
 #include "platform/CircleCollider.h"
 #include "platform/Engine.h"
+#include "platform/RectTransform.h"
 #include "platform/SpriteRenderer.h"
 #include "rewards/AdManager.h"
 #include "rewards/AdNetworkManager.h"
@@ -51,6 +52,9 @@ const std::vector<std::string> kSlotSymbols = {"slot_5", "slot_6", "slot_7", "sl
 constexpr float kSlotAcceleration = 20.0f;
 // The flat colour of the machine's face, which the bands over the reels share.
 constexpr Color kMachineColour{0.16f, 0.19f, 0.30f, 1.0f};
+// Places of the goblin shop's offers 0..5 on its popup: the two headers share the first place.
+constexpr std::array<Vec2, 6> kGoblinShopPlaces = {Vec2{-290, 200}, Vec2{-290, 200}, Vec2{0, 200},
+                                                    Vec2{290, 200},  Vec2{-145, -190}, Vec2{145, -190}};
 
 // A popup over a shade with a title from the language table, closed by its X and by the back key.
 GameObject& MakePopup(PlayRefs& refs, const std::string& name, Vec2 size, const std::string& titleKey) {
@@ -195,6 +199,13 @@ void WireGoblinShop(PlayRefs& refs, AdManager& ads) {
   }
   for (size_t i = 0; i < ads._goblineNum1.size() && i < ads._goblineItemNum.size(); ++i) {
     ads._goblineNum1[i] = &ads._goblineItemNum[i]->gameObject();
+  }
+  // One header shows at a time, so both stand in the first place; the four pieces fill the rest of the
+  // top row and sit centred below it.
+  for (size_t i = 0; i < ads._goblineItemNum.size() && i < kGoblinShopPlaces.size(); ++i) {
+    if (auto* rect = ads._goblineItemNum[i]->gameObject().GetComponent<RectTransform>()) {
+      rect->SetAnchoredPosition(kGoblinShopPlaces[i]);
+    }
   }
 }
 

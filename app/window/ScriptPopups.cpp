@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "rewards/AdManager.h"
 #include "ui/PopUpManager.h"
 
 namespace anvil {
@@ -76,7 +77,13 @@ const std::vector<std::pair<std::string, Opener>>& Catalogue() {
       {"vip", [](Context& c) { return c.popups.VipPopUp(), true; }},
       {"master", [](Context& c) { return c.popups.MasterPopUp(), true; }},
       {"ranking", [](Context& c) { return c.popups.RankingPopUp(12, 3456), true; }},
-      {"goblin", [](Context& c) { return c.n >= 0 && c.n < 5 && (c.popups.GoblinePopUp(c.n), true); }},
+      {"goblin", [](Context& c) {
+         if (c.n < 0 || c.n >= 5) return false;
+         // The goblin shop opens with its offers drawn, as a goblin's tap opens it.
+         AdManager* ads = c.hub ? c.hub->_adManager : nullptr;
+         if (c.n == 0 && ads) return ads->ShowGoblinShop(), true;
+         return c.popups.GoblinePopUp(c.n), true;
+       }},
       {"rank-crack", [](Context& c) { return c.popups.RankCrackPopUp(), true; }},
       {"loading", [](Context& c) { return c.popups.ShowLoadingPopUp(true), true; }},
       {"exit", [](Context& c) {
