@@ -13,6 +13,7 @@
 #include "platform/SocialLogin.h"
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
+#include "upgrades/WarriorUpgrade_OffAddCoin.h"
 
 namespace anvil {
 
@@ -56,7 +57,10 @@ void OrvikManager::Load(const SaveData& data) {
 }
 
 void OrvikManager::Init() {
-  // The offline-earnings news step and the VIP stork check join here with the upgrade and shop components.
+  // The offline earnings' first step: without it a game started on a save with no exit time (a new
+  // player) never offered offline earnings until it was closed and started again. The shop checks the VIP
+  // stork in its own load.
+  if (_offAddCoin) _offAddCoin->NewsPopUpEnd();
 }
 
 void OrvikManager::ShowWaiting(GameObject* popup, const char* name, bool show) {

@@ -26,6 +26,7 @@ class RectOffset;
 class SaveLoadData;
 class ShopManager;
 class Text;
+class WarriorUpgrade_OffAddCoin;
 namespace ORVIKGames {
 class Plugin;
 }
@@ -51,7 +52,7 @@ class OrvikManager : public Component {
   // Keeps the loaded save, reads the identity tags ("UUID", "NickName", "StID", "LangNum"), takes the test
   // identity in test mode, then runs Init. Run by the save hub's manager-load event.
   void Load(const SaveData& data);
-  // The start-up steps that need no backend.
+  // The start-up steps that need no backend: the offline earnings' first offer.
   void Init();
 
   // The cloud save: failure 4 without an identity, else the save with the social login's user id as key.
@@ -169,6 +170,8 @@ class OrvikManager : public Component {
   ShopManager* _shopManager = nullptr;
   AdManager* _adManager = nullptr;
   RankingManager* _rankingManager = nullptr;
+  // The offline earnings upgrade, whose first offer waits for Init (scene).
+  WarriorUpgrade_OffAddCoin* _offAddCoin = nullptr;
   ORVIKGames::Plugin* _orvikGames = nullptr;
   // The ranking table and the country sent with records.
   std::string _ranking_uid;

@@ -27,6 +27,7 @@
 #include "scenes/FirstRunKit.h"
 #include "scenes/PlayUiKit.h"
 #include "scenes/SceneKit.h"
+#include "online/OrvikManager.h"
 #include "shop/ShopManager.h"
 #include "ui/BtnAni.h"
 #include "ui/PopUpManager.h"
@@ -606,6 +607,7 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
       }());
   hub._upgradeAdverts = &adverts;
   hub._offAddCoin = offline;
+  if (hub._orvikManager) hub._orvikManager->_offAddCoin = offline;
   BuildUpgradePopups(*refs.popupLayer, popups, refs.hub, offline, tables);
 
   // The shop's packs raise the warrior level and move the star rows' base.

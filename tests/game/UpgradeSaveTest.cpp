@@ -272,3 +272,25 @@ TEST_F(UpgradeSave, OfflineEarningsAreOfferedOnceAndPaidOnceOrTwiceWithTheAdvert
 
 }  // namespace
 }  // namespace anvil::test
+
+namespace anvil::test {
+namespace {
+
+// A new player's save has no exit time, so no time load comes at the start; the first return from the
+// background must still offer the earnings of the time away.
+TEST_F(UpgradeSave, ANewPlayerIsOfferedOfflineEarningsOnTheFirstReturn) {
+  SeedSave({{"PFir", true}, {"CMS0", 1}});
+  StartPlay();
+  auto& offline = Row<WarriorUpgrade_OffAddCoin>("WUp13");
+  Frames(120);
+  EXPECT_FALSE(popups()._offLineRewardPopUp->ActiveSelf()) << "nothing to offer at the start";
+  engine().SetPaused(true);
+  session_->Clock()->Advance(120.0);
+  engine().SetPaused(false);
+  Frames(1);
+  EXPECT_DOUBLE_EQ(offline._totalCoin, 27.0);
+  EXPECT_TRUE(popups()._offLineRewardPopUp->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace anvil::test
