@@ -17,7 +17,8 @@ namespace anvil::fuzz {
 // The bytes of one input as text.
 inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
-// A scratch folder of this process, made empty on first use and kept for the run.
+// A scratch folder of this process, made empty on first use, kept for the run and removed when the run
+// ends (a run stopped by a finding leaves it for a look).
 inline const std::filesystem::path& Scratch() {
   static const std::filesystem::path folder = [] {
     auto f = std::filesystem::temp_directory_path() / ("anvil-fuzz-" + std::to_string(::getpid()));
@@ -25,6 +26,13 @@ inline const std::filesystem::path& Scratch() {
     std::filesystem::create_directories(f);
     return f;
   }();
+  // Registered after the path is made, so it runs before the path is destroyed.
+  static const bool removedAtExit = (std::atexit([] {
+                                       std::error_code ignored;
+                                       std::filesystem::remove_all(folder, ignored);
+                                     }),
+                                     true);
+  (void)removedAtExit;
   return folder;
 }
 
