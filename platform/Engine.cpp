@@ -289,7 +289,10 @@ void Engine::Step(float deltaTime) {
   inFrame_ = false;
   CommitDestroys();
   // A hook may add or remove hooks: the frame runs the list as it was.
-  hookScratch_ = endOfFrameHooks_;
+  if (hookScratchStale_) {
+    hookScratch_ = endOfFrameHooks_;
+    hookScratchStale_ = false;
+  }
   for (const auto& hook : hookScratch_) hook.second();
 }
 
@@ -319,11 +322,12 @@ void Engine::Quit() {
 
 int Engine::AddEndOfFrameHook(std::function<void()> hook) {
   endOfFrameHooks_.emplace_back(++nextHookId_, std::move(hook));
+  hookScratchStale_ = true;
   return nextHookId_;
 }
 
 void Engine::RemoveEndOfFrameHook(int id) {
-  std::erase_if(endOfFrameHooks_, [id](const auto& h) { return h.first == id; });
+  if (std::erase_if(endOfFrameHooks_, [id](const auto& h) { return h.first == id; }) > 0) hookScratchStale_ = true;
 }
 
 int Engine::AddQuitHook(std::function<void()> hook) {

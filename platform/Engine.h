@@ -164,7 +164,9 @@ class Engine {
   std::vector<Component*> lateScratch_;
   std::vector<GameObject*> toDestroy_;
   std::vector<std::pair<int, std::function<void()>>> endOfFrameHooks_;
-  std::vector<std::pair<int, std::function<void()>>> hookScratch_;  // the frame's copy of the hooks
+  // The frames' copy of the hooks, made again only after a hook was added or removed.
+  std::vector<std::pair<int, std::function<void()>>> hookScratch_;
+  bool hookScratchStale_ = true;
   std::vector<std::pair<int, std::function<void()>>> quitHooks_;
   int nextHookId_ = 0;
   std::function<void()> draw_;

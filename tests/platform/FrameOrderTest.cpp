@@ -143,5 +143,33 @@ TEST(FrameOrder, EveryFrameReachesTheLiveComponentsInHierarchyOrderWhateverChang
   }
 }
 
+// End-of-frame hooks run in the order they were added, each frame the list as it stood when the frame's
+// hooks began: a hook added by a hook runs from the next frame on, one removed by a hook still runs in that
+// frame and never after.
+TEST(FrameOrder, EndOfFrameHooksRunTheListAsItStoodWhenTheFrameBegan) {
+  Engine engine(1);
+  LoadTestScene(engine, [](Scene& s) { s.CreateObject("Root"); });
+  std::vector<std::string> heard;
+  int late = 0;
+  int third = 0;
+  int frame = 0;
+  engine.AddEndOfFrameHook([&] {
+    heard.push_back(std::to_string(frame) + ":first");
+    if (frame == 1) late = engine.AddEndOfFrameHook([&] { heard.push_back(std::to_string(frame) + ":late"); });
+    if (frame == 2) engine.RemoveEndOfFrameHook(third);
+    if (frame == 3) engine.RemoveEndOfFrameHook(late);
+  });
+  engine.AddEndOfFrameHook([&] { heard.push_back(std::to_string(frame) + ":second"); });
+  third = engine.AddEndOfFrameHook([&] { heard.push_back(std::to_string(frame) + ":third"); });
+  for (frame = 0; frame < 5; ++frame) engine.Step(kStep);
+  const std::vector<std::string> expected = {
+      "0:first", "0:second", "0:third",                //
+      "1:first", "1:second", "1:third",                // "late" added here runs from frame 2
+      "2:first", "2:second", "2:third", "2:late",      // "third" removed here still runs in frame 2
+      "3:first", "3:second", "3:late",                 // "late" removed here still runs in frame 3
+      "4:first", "4:second"};
+  EXPECT_EQ(heard, expected);
+}
+
 }  // namespace
 }  // namespace anvil
