@@ -167,20 +167,30 @@ void BuildCoupon(PlayRefs& refs, OrvikManager& orvik) {
   refs.popUpManager->_popUpTotal.push_back(&popup);
 }
 
-// The side buttons of the online services, left of the battle strip.
+// The online service buttons: a row in the header band under the coin counter, left of the stage label,
+// above the boss bar and clear of the skill buttons on the battle strip.
+constexpr Vec2 kOnlineRowAt{20, -132};
+constexpr Vec2 kOnlineRowSize{430, 76};
+constexpr Vec2 kOnlineButtonSize{100, 76};
+constexpr float kOnlineButtonStep = 110;
+
+Vec2 OnlineButtonAt(int slot) { return {kOnlineButtonSize.x * 0.5f + kOnlineButtonStep * static_cast<float>(slot), 0}; }
+
 void BuildSideButtons(PlayRefs& refs, OrvikManager& orvik) {
   GameObject* hud = refs.hud ? refs.hud : refs.canvas;
-  GameObject& column = MakeRect(*hud, "OnlineButtons", kTopLeft, {80, -300}, {130, 520});
-  MakeEventButton(column, "MailBtn", "online.btn.mail", kTop, {0, -60}, {120, 110}, 4, refs.hub, nullptr);
-  MakeEventButton(column, "NewsBtn", "online.btn.news", kTop, {0, -180}, {120, 110}, 5, refs.hub, nullptr);
+  GameObject& row = MakeRect(*hud, "OnlineButtons", kTopLeft, {kOnlineRowAt.x + kOnlineRowSize.x * 0.5f,
+                                                               kOnlineRowAt.y - kOnlineRowSize.y * 0.5f}, kOnlineRowSize);
+  const Vec2 left{0.0f, 0.5f};
+  MakeEventButton(row, "MailBtn", "online.btn.mail", left, OnlineButtonAt(0), kOnlineButtonSize, 4, refs.hub, nullptr);
+  MakeEventButton(row, "NewsBtn", "online.btn.news", left, OnlineButtonAt(1), kOnlineButtonSize, 5, refs.hub, nullptr);
   GameObject* coupon = refs.popupLayer->Find("CouponPopUp");
-  MakeLocalButton(column, "CouponBtn", "online.btn.coupon", kTop, {0, -300}, {120, 110}, &orvik, [coupon] {
+  MakeLocalButton(row, "CouponBtn", "online.btn.coupon", left, OnlineButtonAt(2), kOnlineButtonSize, &orvik, [coupon] {
     if (!coupon) return;
     coupon->SetActive(true);
     if (auto* a = coupon->GetComponent<Animator>()) a->SetTrigger("Open");
   });
-  MakeEventButton(column, "HelpBtn", "online.btn.help", kTop, {0, -420}, {120, 110}, 44, refs.hub, nullptr);
-  orvik._bts = {column.Find("MailBtn"), column.Find("NewsBtn"), column.Find("CouponBtn")};
+  MakeEventButton(row, "HelpBtn", "online.btn.help", left, OnlineButtonAt(3), kOnlineButtonSize, 44, refs.hub, nullptr);
+  orvik._bts = {row.Find("MailBtn"), row.Find("NewsBtn"), row.Find("CouponBtn")};
 }
 
 void BuildRanking(Scene& scene, PlayRefs& refs, OrvikManager& orvik) {
