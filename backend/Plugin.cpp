@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/PictureCache.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SocialLogin.h"
 
@@ -201,6 +202,41 @@ Routine Plugin::HTTPPost(Endpoint endpoint, NameValues form, bool isAccessToken,
     Log::Warning("the backend client has no reply handler; a reply was dropped");
   }
   finish(status);
+}
+
+void Plugin::GetPicture(const std::string& url, std::function<void(std::optional<std::string>)> done) {
+  StartRoutine(FetchPicture(url, std::move(done)));
+}
+
+Routine Plugin::FetchPicture(std::string url, std::function<void(std::optional<std::string>)> done) {
+  co_await NextFrame();
+  Engine& engine = GetEngine();
+  PictureCache* cache = engine.Service<PictureCache>();
+  IHttpClient* http = engine.Service<IHttpClient>();
+  const BackendConfig* config = Config();
+  std::optional<std::string> sprite;
+  if (!cache || !PictureCache::FetchableAddress(url)) {
+    Log::Info("a picture address that is not fetched was skipped");
+  } else if (auto kept = cache->Cached(url)) {
+    sprite = std::move(kept);
+  } else if (config && config->Online() && http) {
+    HttpRequest request;
+    request.url = url;
+    request.method = HttpMethod::Get;
+    request.maxReplyBytes = PictureCache::MAX_BYTES;
+    request.timeoutSeconds = static_cast<int>(Configure::WWW_TIMEOUT);
+    std::shared_ptr<const HttpCall> call = http->Send(std::move(request));
+    while (!call->Done()) co_await NextFrame();
+    std::string why;
+    sprite = cache->Store(url, call->Response(), &why);
+    if (!sprite) Log::Info("a picture download was not kept: " + why);
+  }
+  if (!done) co_return;
+  try {
+    done(sprite);
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("a picture handler failed: ") + e.what());
+  }
 }
 
 void Plugin::CouponCheck(const std::string& code, PlayORVIKDelegate callback) {

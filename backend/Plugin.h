@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,12 @@ class Plugin : public Component {
   void OpenForumView(const std::string& url);
   void OpenHelp();
 
+  // The picture at `url` (an event banner, an offer): the kept copy when there is one, else downloaded,
+  // checked and kept by the PictureCache service. `done` gets the picture's sprite name, or nullopt when
+  // there is no picture (no connection, a refused reply, an address that is not http or https); it runs on
+  // a later frame and not at all if this object goes first.
+  void GetPicture(const std::string& url, std::function<void(std::optional<std::string>)> done);
+
   // The decimal text of a number as forms and signed messages carry it (shortest text that reads back).
   static std::string NumberText(double value);
   // The time stamp of the next request: the clock's UTC seconds, at least one more than the last one used
@@ -126,6 +133,7 @@ class Plugin : public Component {
   Routine HTTPPost(Endpoint endpoint, NameValues form, bool isAccessToken, bool isWait, ReplyKind kind,
                    PlayORVIKDelegate target, std::string uuid);
   const BackendConfig* Config() const;
+  Routine FetchPicture(std::string url, std::function<void(std::optional<std::string>)> done);
 
   bool initInFlight_ = false;
 };

@@ -18,6 +18,7 @@ namespace anvil {
 class AdManager;
 class GameManager;
 class GameObject;
+class Image;
 class InputField;
 class Mail;
 class PopUpManager;
@@ -147,6 +148,11 @@ class OrvikManager : public Component {
   void ORVIKGamesInfo();
   void CheckCrossPromotion();
   void ClickCrossPromotion();
+  // The event banner's picture: when it arrives it replaces the shown one and the loading mark goes; a
+  // failed download changes nothing (the mark stays).
+  void GetTextureEvent(const std::string& address);
+  // The offer's picture: when it arrives the offer popup opens with it; without it the news step runs.
+  void GetTexturePromotion(const std::string& address);
 
   // The request convention's identity step: failure 4 (and false) without a game id or nickname, else the
   // identity handed to the client.
@@ -181,6 +187,10 @@ class OrvikManager : public Component {
   // The news popup's three titles and the links of the three threads and of the event banner.
   std::array<Text*, 3> _newsTitleText{};
   std::array<std::string, 4> url{};
+  // Loading marks of the offer picture [0] and the event banner [1], and the two pictures (scene).
+  std::array<GameObject*, 2> _imageLoading{};
+  Image* _crossProImg = nullptr;
+  Image* _eventImg = nullptr;
   // The help popup and its lines (the service's help threads).
   GameObject* _helpPopUp = nullptr;
   std::array<Text*, 5> _helpText{};

@@ -23,6 +23,7 @@
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "platform/UiInputField.h"
+#include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "rewards/AdManager.h"
 #include "shop/ShopBuff.h"
@@ -341,7 +342,10 @@ void OrvikManager::ForumThread(bool click) {
       if (auto lang = store->Load("Save.txt").data.GetInt("LangNum")) _langNum = *lang;
     }
   } else if (_orvikGames && !_orvikGames->GetBanner().empty()) {
+    if (_imageLoading[1]) _imageLoading[1]->SetActive(true);
     for (const auto& banner : _orvikGames->GetBanner()) {
+      auto image = banner.find("image");
+      GetTextureEvent(image != banner.end() ? image->second : std::string());
       auto link = banner.find("url");
       if (link != banner.end()) url[3] = link->second;
     }
@@ -504,14 +508,42 @@ void OrvikManager::CheckCrossPromotion() {
     ForumThread(false);
     return;
   }
-  // The offer's picture is not downloaded on this platform: the popup shows its package.
-  if (_popUpManager && _popUpManager->_crossProPopUp) {
+  if (_imageLoading[0]) _imageLoading[0]->SetActive(true);
+  auto image = offer->find("image");
+  GetTexturePromotion(image != offer->end() ? image->second : std::string());
+}
+
+void OrvikManager::GetTextureEvent(const std::string& address) {
+  if (!_playORVIK) return;
+  _playORVIK->GetPicture(address, [this](const std::optional<std::string>& sprite) {
+    if (!sprite) return;
+    if (_imageLoading[1]) _imageLoading[1]->SetActive(false);
+    if (_eventImg) {
+      _eventImg->SetSprite(*sprite);
+      _eventImg->gameObject().SetActive(true);
+    }
+  });
+}
+
+void OrvikManager::GetTexturePromotion(const std::string& address) {
+  if (!_playORVIK) {
+    ForumThread(false);
+    return;
+  }
+  _playORVIK->GetPicture(address, [this](const std::optional<std::string>& sprite) {
+    if (!sprite || !_popUpManager || !_popUpManager->_crossProPopUp) {
+      ForumThread(false);
+      return;
+    }
+    if (_imageLoading[0]) _imageLoading[0]->SetActive(false);
+    if (_crossProImg) {
+      _crossProImg->SetSprite(*sprite);
+      _crossProImg->gameObject().SetActive(true);
+    }
     _popUpManager->Record("CrossProPopUp");
     _popUpManager->_crossProPopUp->SetActive(true);
     if (auto* animator = _popUpManager->_crossProPopUp->GetComponent<Animator>()) animator->SetTrigger("Open");
-  } else {
-    ForumThread(false);
-  }
+  });
 }
 
 void OrvikManager::ClickCrossPromotion() {

@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -90,16 +91,20 @@ struct CurlHttpClient::Impl {
 
   void Start(Transfer& t) {
     t.easy = curl_easy_init();
-    t.maxBytes = maxReplyBytes;
+    t.maxBytes = t.request.maxReplyBytes > 0 ? std::min(t.request.maxReplyBytes, maxReplyBytes) : maxReplyBytes;
     for (const auto& [name, value] : t.request.headers) {
       t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
     }
-    t.headers = curl_slist_append(t.headers, ("Content-Type: " + t.request.contentType).c_str());
-    t.headers = curl_slist_append(t.headers, "Expect:");
     curl_easy_setopt(t.easy, CURLOPT_URL, t.request.url.c_str());
-    curl_easy_setopt(t.easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.request.body.data());
-    curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
+    if (t.request.method == HttpMethod::Post) {
+      t.headers = curl_slist_append(t.headers, ("Content-Type: " + t.request.contentType).c_str());
+      t.headers = curl_slist_append(t.headers, "Expect:");
+      curl_easy_setopt(t.easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.request.body.data());
+      curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
+    } else {
+      curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
     curl_easy_setopt(t.easy, CURLOPT_TIMEOUT, static_cast<long>(t.request.timeoutSeconds));
     curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
@@ -117,6 +122,8 @@ struct CurlHttpClient::Impl {
       curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
       response.status = static_cast<int>(status);
       response.body = std::move(t.body);
+      char* type = nullptr;
+      if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) response.contentType = type;
     } else {
       response.error = t.tooLarge ? "the reply was larger than the transport accepts" : curl_easy_strerror(code);
     }

@@ -13,13 +13,18 @@ namespace anvil {
 // Ordered name-value pairs: form fields or headers, kept in the order they were added.
 using NameValues = std::vector<std::pair<std::string, std::string>>;
 
-// One HTTP POST to send.
+// How a request is sent: a form post, or a plain GET of a file (a picture).
+enum class HttpMethod { Post, Get };
+
+// One HTTP request to send.
 struct HttpRequest {
   std::string url;
   NameValues headers;  // sent in this order
-  std::string body;    // the encoded form
+  std::string body;    // the encoded form (a GET sends none)
   std::string contentType = "application/x-www-form-urlencoded";
   int timeoutSeconds = 60;  // the whole request, connection included
+  HttpMethod method = HttpMethod::Post;
+  std::size_t maxReplyBytes = 0;  // a reply longer than this fails; 0 keeps the transport's own cap
 };
 
 // What came back: a status and body, or a network failure.
@@ -27,6 +32,7 @@ struct HttpResponse {
   int status = 0;     // the HTTP status; 0 when no reply arrived
   std::string body;   // the reply body (empty after a network failure)
   std::string error;  // why no reply arrived (refused, timed out, cut off, too large); empty on a reply
+  std::string contentType;  // the reply's Content-Type header, empty when it had none
 };
 
 // One request in flight. The worker fills the response and then marks it done; the game thread reads the
@@ -53,7 +59,7 @@ class HttpCall {
 class IHttpClient {
  public:
   virtual ~IHttpClient() = default;
-  // Starts a POST; the call completes later (never inside this function for a network transport).
+  // Starts a request; the call completes later (never inside this function for a network transport).
   virtual std::shared_ptr<const HttpCall> Send(HttpRequest request) = 0;
   // Number of calls not completed yet.
   virtual std::size_t InFlight() const = 0;

@@ -254,6 +254,13 @@ void BuildRanking(Scene& scene, PlayRefs& refs, OrvikManager& orvik) {
   }
 }
 
+// Where the downloaded pictures show: the event banner in the news popup, the offer in its popup.
+constexpr Vec2 kNewsPlateSize{900, 1080};
+constexpr Vec2 kEventBannerAt{0, -700};
+constexpr Vec2 kEventBannerSize{780, 260};
+constexpr Vec2 kOfferPictureAt{0, 20};
+constexpr Vec2 kOfferPictureSize{720, 360};
+
 void BuildNewsAndInfo(PlayRefs& refs, OrvikManager& orvik) {
   PopUpManager& popups = *refs.popUpManager;
   if (popups._newsPopUp) {
@@ -271,6 +278,17 @@ void BuildNewsAndInfo(PlayRefs& refs, OrvikManager& orvik) {
       title.SetColor(kInk);
       orvik._newsTitleText[i] = &title;
     }
+    // The event banner under the threads, with its loading mark until the picture arrives; the plate grows
+    // to hold it above the popup's button.
+    if (auto* rect = plate.GetComponent<RectTransform>()) rect->SetSizeDelta(kNewsPlateSize);
+    orvik._imageLoading[1] = &MakeLocalLabel(plate, "EventLoading", "popup.loading", kTop, kEventBannerAt,
+                                             kEventBannerSize, 40.0f, kInk).gameObject();
+    orvik._imageLoading[1]->SetActive(false);
+    // A tap on the banner opens its link.
+    Button& banner = MakeButton(plate, "EventImg", "", kTop, kEventBannerAt, kEventBannerSize, "", &orvik,
+                                [orvikPtr] { orvikPtr->OpenForumView(3); });
+    orvik._eventImg = banner.gameObject().GetComponent<Image>();
+    banner.gameObject().SetActive(false);
   }
   GameObject& update = MakeModal(*refs.popupLayer, "UpdatePopUp", {860, 560}, "online.update.title");
   MakeLocalLabel(PlateOf(update), "Text", "online.update.text", kCenter, {0, 20}, {780, 200}, 42.0f, kInk);
@@ -280,6 +298,14 @@ void BuildNewsAndInfo(PlayRefs& refs, OrvikManager& orvik) {
   OrvikManager* orvikPtr = &orvik;
   MakeLocalButton(PlateOf(promo), "CrossProBtn", "online.crosspro.open", kBottom, {0, 100}, {400, 120}, &orvik,
                   [orvikPtr] { orvikPtr->ClickCrossPromotion(); });
+  // The offer's picture (a tap on it opens the store page too), with its loading mark.
+  orvik._imageLoading[0] = &MakeLocalLabel(PlateOf(promo), "CrossProLoading", "popup.loading", kCenter, kOfferPictureAt,
+                                           kOfferPictureSize, 40.0f, kInk).gameObject();
+  orvik._imageLoading[0]->SetActive(false);
+  Button& picture = MakeButton(PlateOf(promo), "CrossProImg", "", kCenter, kOfferPictureAt, kOfferPictureSize, "", &orvik,
+                               [orvikPtr] { orvikPtr->ClickCrossPromotion(); });
+  orvik._crossProImg = picture.gameObject().GetComponent<Image>();
+  picture.gameObject().SetActive(false);
   popups._crossProPopUp = &promo;
   popups._popUpTotal.push_back(&promo);
   GameObject& help = MakeModal(*refs.popupLayer, "HelpPopUp", {900, 1000}, "online.help.title");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 namespace anvil::server {
@@ -109,6 +110,19 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
 }
 
 HttpServer::~HttpServer() = default;
+
+void HttpServer::ServePictures(const std::filesystem::path& folder) {
+  impl_->server.Get(R"(/pictures/([A-Za-z0-9_-]{1,64})\.png)", [folder](const httplib::Request& request,
+                                                                       httplib::Response& response) {
+    const FileRead read = ReadWholeFile(folder / (request.matches[1].str() + ".png"), kMaxPicture);
+    if (!read.status) {
+      Answer(response, Service::ErrorReply(404, "UNKNOWN_PICTURE"));
+      return;
+    }
+    response.status = 200;
+    response.set_content(read.bytes, "image/png");
+  });
+}
 
 int HttpServer::Bind(const std::string& host, int port) {
   const int bound = port == 0 ? impl_->server.bind_to_any_port(host) : (impl_->server.bind_to_port(host, port) ? port : -1);

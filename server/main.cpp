@@ -26,7 +26,7 @@ using namespace anvil;
 int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
             << "usage: anvil-server serve --db FILE|postgresql://... --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
-               " [--still-clock] [--verbose]\n"
+               " [--still-clock] [--pictures DIR] [--verbose]\n"
             << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin --db FILE help)\n";
   return 2;
 }
@@ -39,6 +39,7 @@ struct ServeOptions {
   std::optional<DateTime> now;
   bool stillClock = false;
   bool verbose = false;
+  std::string pictures;
 };
 
 std::int64_t RealSeconds() { return SystemClock().UtcNow().Seconds(); }
@@ -79,6 +80,7 @@ int Serve(const ServeOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);
 
   server::HttpServer http(service, settings->threads, options.verbose);
+  if (!options.pictures.empty()) http.ServePictures(options.pictures);
   const int port = http.Bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "anvil-server: cannot listen on " << options.host << ":" << options.port << "\n";
@@ -144,6 +146,8 @@ int main(int argc, char** argv) {
         if (!options.now) return Usage(std::string("--now takes an ISO-8601 date-time, not \"") + v + "\"");
       } else if (arg == "--still-clock") {
         options.stillClock = true;
+      } else if (arg == "--pictures" && (v = value())) {
+        options.pictures = v;
       } else if (arg == "--verbose") {
         options.verbose = true;
         anvil::Log::SetThreshold(anvil::LogLevel::Info);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Remakes the screenshots of the online panels (postbox, coupon, news, help, ranking) from a real
-# anvil-server: a scratch server on loopback, an operator's coupon, news, help threads and postbox items,
+# Remakes the screenshots of the online panels (postbox, coupon, news with its event banner, help, ranking)
+# from a real anvil-server: a scratch server on loopback, an operator's coupon, news, help threads and postbox items,
 # six players who record their progress through anvil-cli, and the window driven by a script under xvfb-run.
 set -euo pipefail
 build_dir=${1:-build/dev}
@@ -25,8 +25,13 @@ admin news add --section help --title "Coupons arrive in your postbox." --url "h
 admin coupon add SPRING24 --item GEM --count 500
 
 (cd "$scratch" && printf 'REQUEST_WINDOW_SECONDS=7200\n' | cat "$settings" - > server.ini)
-"$server" serve --db "$scratch/anvil.db" --settings "$scratch/server.ini" --now "$now" >"$scratch/server.out" \
-  2>"$scratch/server.err" &
+# The event banner the service-info record points at, served by the server from its picture folder.
+mkdir -p "$scratch/pictures"
+gnuplot -e 'set terminal png size 780,260 background "#2a6f97" font "DejaVuSans-Bold,40"; set output "'"$scratch"'/pictures/spring.png";
+  unset border; unset tics; unset key; set label 1 "Spring festival" at screen 0.5,0.62 center tc rgb "#ffe08a";
+  set label 2 "double coins all week" at screen 0.5,0.3 center font "DejaVuSans,26" tc rgb "white"; plot [0:1][0:1] NaN'
+"$server" serve --db "$scratch/anvil.db" --settings "$scratch/server.ini" --now "$now" --pictures "$scratch/pictures" \
+  >"$scratch/server.out" 2>"$scratch/server.err" &
 server_pid=$!
 trap 'kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 for _ in $(seq 1 50); do
@@ -35,6 +40,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 url="http://127.0.0.1:$port"
+admin service-info set --json '{"banner":{"en_US":[{"title":"Spring festival","url":"https://anvil.invalid/news/spring","image":"'"$url"'/pictures/spring.png","image_width":"780","image_height":"260"}]}}'
 
 # Players who reached several places: each records its progress when it meets the backend at start.
 names=(Brunhild Tavish Oksana Ferro Milo Quill)

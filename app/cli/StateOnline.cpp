@@ -12,6 +12,7 @@
 #include "online/ORVIKGames.h"
 #include "online/OrvikManager.h"
 #include "online/RankingManager.h"
+#include "platform/UiImage.h"
 #include "platform/UiInputField.h"
 #include "platform/UiText.h"
 #include "platform/GameObject.h"
@@ -69,6 +70,13 @@ void OnlineState(CliContext& cli, json& out) {
     json news = json::array();
     for (Text* title : orvik->_newsTitleText) news.push_back(title ? title->GetText() : "");
     online["news"] = news;
+    // The downloaded pictures by sprite name while shown, and whether their loading marks show.
+    auto shown = [](Image* image) {
+      return image && image->gameObject().ActiveSelf() && !image->Sprite().empty() ? json(image->Sprite()) : json(nullptr);
+    };
+    auto marked = [](GameObject* mark) { return mark && mark->ActiveSelf(); };
+    online["pictures"] = {{"event", shown(orvik->_eventImg)}, {"eventLoading", marked(orvik->_imageLoading[1])},
+                          {"crossPromotion", shown(orvik->_crossProImg)}, {"crossPromotionLoading", marked(orvik->_imageLoading[0])}};
     online["coupon"] = orvik->_couponInputField ? json(orvik->_couponInputField->GetText()) : json(nullptr);
     if (auto* info = orvik->_orvikGames) {
       online["serviceInfo"] = {{"update", info->GetUpdate()}, {"block", info->GetBlock()}, {"banners", info->GetBanner().size()},

@@ -22,6 +22,7 @@
 #include "platform/StoragePermission.h"
 #include "platform/DesktopChannelSdk.h"
 #include "platform/HttpClient.h"
+#include "platform/PictureCache.h"
 #include "platform/FolderLock.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -118,6 +119,7 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
                                : PlayORVIK::BackendConfig::ForServer(options_.backend)));
   engine.SetService<PlayORVIK::BackendActivity>(std::make_unique<PlayORVIK::BackendActivity>());
   engine.SetService<IHttpClient>(std::make_unique<CurlHttpClient>());
+  engine.SetService<PictureCache>(std::make_unique<PictureCache>(options_.saveDir / "Pictures"));
   engine.SetService<ICautionPopups>(std::make_unique<CautionPopupsRelay>());
   engine.SetService<IClipboard>(std::make_unique<MemoryClipboard>());
   engine.SetService<IAddressOpener>(std::make_unique<LoggingAddressOpener>());

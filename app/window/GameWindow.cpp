@@ -19,6 +19,7 @@
 #include "app/window/SdlClipboard.h"
 #include "app/window/SdlDesktop.h"
 #include "app/window/SpriteFactory.h"
+#include "platform/PictureCache.h"
 #include "app/window/TextRenderer.h"
 #include "app/window/Window.h"
 #include "platform/Audio.h"
@@ -97,6 +98,7 @@ GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
 
   text_ = std::make_unique<TextRenderer>(options_.fontPath.string());
   sprites_ = std::make_unique<SpriteFactory>(window_->Renderer(), *text_, options_.session.tablesDir / "sprites");
+  sprites_->SetPictureCache(engine.Service<PictureCache>());
   renderer_ = std::make_unique<SceneRenderer>(window_->Renderer(), *sprites_, *text_);
   renderer_->SetBackdrop("backdrop");
   overlay_ = std::make_unique<ChannelOverlay>(engine, window_->Renderer(), *sprites_, *text_);

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "app/window/Paint.h"
-#include "app/window/PngHeader.h"
+#include "platform/PngHeader.h"
 #include "app/window/SpriteArt.h"
 #include "app/window/TextRenderer.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/PictureCache.h"
 
 namespace anvil {
 namespace {
@@ -106,10 +107,22 @@ void SpriteFactory::Store(const Key& key, SDL_Surface* surface, bool fromFile) {
 }
 
 const SpriteFactory::Sprite* SpriteFactory::FromFile(const std::string& name) {
-  if (badFiles_.count(name) || noFiles_.count(name) || dir_.empty()) return nullptr;
+  if (badFiles_.count(name) || noFiles_.count(name)) return nullptr;
   const Key key{name, 0, 0};
   if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
-  const std::filesystem::path file = dir_ / (name + ".png");
+  std::filesystem::path file;
+  if (name.rfind(PictureCache::SPRITE_PREFIX, 0) == 0) {
+    const std::optional<std::filesystem::path> kept = pictures_ ? pictures_->FileOfSprite(name) : std::nullopt;
+    if (!kept) {
+      noFiles_.insert(name);
+      return nullptr;
+    }
+    file = *kept;
+  } else if (dir_.empty()) {
+    return nullptr;
+  } else {
+    file = dir_ / (name + ".png");
+  }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     noFiles_.insert(name);

@@ -12,10 +12,11 @@
 
 namespace anvil {
 
+class PictureCache;
 class TextRenderer;
 
-// Turns sprite names into textures. A PNG of the name in the sprite folder is used as it is (loaded
-// once); otherwise the picture is painted by the sprite art at the size it is drawn, so that the renderer
+// Turns sprite names into textures. A PNG of the name in the sprite folder (or, for a downloaded
+// picture, its file in the picture cache) is used as it is (loaded once); otherwise the picture is painted by the sprite art at the size it is drawn, so that the renderer
 // copies it without scaling. A size within a few percent of one already painted reuses that picture
 // (scaled a little), so a growing or shrinking sprite is painted a handful of times, not every frame. A PNG that does not decode
 // is logged once and the painted picture used. Textures not drawn for a while are let go when the cache
@@ -40,6 +41,8 @@ class SpriteFactory {
   SpriteFactory(const SpriteFactory&) = delete;
   SpriteFactory& operator=(const SpriteFactory&) = delete;
 
+  // Where the downloaded pictures are kept: their sprite names are read from its files.
+  void SetPictureCache(const PictureCache* pictures) { pictures_ = pictures; }
   // The picture of `name` for drawing at about w x h pixels; nullptr only when the texture cannot be made.
   const Sprite* Get(const std::string& name, int w, int h);
   // Paints the picture of `name` at exactly w x h pixels into a new ARGB8888 surface (the caller frees it).
@@ -69,6 +72,7 @@ class SpriteFactory {
   SDL_Renderer* renderer_;
   TextRenderer& text_;
   std::filesystem::path dir_;
+  const PictureCache* pictures_ = nullptr;
   size_t budget_;
   std::map<Key, Sprite> cache_;
   std::map<std::string, std::vector<std::pair<int, int>>> sizes_;  // the sizes painted of each name

@@ -6,7 +6,10 @@
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
 #include "BuildSettings.h"
+#include "tests/TestPng.h"
 #include "tests/cli/CliProcess.h"
+
+#include <fstream>
 
 namespace anvil {
 namespace {
@@ -27,10 +30,12 @@ class OnlineServicesCliTest : public ::testing::Test {
     // Time stamps follow game time, which these tests run ahead of the server's clock; that clock stands
     // at the drivers' start, so nothing the server answers depends on how fast the machine runs the test.
     const auto settingsFile = test::WriteServerSettings(folder_, {"REQUEST_WINDOW_SECONDS=7200"});
+    std::filesystem::create_directories(folder_ / "pictures");
     server_ = std::make_unique<test::ServerProcess>(
         ANVIL_SERVER_PATH,
         std::vector<std::string>{"serve", "--db", db_, "--settings", settingsFile.string(), "--port", "0", "--now",
-                                 "2024-03-01T12:00:00Z", "--still-clock"},
+                                 "2024-03-01T12:00:00Z", "--still-clock", "--pictures",
+                                 (folder_ / "pictures").string()},
         folder_ / "server.err");
     ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();
   }
@@ -64,6 +69,20 @@ class OnlineServicesCliTest : public ::testing::Test {
     return answer.contains("objects") && !answer["objects"].empty() ? answer["objects"][0] : json::object();
   }
   json Online() { return State()["online"]; }
+  // A picture the server serves at /pictures/NAME.png, and its address.
+  std::string ServePicture(const std::string& name, std::uint32_t w, std::uint32_t h) {
+    std::ofstream(folder_ / "pictures" / (name + ".png"), std::ios::binary) << test::PngStart(w, h);
+    return PictureAddress(name);
+  }
+  std::string PictureAddress(const std::string& name) { return server_->Url() + "/pictures/" + name + ".png"; }
+  // The game met at start, without closing what the start-up chain showed.
+  void StartGameAsIs() {
+    cli_ = std::make_unique<CliProcess>(StandardCliArgs(folder_ / "game", {"--backend", server_->Url()}),
+                                        folder_ / "cli.err");
+    Ok("set identity " + std::string(kUuid) + " Ada");
+    Ok("restart");
+    Ok("net wait");
+  }
   // Opens the postbox and waits for its list.
   json OpenPostbox() {
     Ok("press 4");
@@ -227,6 +246,75 @@ TEST_F(OnlineServicesCliTest, AServiceInfoRecordOfTheWrongFormKeepsTheDefaults) 
   EXPECT_EQ(online["serviceInfo"]["block"], false);
   EXPECT_EQ(online["serviceInfo"]["banners"], 1);
   EXPECT_EQ(online["interstitialRate"], 0);
+}
+
+TEST_F(OnlineServicesCliTest, TheEventBannerIsDownloadedKeptByTheHashOfItsAddressAndShownInTheNews) {
+  const std::string good = ServePicture("spring", 780, 260);
+  const json record = {{"banner",
+                        {{"en_US",
+                          {{{"title", "Spring"}, {"url", "https://anvil.invalid/spring"}, {"image", good}},
+                           {{"title", "Gone"}, {"url", "https://anvil.invalid/gone"}, {"image", PictureAddress("gone")}},
+                           {{"title", "Local"}, {"url", "https://anvil.invalid/local"}, {"image", "file:///etc/passwd"}}}}}}};
+  ASSERT_EQ(Admin({"service-info", "set", "--json", record.dump()}).first, 0);
+  StartGameAsIs();
+  json pictures = Online()["pictures"];
+  const std::string sprite = pictures["event"].get<std::string>();
+  EXPECT_EQ(sprite.rfind("download/", 0), 0u) << sprite;
+  EXPECT_EQ(sprite.size(), 9u + 32u);
+  EXPECT_EQ(pictures["eventLoading"], false);
+  const auto kept = folder_ / "game" / "Pictures" / (sprite.substr(9) + ".png");
+  EXPECT_TRUE(std::filesystem::is_regular_file(kept));
+  // Only the good picture was kept; the missing one and the file address left nothing.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "game" / "Pictures"), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(Object("PopUpCanvas/PopUps/NewsPopUp/Plate/EventImg")["activeInHierarchy"], true);
+
+  // With the server's copy gone, the kept one still shows after a restart.
+  std::filesystem::remove(folder_ / "pictures" / "spring.png");
+  Ok("restart");
+  Ok("net wait");
+  EXPECT_EQ(Online()["pictures"]["event"], sprite);
+}
+
+TEST_F(OnlineServicesCliTest, ABannerPictureThatIsNotAPngOrTooLargeLeavesTheLoadingMark) {
+  std::ofstream(folder_ / "pictures" / "page.png") << "<html>a page, not a picture</html>";
+  const std::string huge = ServePicture("huge", 5000, 5000);
+  const json record = {{"banner",
+                        {{"en_US",
+                          {{{"title", "A"}, {"url", "https://anvil.invalid/a"}, {"image", PictureAddress("page")}},
+                           {{"title", "B"}, {"url", "https://anvil.invalid/b"}, {"image", huge}}}}}}};
+  ASSERT_EQ(Admin({"service-info", "set", "--json", record.dump()}).first, 0);
+  StartGameAsIs();
+  const json pictures = Online()["pictures"];
+  EXPECT_EQ(pictures["event"], nullptr);
+  EXPECT_EQ(pictures["eventLoading"], true);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "game" / "Pictures") &&
+               !std::filesystem::is_empty(folder_ / "game" / "Pictures"));
+}
+
+TEST_F(OnlineServicesCliTest, AnOfferOpensItsPopupWithItsPictureAndWithoutOneTheNewsFollows) {
+  const std::string picture = ServePicture("offer", 720, 360);
+  auto offer = [](const std::string& image) {
+    return json{{"crosspromotion",
+                 {{"probability", 100},
+                  {"en_US", {{{"probability", 100}, {"package", "com.example.other"}, {"image", image}}}}}}};
+  };
+  ASSERT_EQ(Admin({"service-info", "set", "--json", offer(picture).dump()}).first, 0);
+  StartGameAsIs();
+  json log = Ok("log");
+  EXPECT_NE(log["popups"].dump().find("CrossProPopUp"), std::string::npos) << log.dump();
+  EXPECT_EQ(log["popups"].dump().find("NewsPopUp"), std::string::npos) << log.dump();
+  json pictures = Online()["pictures"];
+  EXPECT_EQ(pictures["crossPromotion"].get<std::string>().rfind("download/", 0), 0u) << pictures.dump();
+  EXPECT_EQ(pictures["crossPromotionLoading"], false);
+
+  // An offer whose picture cannot be had goes on to the news.
+  ASSERT_EQ(Admin({"service-info", "set", "--json", offer(PictureAddress("missing")).dump()}).first, 0);
+  cli_.reset();
+  std::filesystem::remove_all(folder_ / "game");
+  StartGameAsIs();
+  log = Ok("log");
+  EXPECT_EQ(log["popups"].dump().find("CrossProPopUp"), std::string::npos) << log.dump();
+  EXPECT_NE(log["popups"].dump().find("NewsPopUp"), std::string::npos) << log.dump();
 }
 
 }  // namespace

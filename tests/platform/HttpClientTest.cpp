@@ -136,5 +136,33 @@ TEST(HttpClientTest, FormEncodingKeepsOnlyUnreservedCharacters) {
   for (const Case& c : cases) EXPECT_EQ(EncodeForm(c.fields), c.text);
 }
 
+TEST(HttpClientTest, AGetSendsNoBodyAndReadsTheContentType) {
+  ScriptedSocketServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 4\r\nConnection: close\r\n\r\nabcd");
+  CurlHttpClient client;
+  HttpRequest request;
+  request.url = server.Url();
+  request.method = HttpMethod::Get;
+  const HttpResponse response = Finish(client, client.Send(request));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "abcd");
+  EXPECT_EQ(response.contentType, "image/png");
+  const std::string& sent = server.Received();
+  EXPECT_EQ(sent.rfind("GET /v1/test HTTP/1.1\r\n", 0), 0u) << sent;
+  EXPECT_EQ(sent.find("Content-Type"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("Content-Length"), std::string::npos) << sent;
+}
+
+TEST(HttpClientTest, ARequestsOwnCapIsKeptBelowTheTransports) {
+  ScriptedSocketServer server("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + std::string(3000, 'x'));
+  CurlHttpClient client;
+  HttpRequest request;
+  request.url = server.Url();
+  request.method = HttpMethod::Get;
+  request.maxReplyBytes = 2000;
+  const HttpResponse response = Finish(client, client.Send(request));
+  EXPECT_EQ(response.status, 0);
+  EXPECT_NE(response.error.find("larger"), std::string::npos) << response.error;
+}
+
 }  // namespace
 }  // namespace anvil

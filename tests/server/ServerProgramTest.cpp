@@ -274,6 +274,27 @@ TEST_P(ServerProgramTest, MalformedRequestsAreAnswered4xxAndTheServerStaysUp) {
   EXPECT_EQ(server_->Stop(), 0);
 }
 
+TEST_P(ServerProgramTest, PicturesAreServedFromTheirFolderByPlainNamesOnly) {
+  std::filesystem::create_directories(folder_ / "pictures");
+  std::ofstream(folder_ / "pictures" / "spring.png", std::ios::binary) << "\x89PNG picture bytes";
+  std::ofstream(folder_ / "secret.png") << "outside the folder";
+  ASSERT_EQ(server_->Stop(), 0);
+  Start({"--pictures", (folder_ / "pictures").string()});
+  auto got = client_->Raw().Get("/pictures/spring.png");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(got->body, "\x89PNG picture bytes");
+  for (const char* path : {"/pictures/missing.png", "/pictures/../secret.png", "/pictures/..%2Fsecret.png",
+                           "/pictures/%2e%2e/secret.png", "/pictures/spring.png.bak", "/pictures/sp ring.png", "/pictures/"}) {
+    auto refused = client_->Raw().Get(path);
+    ASSERT_TRUE(refused) << path;
+    EXPECT_EQ(refused->status, 404) << path;
+    EXPECT_EQ(refused->body.find("outside"), std::string::npos) << path;
+  }
+  EXPECT_TRUE(client_->Healthy());
+}
+
 TEST_P(ServerProgramTest, TheServerLogsNoSecretsAndStopsOnSigterm) {
   server_->Stop();
   Start({"--verbose"});

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/window/PngHeader.h"
+#include "platform/PngHeader.h"
 #include "app/window/SpriteArt.h"
 #include "app/window/SpriteFactory.h"
 #include "app/window/TextRenderer.h"
 #include "platform/Log.h"
+#include "platform/PictureCache.h"
 #include "tests/TestFolder.h"
 
 namespace anvil {
@@ -200,6 +201,35 @@ TEST_F(SpriteFactoryTest, APngOfTheNameReplacesTheDrawingAndABrokenOneFallsBack)
   int lines = 0;
   for (const auto& line : log.Lines()) lines += line.text.find("diamond.png") != std::string::npos ? 1 : 0;
   EXPECT_EQ(lines, 1);
+}
+
+TEST_F(SpriteFactoryTest, ADownloadedPictureIsDrawnByItsSpriteNameAndNoOtherNameReadsTheCache) {
+  const auto dir = test::FreshTestFolder("pictures");
+  SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, 12, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(blue, nullptr, 0xff0000ffu);
+  const std::string file = (dir / "banner.png").string();
+  ASSERT_EQ(IMG_SavePNG(blue, file.c_str()), 0);
+  SDL_FreeSurface(blue);
+  std::ifstream in(file, std::ios::binary);
+  HttpResponse reply{200, std::string(std::istreambuf_iterator<char>(in), {}), "", "image/png"};
+  PictureCache pictures(dir / "Pictures");
+  const std::optional<std::string> name = pictures.Store("https://cdn.invalid/spring.png", reply);
+  ASSERT_TRUE(name);
+
+  SpriteFactory factory(target_.Renderer(), text_, {});
+  factory.SetPictureCache(&pictures);
+  const auto* banner = factory.Get(*name, 120, 40);
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(banner->fromFile);
+  EXPECT_EQ(banner->width, 12);
+  EXPECT_EQ(banner->height, 4);
+  // A name that is not a hash of the cache is drawn, never looked up as a file.
+  for (const std::string& forged : std::vector<std::string>{std::string(PictureCache::SPRITE_PREFIX) + "../banner",
+                                   std::string(PictureCache::SPRITE_PREFIX) + std::string(32, 'A')}) {
+    const auto* drawn = factory.Get(forged, 40, 40);
+    ASSERT_NE(drawn, nullptr) << forged;
+    EXPECT_FALSE(drawn->fromFile) << forged;
+  }
 }
 
 TEST_F(SpriteFactoryTest, WithoutAFontTextsUseTheBitmapFontAndSayWhy) {

@@ -1,4 +1,4 @@
-#include "app/window/PngHeader.h"
+#include "platform/PngHeader.h"
 
 namespace anvil {
 namespace {
