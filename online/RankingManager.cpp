@@ -16,6 +16,7 @@
 #include "online/OrvikManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/RectTransform.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "rewards/AdManager.h"
@@ -31,6 +32,20 @@ constexpr double kRankingDiamondLimit = 10000;
 constexpr int kRankingAdvertLimit = 100;
 // The exponents of the chapters' best stages in the score, from the second chapter on.
 constexpr std::array<int, 7> kScorePowers = {6, 11, 16, 20, 24, 28, 32};
+
+// The place of tier `tier` in a per-tier table, or where the picture is now when the table has no entry.
+Vec2 PlaceOf(const std::vector<Vec2>& table, int tier, const Image* picture) {
+  if (tier >= 1 && static_cast<std::size_t>(tier) <= table.size()) return table[static_cast<std::size_t>(tier - 1)];
+  const auto* rect = picture ? picture->gameObject().GetComponent<RectTransform>() : nullptr;
+  return rect ? rect->AnchoredPosition() : Vec2{};
+}
+
+// The size of tier `tier` in a per-tier table, or the picture's size now when the table has no entry.
+Vec2 SizeOf(const std::vector<Vec2>& table, int tier, const Image* picture) {
+  if (tier >= 1 && static_cast<std::size_t>(tier) <= table.size()) return table[static_cast<std::size_t>(tier - 1)];
+  const auto* rect = picture ? picture->gameObject().GetComponent<RectTransform>() : nullptr;
+  return rect ? rect->SizeDelta() : Vec2{};
+}
 
 // An integer member of a listed player's description, 0 when absent or unreadable.
 int IntOf(const nlohmann::json& data, const char* key) {
@@ -150,6 +165,26 @@ Vec2 RankingManager::PetScale(int k) const {
   return _oriSize;
 }
 
+void RankInfo::SetEquipImage(const std::string& wpSprite, const std::string& sdSprite, const std::string& hmSprite) {
+  if (wp) wp->SetSprite(wpSprite);
+  if (sd) sd->SetSprite(sdSprite);
+  if (hm) hm->SetSprite(hmSprite);
+}
+
+void RankInfo::SetEquipPos(Vec2 wpPos, Vec2 sdPos, Vec2 hmPos) {
+  const std::pair<Image*, Vec2> places[] = {{wp, wpPos}, {sd, sdPos}, {hm, hmPos}};
+  for (const auto& [image, at] : places) {
+    if (auto* rect = image ? image->gameObject().GetComponent<RectTransform>() : nullptr) rect->SetAnchoredPosition(at);
+  }
+}
+
+void RankInfo::SetEquipScale(Vec2 wpScale, Vec2 sdScale, Vec2 hmScale) {
+  const std::pair<Image*, Vec2> sizes[] = {{wp, wpScale}, {sd, sdScale}, {hm, hmScale}};
+  for (const auto& [image, size] : sizes) {
+    if (auto* rect = image ? image->gameObject().GetComponent<RectTransform>() : nullptr) rect->SetSizeDelta(size);
+  }
+}
+
 void RankingManager::RankingView(const std::vector<std::string>& rankNickName, const std::vector<std::string>& userData,
                                  int orderCount) {
   const std::size_t rows = std::min({static_cast<std::size_t>(std::max(orderCount, 0)), _rankInfo.size(),
@@ -174,9 +209,14 @@ void RankingManager::RankingView(const std::vector<std::string>& rankNickName, c
       const int tiers = _equipWeapon[kind] ? std::max(static_cast<int>(_equipWeapon[kind]->_objectsName.size()), 1) : 1;
       return std::clamp(IntOf(data, key), 1, tiers);
     };
-    if (row->wp) row->wp->SetSprite(TierSprite(_weaponBook[0], tierOf("Lv0", 0)));
-    if (row->sd) row->sd->SetSprite(TierSprite(_weaponBook[1], tierOf("Lv1", 1)));
-    if (row->hm) row->hm->SetSprite(TierSprite(_weaponBook[2], tierOf("Lv2", 2)));
+    const int lv0 = tierOf("Lv0", 0);
+    const int lv1 = tierOf("Lv1", 1);
+    const int lv2 = tierOf("Lv2", 2);
+    row->SetEquipImage(TierSprite(_weaponBook[0], lv0), TierSprite(_weaponBook[1], lv1), TierSprite(_weaponBook[2], lv2));
+    const int id = IntOf(data, "ID");
+    const std::vector<Vec2>& helmPlaces = id == 1 || id == 4 ? _hmPos_Girl : _hmPos_Man;
+    row->SetEquipPos(PlaceOf(wpPos, lv0, row->wp), PlaceOf(sdPos, lv1, row->sd), PlaceOf(helmPlaces, lv2, row->hm));
+    row->SetEquipScale(SizeOf(wpScale, lv0, row->wp), SizeOf(sdScale, lv1, row->sd), SizeOf(hmScale, lv2, row->hm));
     for (Image* pet : row->_petImage) {
       if (pet) pet->gameObject().SetActive(false);
     }

@@ -35,6 +35,13 @@ class RankInfo : public Component {
   Image* sd = nullptr;
   Image* hm = nullptr;
   std::vector<Image*> _petImage;
+
+  // The pictures of the three pieces (sprite names).
+  void SetEquipImage(const std::string& wpSprite, const std::string& sdSprite, const std::string& hmSprite);
+  // Where the three pictures sit in the row (anchored positions).
+  void SetEquipPos(Vec2 wpPos, Vec2 sdPos, Vec2 hmPos);
+  // The sizes of the three pictures.
+  void SetEquipScale(Vec2 wpScale, Vec2 sdScale, Vec2 hmScale);
 };
 
 // The ranking: builds the player's record at every cleared stage and draws the ranking panel, one row per
@@ -77,6 +84,10 @@ class RankingManager : public Component {
   // The chapter names and the warrior portraits (sprite names) of the panel (scene).
   std::vector<Text*> _chapLang;
   std::vector<std::string> _idImage;
+  // Per tier (entry t - 1 for tier t): where the weapon, shield and helm pictures sit in a row (two helm
+  // tables: male and female warriors) and their sizes (scene). A tier past a table's end keeps the row's place.
+  std::vector<Vec2> wpPos, sdPos, _hmPos_Man, _hmPos_Girl;
+  std::vector<Vec2> wpScale, sdScale, hmScale;
   std::vector<RankInfo*> _rankInfo;
   Text* _curRankText = nullptr;
   Text* _nickNameText = nullptr;

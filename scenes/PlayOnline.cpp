@@ -3,6 +3,7 @@
 // ranking panel's rows, the news titles and the service-info popups.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "board/EquipPet.h"
@@ -43,6 +44,13 @@ constexpr Vec2 kMiddle{0.5f, 0.5f};
 constexpr Vec2 kTopLeft{0.0f, 1.0f};
 constexpr int kRankingRows = 50;
 constexpr int kRankingPets = 3;
+// The tiers of each piece's place table when the equipment has no names yet.
+constexpr std::size_t kRankingTierRows = 79;
+// A ranking row's piece pictures: places from the row's right edge, and their size.
+constexpr Vec2 kRankWeaponAt{-200, 0};
+constexpr Vec2 kRankShieldAt{-145, 0};
+constexpr Vec2 kRankHelmAt{-90, 0};
+constexpr Vec2 kRankPieceSize{50, 50};
 
 // A plain popup shown while a backend request runs: a dark plate with one line.
 GameObject& WaitingPopup(GameObject& layer, const std::string& name, const std::string& line) {
@@ -223,6 +231,18 @@ void BuildRanking(Scene& scene, PlayRefs& refs, OrvikManager& orvik) {
   for (Text* t : {ranking._curRankText, ranking._nickNameText, ranking._stageText[0], ranking._stageText[1]}) {
     t->SetColor(Color{1, 1, 1, 1});
   }
+  // Per tier, where each piece's picture sits in a row and how large it is. Every tier of our art is drawn
+  // centred in the same square, so one place and size serve all tiers of a kind and both helm tables.
+  for (int kind = 0; kind < 3; ++kind) {
+    const EquipWeapon* equip = ranking._equipWeapon[static_cast<std::size_t>(kind)];
+    const std::size_t tiers = equip && !equip->_objectsName.empty() ? equip->_objectsName.size() : kRankingTierRows;
+    const Vec2 at = kind == 0 ? kRankWeaponAt : kind == 1 ? kRankShieldAt : kRankHelmAt;
+    std::vector<Vec2>& places = kind == 0 ? ranking.wpPos : kind == 1 ? ranking.sdPos : ranking._hmPos_Man;
+    std::vector<Vec2>& sizes = kind == 0 ? ranking.wpScale : kind == 1 ? ranking.sdScale : ranking.hmScale;
+    places.assign(tiers, at);
+    sizes.assign(tiers, kRankPieceSize);
+    if (kind == 2) ranking._hmPos_Girl.assign(tiers, at);
+  }
   GameObject& rows = MakeRect(panel, "Rows", kTop, {0, -300}, {900, 10});
   for (int r = 0; r < kRankingRows; ++r) {
     GameObject& row = MakeRect(rows, "Row" + std::to_string(r + 1), kTop, {0, -10.0f - 64.0f * static_cast<float>(r)}, {900, 60});
@@ -234,9 +254,9 @@ void BuildRanking(Scene& scene, PlayRefs& refs, OrvikManager& orvik) {
     info._chapText = &MakeLabel(row, "Chapter", "", {0.5f, 0.5f}, {-10, 0}, {230, 56}, 24.0f);
     info._stageCountText = &MakeLabel(row, "Stage", "", {0.5f, 0.5f}, {165, 0}, {150, 56}, 24.0f);
     for (Text* t : {info._nickNameText, info._chapText, info._stageCountText}) t->SetColor(Color{1, 1, 1, 1});
-    info.wp = &MakeImage(row, "Weapon", "", Color{}, {1.0f, 0.5f}, {-200, 0}, {50, 50});
-    info.sd = &MakeImage(row, "Shield", "", Color{}, {1.0f, 0.5f}, {-145, 0}, {50, 50});
-    info.hm = &MakeImage(row, "Helm", "", Color{}, {1.0f, 0.5f}, {-90, 0}, {50, 50});
+    info.wp = &MakeImage(row, "Weapon", "", Color{}, {1.0f, 0.5f}, kRankWeaponAt, kRankPieceSize);
+    info.sd = &MakeImage(row, "Shield", "", Color{}, {1.0f, 0.5f}, kRankShieldAt, kRankPieceSize);
+    info.hm = &MakeImage(row, "Helm", "", Color{}, {1.0f, 0.5f}, kRankHelmAt, kRankPieceSize);
     for (int p = 0; p < kRankingPets; ++p) {
       Image& pet = MakeImage(row, "Pet" + std::to_string(p), "", Color{}, {1.0f, 0.5f}, {-35.0f + 0.0f * p, 18.0f - 18.0f * p}, {22, 22});
       pet.gameObject().SetActive(false);

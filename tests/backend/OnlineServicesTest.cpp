@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/EquipWeapon.h"
 #include "online/Mail.h"
 #include "online/ORVIKGames.h"
 #include "online/OrvikManager.h"
@@ -7,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/RectTransform.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "platform/Random.h"
@@ -80,6 +82,69 @@ TEST(RankingRecordTest, HostileDescriptionsAreHeldWithinTheTables) {
   EXPECT_EQ(ranking._rankInfo[0]->_idImage->Sprite(), "warrior_1");  // an id past the portraits takes the last
   EXPECT_EQ(ranking._rankInfo[1]->_idImage->Sprite(), "warrior_0");
   EXPECT_EQ(ranking._rankInfo[2]->_nickNameText->GetText(), "C");
+}
+
+TEST(RankingRecordTest, PiecePicturesTakeThePlaceAndSizeOfTheirTierFromTheTables) {
+  Engine engine(1);
+  RankingManager* rankingPtr = nullptr;
+  engine.RegisterScene("Ranking", [&](Scene& scene) {
+    GameObject& holder = scene.CreateObject("RankingManager");
+    rankingPtr = &holder.AddComponent<RankingManager>();
+    for (int kind = 0; kind < 3; ++kind) {
+      auto& equip = holder.CreateChild("Equip" + std::to_string(kind)).AddComponent<EquipWeapon>();
+      equip._objectsName = {"t1", "t2", "t3", "t4"};
+      rankingPtr->_equipWeapon[static_cast<std::size_t>(kind)] = &equip;
+    }
+    for (int r = 0; r < 3; ++r) {
+      GameObject& row = holder.CreateChild("Row" + std::to_string(r));
+      auto& info = row.AddComponent<RankInfo>();
+      Image** pieces[] = {&info.wp, &info.sd, &info.hm};
+      for (Image** piece : pieces) {
+        GameObject& picture = row.CreateChild("Piece");
+        auto& rect = picture.AddComponent<RectTransform>();
+        rect.SetAnchoredPosition({-1, -1});
+        rect.SetSizeDelta({7, 7});
+        *piece = &picture.AddComponent<Image>();
+      }
+      rankingPtr->_rankInfo.push_back(&info);
+    }
+  });
+  engine.LoadSceneNow("Ranking");
+  RankingManager& ranking = *rankingPtr;
+  // Tier t sits at x = kind * 100 + t and is 10 * t wide; the female helm table sits 50 higher. Tables of
+  // three tiers: the fourth tier keeps the row's own place.
+  for (int t = 1; t <= 3; ++t) {
+    const float f = static_cast<float>(t);
+    ranking.wpPos.push_back({f, 0});
+    ranking.sdPos.push_back({100 + f, 0});
+    ranking._hmPos_Man.push_back({200 + f, 0});
+    ranking._hmPos_Girl.push_back({200 + f, 50});
+    ranking.wpScale.push_back({10 * f, 10 * f});
+    ranking.sdScale.push_back({10 * f, 10 * f});
+    ranking.hmScale.push_back({10 * f, 10 * f});
+  }
+  ranking.RankingView({"A", "B", "C"},
+                      {R"({"ID":"0","Lv0":"2","Lv1":"3","Lv2":"1"})", R"({"ID":"4","Lv0":"1","Lv1":"1","Lv2":"3"})",
+                       R"({"ID":"1","Lv0":"4","Lv1":"99","Lv2":"2"})"},
+                      3);
+  auto place = [](Image* image) { return image->gameObject().GetComponent<RectTransform>()->AnchoredPosition(); };
+  auto size = [](Image* image) { return image->gameObject().GetComponent<RectTransform>()->SizeDelta().x; };
+  const RankInfo& a = *ranking._rankInfo[0];
+  EXPECT_EQ(place(a.wp).x, 2);
+  EXPECT_EQ(place(a.sd).x, 103);
+  EXPECT_EQ(place(a.hm).x, 201);
+  EXPECT_EQ(place(a.hm).y, 0);  // a male warrior's helm table
+  EXPECT_EQ(size(a.wp), 20);
+  EXPECT_EQ(size(a.sd), 30);
+  const RankInfo& b = *ranking._rankInfo[1];
+  EXPECT_EQ(place(b.hm).x, 203);
+  EXPECT_EQ(place(b.hm).y, 50);  // warriors 1 and 4 take the female helm table
+  EXPECT_EQ(size(b.hm), 30);
+  const RankInfo& c = *ranking._rankInfo[2];
+  EXPECT_EQ(place(c.wp).x, -1);  // tier 4 is past the tables: the row's place and size stay
+  EXPECT_EQ(size(c.wp), 7);
+  EXPECT_EQ(place(c.sd).x, -1);  // 99 is held at the last tier, 4, also past the tables
+  EXPECT_EQ(place(c.hm).y, 50);
 }
 
 TEST(ServiceInfoPlugin, RecordTable) {
