@@ -813,6 +813,19 @@ void PgStorage::RecordScore(std::string_view uid, std::int32_t season, std::stri
          {Text(uid), Text(std::int64_t{season}), Text(uuid), Text(country), Text(score), Text(playerData), Text(now)});
 }
 
+std::vector<RankingRow> PgStorage::PastSeasonsTop(std::string_view uid, std::int64_t now, std::int64_t limit) {
+  Lease c = Acquire();
+  PgResult r = c->Run("SELECT p.pseudonym, p.nickname, r.country, r.score, r.player_data, r.season, r.updated_at "
+                      "FROM ranking_seasons s JOIN ranking_records r ON r.ranking_uid = s.ranking_uid AND r.season = s.season "
+      "JOIN players p ON p.uuid = r.uuid WHERE s.ranking_uid = $1 AND s.season > 0 AND s.ends_at <= $2 AND r.uuid = "
+      "(SELECT b.uuid FROM ranking_records b WHERE b.ranking_uid = s.ranking_uid AND b.season = s.season "
+      "ORDER BY b.score DESC, b.updated_at, b.uuid LIMIT 1) ORDER BY s.season DESC LIMIT $3",
+                      {Text(uid), Text(now), Text(limit)});
+  std::vector<RankingRow> out;
+  for (int i = 0; i < r.Rows(); ++i) out.push_back(ReadRanking(r, i));
+  return out;
+}
+
 std::vector<RankingRow> PgStorage::RankingOrder(std::string_view uid, std::int32_t season, std::string_view country,
                                                 std::int64_t limit) {
   Lease c = Acquire();

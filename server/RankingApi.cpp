@@ -77,11 +77,11 @@ ServiceReply HandleRanking(Service& service, const VerifiedRequest& request) {
     case Endpoint::RankingTopRecord: {
       const std::int64_t limit = std::clamp<std::int64_t>(std::stoll(request.Field("limit")), 1, kMaxListed);
       const bool top = request.endpoint == Endpoint::RankingTopRecord;
+      // The top record: the best of each season that has ended, latest first.
+      const std::vector<RankingRow> rows = top ? storage.PastSeasonsTop(uid, request.now, limit)
+                                               : storage.RankingOrder(uid, SeasonOf(request), CountryOf(request), limit);
       nlohmann::json list = nlohmann::json::array();
-      for (const RankingRow& row : storage.RankingOrder(uid, top ? 0 : SeasonOf(request), top ? "" : CountryOf(request),
-                                                        limit)) {
-        list.push_back(RowJson(row, top));
-      }
+      for (const RankingRow& row : rows) list.push_back(RowJson(row, top));
       return Service::JsonReply(list);
     }
     case Endpoint::RankingMy: {

@@ -467,6 +467,25 @@ void SqliteStorage::RecordScore(std::string_view uid, std::int32_t season, std::
   });
 }
 
+std::vector<RankingRow> SqliteStorage::PastSeasonsTop(std::string_view uid, std::int64_t now, std::int64_t limit) {
+  Lease c = Acquire();
+  sqlite3_stmt* q = c->Prepare(
+      "SELECT p.pseudonym, p.nickname, r.country, r.score, r.player_data, r.season, r.updated_at "
+      "FROM ranking_seasons s JOIN ranking_records r ON r.ranking_uid = s.ranking_uid AND r.season = s.season "
+      "JOIN players p ON p.uuid = r.uuid WHERE s.ranking_uid = ?1 AND s.season > 0 AND s.ends_at <= ?2 AND r.uuid = "
+      "(SELECT b.uuid FROM ranking_records b WHERE b.ranking_uid = s.ranking_uid AND b.season = s.season "
+      "ORDER BY b.score DESC, b.updated_at, b.uuid LIMIT 1) ORDER BY s.season DESC LIMIT ?3");
+  Bind(q, 1, uid);
+  Bind(q, 2, now);
+  Bind(q, 3, limit);
+  std::vector<RankingRow> out;
+  while (c->Step(q)) {
+    out.push_back({Column(q, 0), Column(q, 1), Column(q, 2), sqlite3_column_double(q, 3), Column(q, 4),
+                   sqlite3_column_int(q, 5), sqlite3_column_int64(q, 6)});
+  }
+  return out;
+}
+
 std::vector<RankingRow> SqliteStorage::RankingOrder(std::string_view uid, std::int32_t season, std::string_view country,
                                                     std::int64_t limit) {
   Lease c = Acquire();

@@ -228,6 +228,9 @@ class Storage {
   virtual void RecordScore(std::string_view uid, std::int32_t season, std::string_view uuid, std::string_view country,
                            double score, std::string_view playerData, std::int64_t now) = 0;
   // The best records of a season, best first (ties: the earlier record first); `country` empty for all.
+  // The best record of each season of a table that has ended by `now`, the latest season first, at most
+  // `limit` seasons.
+  virtual std::vector<RankingRow> PastSeasonsTop(std::string_view uid, std::int64_t now, std::int64_t limit) = 0;
   virtual std::vector<RankingRow> RankingOrder(std::string_view uid, std::int32_t season, std::string_view country,
                                                std::int64_t limit) = 0;
   // The player's place in a season.
