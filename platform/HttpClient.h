@@ -32,7 +32,7 @@ struct HttpResponse {
   int status = 0;     // the HTTP status; 0 when no reply arrived
   std::string body;   // the reply body (empty after a network failure)
   std::string error;  // why no reply arrived (refused, timed out, cut off, too large); empty on a reply
-  std::string contentType;  // the reply's Content-Type header, empty when it had none
+  std::string contentType = {};  // the reply's Content-Type header, empty when it had none
 };
 
 // One request in flight. The worker fills the response and then marks it done; the game thread reads the

@@ -523,7 +523,25 @@ void PgStorage::ReplaceColumns(Connection& c, std::string_view skey, std::string
 
 SaveOutcome PgStorage::SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
                                   std::int64_t now, std::size_t versionsKept) {
+  return Transaction([&](Connection& c) { return SaveRecordIn(c, skey, owner, isPrivate, columns, now, versionsKept); });
+}
+
+SaveOutcome PgStorage::SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+                                      std::string_view owner, bool isPrivate, const NameValues& columns, std::int64_t now,
+                                      std::size_t versionsKept) {
   return Transaction([&](Connection& c) {
+    if (c.Run("INSERT INTO seen_requests (request_key, expires_at) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1",
+              {Text(requestKey), Text(expiresAt)})
+            .Rows() != 1) {
+      return SaveOutcome::Replayed;
+    }
+    return SaveRecordIn(c, skey, owner, isPrivate, columns, now, versionsKept);
+  });
+}
+
+SaveOutcome PgStorage::SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
+                                    const NameValues& columns, std::int64_t now, std::size_t versionsKept) {
+  {
     // The first writer makes the record; every writer then holds its row until the end.
     const bool created = c.Run("INSERT INTO records (skey, owner, private, updated_at) VALUES ($1, $2, $3, $4) "
                                "ON CONFLICT (skey) DO NOTHING RETURNING 1",
@@ -535,7 +553,7 @@ SaveOutcome PgStorage::SaveRecord(std::string_view skey, std::string_view owner,
     if (current != owner) return SaveOutcome::NotOwner;
     ReplaceColumns(c, skey, owner, isPrivate, columns, now, versionsKept, !created);
     return SaveOutcome::Saved;
-  });
+  }
 }
 
 std::optional<RecordRow> PgStorage::LoadRecord(std::string_view skey) {

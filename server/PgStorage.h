@@ -43,6 +43,9 @@ class PgStorage final : public Storage {
   bool Ping() override;
   SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
                          std::int64_t now, std::size_t versionsKept) override;
+  SaveOutcome SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+                             std::string_view owner, bool isPrivate, const NameValues& columns, std::int64_t now,
+                             std::size_t versionsKept) override;
   std::optional<RecordRow> LoadRecord(std::string_view skey) override;
   void SaveSharedRecord(std::string_view skey, const NameValues& columns, std::int64_t now,
                         std::size_t versionsKept) override;
@@ -96,6 +99,9 @@ class PgStorage final : public Storage {
   template <typename Fn>
   auto Transaction(Fn body);
   void Migrate();
+  // The body of SaveRecord inside a write transaction already open on `c`.
+  SaveOutcome SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
+                           const NameValues& columns, std::int64_t now, std::size_t versionsKept);
   void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                       const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool existed);
 

@@ -198,10 +198,15 @@ std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const 
                                                       settings_.keys.secretKey);
   if (!Crypto::ConstantTimeEquals(verified.Field("hash"), expected)) return Refusal{401, "HASH_INVALID"};
 
-  // 5. Never seen before, by any process sharing this storage, also after a restart.
+  // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save records
+  // that in its own write transaction (one commit per save instead of two); it stays refused as a replay.
   const std::string requestKey =
       Crypto::Hex(Crypto::Sha256(std::string(info.name) + "\n" + verified.device + "\n" + verified.Field("hash")));
-  if (!storage_.RememberRequest(requestKey, ts + settings_.requestWindowSeconds + 1)) {
+  const std::int64_t expiresAt = ts + settings_.requestWindowSeconds + 1;
+  if (endpoint == Endpoint::StorageSave) {
+    verified.deferredRequestKey = requestKey;
+    verified.deferredExpiresAt = expiresAt;
+  } else if (!storage_.RememberRequest(requestKey, expiresAt)) {
     return Refusal{403, "REQUEST_REPLAYED"};
   }
 

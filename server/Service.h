@@ -38,6 +38,10 @@ struct VerifiedRequest {
   std::string device;
   std::optional<std::string> identityHeader;  // the social login identity token, when sent
   std::int64_t now = 0;
+  // A request whose handler records it as seen in its own write (a cloud save): the key to remember and
+  // until when. Empty when the check was made before the handler ran.
+  std::string deferredRequestKey;
+  std::int64_t deferredExpiresAt = 0;
   // The first value of a field (present for every required field).
   std::string Field(std::string_view name) const { return PlayORVIK::FieldValue(fields, name).value_or(""); }
   // True when the field was sent.
@@ -54,7 +58,7 @@ struct Refusal {
 // in one order (service key and channel id; fields present and well-formed; time stamp within the window;
 // the signature rebuilt from the field texts as received, compared in constant time; the request not seen
 // before; the bearer token bound to the player and device that send it), runs the endpoint and answers
-// JSON. Safe to call from many threads and on any input; the fuzz targets call Handle directly.
+// JSON. A cloud save is recorded as seen in the same transaction as the save itself, after its other checks. Safe to call from many threads and on any input; the fuzz targets call Handle directly.
 class Service {
  public:
   using Clock = std::function<std::int64_t()>;  // seconds since 1970 UTC

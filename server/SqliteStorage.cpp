@@ -1,5 +1,7 @@
 #include "server/SqliteStorage.h"
 
+#include <nlohmann/json.hpp>
+
 #include "server/SqliteConnection.h"
 
 namespace anvil::server {
@@ -154,11 +156,11 @@ SqliteStorage::Lease SqliteStorage::Acquire() {
       return Lease(*this, std::move(connection));
     }
   }
-  return Lease(*this, std::make_unique<Connection>(file_, Describe()));
+  return Lease(*this, MakeConnection());
 }
 
 SqliteStorage::SqliteStorage(std::filesystem::path file) : file_(std::move(file)) {
-  auto connection = std::make_unique<Connection>(file_, Describe());
+  auto connection = MakeConnection();
   connection->SetBusyWait(kOpenBusyWaitMs);
   try {
     connection->Exec("PRAGMA journal_mode = WAL");
@@ -183,7 +185,63 @@ SqliteStorage::SqliteStorage(std::filesystem::path file) : file_(std::move(file)
   for (auto& idle : idle_) idle->SetBusyWait(kBusyWaitMs);
 }
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  checkpointWake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+namespace {
+
+// Frames in the write-ahead log past which a checkpoint is due (SQLite's own default threshold).
+constexpr int kCheckpointFrames = 1000;
+
+}  // namespace
+
+std::unique_ptr<SqliteStorage::Connection> SqliteStorage::MakeConnection() {
+  auto connection = std::make_unique<Connection>(file_, Describe());
+  // Checkpoints run on the checkpointer thread, not inside the commit that passes the threshold, so no
+  // writer waits while the log is copied into the database.
+  sqlite3_wal_hook(
+      connection->Raw(),
+      [](void* self, sqlite3*, const char*, int frames) {
+        if (frames >= kCheckpointFrames) static_cast<SqliteStorage*>(self)->RequestCheckpoint();
+        return SQLITE_OK;
+      },
+      this);
+  return connection;
+}
+
+void SqliteStorage::RequestCheckpoint() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointDue_ = true;
+    if (!checkpointer_.joinable() && !stopping_) checkpointer_ = std::thread([this] { RunCheckpoints(); });
+  }
+  checkpointWake_.notify_all();
+}
+
+void SqliteStorage::RunCheckpoints() {
+  std::unique_ptr<Connection> own;
+  std::unique_lock lock(checkpointMutex_);
+  while (!stopping_) {
+    checkpointWake_.wait(lock, [this] { return checkpointDue_ || stopping_; });
+    if (stopping_) break;
+    checkpointDue_ = false;
+    lock.unlock();
+    try {
+      if (!own) own = std::make_unique<Connection>(file_, Describe());
+      // A passive checkpoint copies what it can without blocking readers or writers.
+      sqlite3_wal_checkpoint_v2(own->Raw(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } catch (const std::exception&) {
+      // The next commit past the threshold asks again.
+    }
+    lock.lock();
+  }
+}
 
 int SqliteStorage::SchemaVersion() { return static_cast<int>(Migrations().size()); }
 
@@ -213,15 +271,84 @@ void SqliteStorage::Migrate() {
   });
 }
 
+struct SqliteStorage::PendingWrite {
+  const std::function<void(Connection&)>* body = nullptr;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+void SqliteStorage::GroupWrite(const std::function<void(Connection&)>& body) {
+  PendingWrite mine{&body};
+  std::unique_lock lock(groupMutex_);
+  pending_.push_back(&mine);
+  while (!mine.done) {
+    if (leading_) {
+      groupDone_.wait(lock);
+      continue;
+    }
+    // No batch is being committed: this caller commits every write waiting now, its own among them.
+    leading_ = true;
+    std::vector<PendingWrite*> batch;
+    batch.swap(pending_);
+    lock.unlock();
+    CommitBatch(batch);
+    lock.lock();
+    for (PendingWrite* write : batch) write->done = true;
+    leading_ = false;
+    groupDone_.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void SqliteStorage::CommitBatch(const std::vector<PendingWrite*>& batch) {
+  std::lock_guard writers(writeMutex_);
+  try {
+    if (!groupWriter_) {
+      groupWriter_ = MakeConnection();
+      groupWriter_->Exec("PRAGMA cache_size = -16384");
+    }
+    Connection& c = *groupWriter_;
+    c.Exec("BEGIN IMMEDIATE");
+    for (PendingWrite* write : batch) {
+      c.Exec("SAVEPOINT one_write");
+      try {
+        (*write->body)(c);
+        c.Exec("RELEASE one_write");
+      } catch (...) {
+        write->error = std::current_exception();
+        // SQLite ends the whole transaction on some failures: then the batch's earlier writes are gone too.
+        if (sqlite3_get_autocommit(c.Raw())) throw;
+        sqlite3_exec(c.Raw(), "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
+      }
+    }
+    c.Exec("COMMIT");
+  } catch (...) {
+    // The transaction could not begin or commit: none of the batch's writes happened.
+    if (groupWriter_) sqlite3_exec(groupWriter_->Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    const std::exception_ptr failure = std::current_exception();
+    for (PendingWrite* write : batch) {
+      if (!write->error) write->error = failure;
+    }
+  }
+}
+
+namespace {
+
+// Records a request key; false when it was recorded before.
+bool InsertSeen(SqliteStorage::Connection& c, std::string_view key, std::int64_t expiresAt) {
+  sqlite3_stmt* s = c.Prepare("INSERT INTO seen_requests (request_key, expires_at) VALUES (?, ?) ON CONFLICT DO NOTHING");
+  Bind(s, 1, key);
+  Bind(s, 2, expiresAt);
+  c.Step(s);
+  return c.Changes() == 1;
+}
+
+}  // namespace
+
 bool SqliteStorage::RememberRequest(std::string_view key, std::int64_t expiresAt) {
-  Lease c = Acquire();
-  return Write(c, [&] {
-    sqlite3_stmt* s = c->Prepare("INSERT INTO seen_requests (request_key, expires_at) VALUES (?, ?) ON CONFLICT DO NOTHING");
-    Bind(s, 1, key);
-    Bind(s, 2, expiresAt);
-    c->Step(s);
-    return c->Changes() == 1;
-  });
+  bool fresh = false;
+  GroupWrite([&](Connection& c) { fresh = InsertSeen(c, key, expiresAt); });
+  return fresh;
 }
 
 void SqliteStorage::ForgetExpiredRequests(std::int64_t now) {
@@ -328,34 +455,55 @@ void SqliteStorage::ReplaceColumns(Connection& c, std::string_view skey, std::st
   Bind(upsert, 3, std::int64_t{isPrivate ? 1 : 0});
   Bind(upsert, 4, now);
   c.Step(upsert);
-  sqlite3_stmt* clear = c.Prepare("DELETE FROM record_columns WHERE skey = ?");
-  Bind(clear, 1, skey);
-  c.Step(clear);
+  // Columns kept from the last save are overwritten where they are (their rows and index entries stay), the
+  // new ones added, and the ones this save no longer has removed: far fewer pages change than by deleting
+  // every column and inserting it again at the end of the table.
   std::int64_t position = 0;
+  nlohmann::json names = nlohmann::json::array();
   for (const auto& [name, value] : columns) {
-    sqlite3_stmt* add = c.Prepare("INSERT INTO record_columns (skey, col, value, position) VALUES (?, ?, ?, ?)");
-    Bind(add, 1, skey);
-    Bind(add, 2, name);
-    Bind(add, 3, value);
-    Bind(add, 4, position++);
-    c.Step(add);
+    sqlite3_stmt* put = c.Prepare(
+        "INSERT INTO record_columns (skey, col, value, position) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (skey, col) DO UPDATE SET value = excluded.value, position = excluded.position");
+    Bind(put, 1, skey);
+    Bind(put, 2, name);
+    Bind(put, 3, value);
+    Bind(put, 4, position++);
+    c.Step(put);
+    names.push_back(name);
   }
+  sqlite3_stmt* drop = c.Prepare("DELETE FROM record_columns WHERE skey = ? AND col NOT IN (SELECT value FROM json_each(?))");
+  Bind(drop, 1, skey);
+  Bind(drop, 2, names.dump());
+  c.Step(drop);
+}
+
+SaveOutcome SqliteStorage::SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
+                                        const NameValues& columns, std::int64_t now, std::size_t versionsKept) {
+  sqlite3_stmt* q = c.Prepare("SELECT owner FROM records WHERE skey = ?");
+  Bind(q, 1, skey);
+  const bool exists = c.Step(q);
+  const std::string current = exists ? Column(q, 0) : std::string();
+  sqlite3_reset(q);
+  if (exists && current.empty()) return SaveOutcome::ReadOnly;
+  if (exists && current != owner) return SaveOutcome::NotOwner;
+  ReplaceColumns(c, skey, owner, isPrivate, columns, now, versionsKept, exists);
+  return SaveOutcome::Saved;
 }
 
 SaveOutcome SqliteStorage::SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate,
                                       const NameValues& columns, std::int64_t now, std::size_t versionsKept) {
   Lease c = Acquire();
-  return Write(c, [&] {
-    sqlite3_stmt* q = c->Prepare("SELECT owner FROM records WHERE skey = ?");
-    Bind(q, 1, skey);
-    const bool exists = c->Step(q);
-    const std::string current = exists ? Column(q, 0) : std::string();
-    sqlite3_reset(q);
-    if (exists && current.empty()) return SaveOutcome::ReadOnly;
-    if (exists && current != owner) return SaveOutcome::NotOwner;
-    ReplaceColumns(*c, skey, owner, isPrivate, columns, now, versionsKept, exists);
-    return SaveOutcome::Saved;
+  return Write(c, [&] { return SaveRecordIn(*c, skey, owner, isPrivate, columns, now, versionsKept); });
+}
+
+SaveOutcome SqliteStorage::SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+                                          std::string_view owner, bool isPrivate, const NameValues& columns,
+                                          std::int64_t now, std::size_t versionsKept) {
+  SaveOutcome outcome = SaveOutcome::Replayed;
+  GroupWrite([&](Connection& c) {
+    if (InsertSeen(c, requestKey, expiresAt)) outcome = SaveRecordIn(c, skey, owner, isPrivate, columns, now, versionsKept);
   });
+  return outcome;
 }
 
 bool SqliteStorage::Ping() {

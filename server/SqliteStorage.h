@@ -1,8 +1,12 @@
 #pragma once
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/Storage.h"
@@ -13,7 +17,10 @@ struct sqlite3_stmt;
 namespace anvil::server {
 
 // The embedded storage: one SQLite file in WAL mode, with a schema version and migrations run at open. Each
-// worker takes a connection from a small pool; writes are immediate transactions with a busy wait.
+// worker takes a connection from a small pool; writes are immediate transactions with a busy wait. The
+// frequent small writes (requests seen, cloud saves) are group-committed: the writes waiting at one moment
+// run in one transaction on one writer connection, each in its own savepoint, so one that fails is rolled
+// back alone, and every caller returns only after the commit that holds its write.
 class SqliteStorage final : public Storage {
  public:
   // Opens (creating when missing) and migrates the database. Throws StorageCorrupt with a message naming
@@ -38,6 +45,9 @@ class SqliteStorage final : public Storage {
   bool Ping() override;
   SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
                          std::int64_t now, std::size_t versionsKept) override;
+  SaveOutcome SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+                             std::string_view owner, bool isPrivate, const NameValues& columns, std::int64_t now,
+                             std::size_t versionsKept) override;
   std::optional<RecordRow> LoadRecord(std::string_view skey) override;
   void SaveSharedRecord(std::string_view skey, const NameValues& columns, std::int64_t now,
                         std::size_t versionsKept) override;
@@ -99,11 +109,25 @@ class SqliteStorage final : public Storage {
   };
 
   Lease Acquire();
+  // A connection of this storage, its commits asking the checkpointer for a checkpoint when the log is long.
+  std::unique_ptr<Connection> MakeConnection();
+  // Wakes the checkpointer (starting it the first time).
+  void RequestCheckpoint();
+  void RunCheckpoints();
   void Migrate();
   // Runs a write transaction; the writers of this process take turns here rather than in SQLite's busy wait.
   template <typename Fn>
   auto Write(Lease& connection, Fn body);
+  // Runs `body` in the next group commit and returns after that commit; rethrows what `body` threw (its
+  // savepoint rolled back) or what the commit threw.
+  void GroupWrite(const std::function<void(Connection&)>& body);
+  struct PendingWrite;
+  // Runs one batch of pending writes in one transaction on the group writer.
+  void CommitBatch(const std::vector<PendingWrite*>& batch);
   // Replaces a record's columns inside a write transaction, keeping the earlier ones as a version.
+  // The body of SaveRecord inside a write transaction already open on `c`.
+  SaveOutcome SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
+                           const NameValues& columns, std::int64_t now, std::size_t versionsKept);
   void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                       const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool exists);
 
@@ -111,6 +135,18 @@ class SqliteStorage final : public Storage {
   std::mutex mutex_;
   std::mutex writeMutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
+  // Group commit: the writes waiting, whether a leader is committing a batch, and the leader's connection.
+  std::mutex groupMutex_;
+  std::condition_variable groupDone_;
+  std::vector<PendingWrite*> pending_;
+  bool leading_ = false;
+  std::unique_ptr<Connection> groupWriter_;
+  // The checkpointer thread and what wakes it.
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool checkpointDue_ = false;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace anvil::server

@@ -129,8 +129,9 @@ struct RecordVersion {
   NameValues columns;
 };
 
-// How a record save ended: saved, refused as another identity's record, or refused as a shared record.
-enum class SaveOutcome { Saved, NotOwner, ReadOnly };
+// How a record save ended: saved, refused as another identity's record, refused as a shared record, or
+// refused as a request seen before.
+enum class SaveOutcome { Saved, NotOwner, ReadOnly, Replayed };
 
 // Where anvil-server keeps its state. The request handlers use only these operations, so an embedded
 // database and a shared one serve alike; everything that several server processes must agree on (requests
@@ -166,6 +167,11 @@ class Storage {
   // when it belongs to another identity, ReadOnly when it is a shared record (owner empty).
   virtual SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate,
                                  const NameValues& columns, std::int64_t now, std::size_t versionsKept) = 0;
+  // RememberRequest and SaveRecord in one transaction: Replayed, with nothing saved, when the request key
+  // was remembered before; otherwise the key is remembered whatever the save's outcome.
+  virtual SaveOutcome SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+                                     std::string_view owner, bool isPrivate, const NameValues& columns, std::int64_t now,
+                                     std::size_t versionsKept) = 0;
   // The record `skey`.
   virtual std::optional<RecordRow> LoadRecord(std::string_view skey) = 0;
   // Writes a shared record (owner empty) as the operator, keeping the earlier columns as a version.

@@ -39,8 +39,14 @@ ServiceReply HandleStorageSave(Service& service, const VerifiedRequest& request)
     }
     if (columns.empty()) return Service::ErrorReply(400, "FIELD_MISSING");
   }
-  const SaveOutcome outcome = service.GetStorage().SaveRecord(skey, owner, request.Has("private"), columns, request.now,
-                                                              service.Settings().recordVersionsKept);
+  Storage& storage = service.GetStorage();
+  const std::size_t kept = service.Settings().recordVersionsKept;
+  const SaveOutcome outcome =
+      request.deferredRequestKey.empty()
+          ? storage.SaveRecord(skey, owner, request.Has("private"), columns, request.now, kept)
+          : storage.SaveRecordOnce(request.deferredRequestKey, request.deferredExpiresAt, skey, owner, request.Has("private"),
+                                   columns, request.now, kept);
+  if (outcome == SaveOutcome::Replayed) return Service::ErrorReply(403, "REQUEST_REPLAYED");
   if (outcome == SaveOutcome::ReadOnly) return Service::ErrorReply(403, "RECORD_READ_ONLY");
   if (outcome == SaveOutcome::NotOwner) return Service::ErrorReply(403, "RECORD_NOT_YOURS");
   return Service::JsonReply(nlohmann::json::object());

@@ -176,6 +176,21 @@ TEST_P(ServerProgramTest, AReplayedRequestIsRefusedAlsoAfterARestart) {
   EXPECT_EQ(client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, ServerClient::NextTs()), player).status, 200);
 }
 
+TEST_P(ServerProgramTest, AReplayedCloudSaveIsRefusedAndWritesNothing) {
+  TestPlayer ada = ServerClient::NewPlayer("Ada");
+  ASSERT_EQ(client_->Init(ada).status, 200);
+  const std::string identity = ServerClient::IdentityFor("g111");
+  const NameValues first = client_->Signed(Endpoint::StorageSave, {{"uuid", ada.uuid}, {"skey", "g111"}, {"svalue", "one"}},
+                                           ServerClient::NextTs());
+  ASSERT_EQ(client_->Post(Endpoint::StorageSave, first, ada, {{"X-Playorvik-Identity", identity}}).status, 200);
+  ASSERT_EQ(client_->Save(ada, "g111", "two", identity).status, 200);
+  Restart();
+  const TestReply again = client_->Post(Endpoint::StorageSave, first, ada, {{"X-Playorvik-Identity", identity}});
+  EXPECT_EQ(again.status, 403);
+  EXPECT_EQ(Code(again), "REQUEST_REPLAYED");
+  EXPECT_EQ(client_->Load(ada, "g111", identity).body["value"], "two");
+}
+
 TEST_P(ServerProgramTest, ACloudRecordIsReadAndWrittenOnlyByItsIdentity) {
   TestPlayer ada = ServerClient::NewPlayer("Ada");
   TestPlayer adaSecondInstall = ServerClient::NewPlayer("Ada");
