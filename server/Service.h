@@ -40,7 +40,7 @@ struct VerifiedRequest {
   std::int64_t now = 0;
   // A request whose handler records it as seen in its own write (a cloud save): the key to remember and
   // until when. Empty when the check was made before the handler ran.
-  std::string deferredRequestKey;
+  std::string deferredRequestKey = {};
   std::int64_t deferredExpiresAt = 0;
   // The first value of a field (present for every required field).
   std::string Field(std::string_view name) const { return PlayORVIK::FieldValue(fields, name).value_or(""); }

@@ -273,7 +273,7 @@ void SqliteStorage::Migrate() {
 
 struct SqliteStorage::PendingWrite {
   const std::function<void(Connection&)>* body = nullptr;
-  std::exception_ptr error;
+  std::exception_ptr error = nullptr;
   bool done = false;
 };
 
