@@ -4,6 +4,10 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ScreenCapture.h"
+
+#include <memory>
+#include <optional>
 
 namespace anvil::PlayORVIK {
 
@@ -17,6 +21,28 @@ PlayORVIKDelegate EventHandler::SlotHandler(RoutedSlot slot) const {
     case RoutedSlot::Storage: return OnStorageDelegate;
   }
   return {};
+}
+
+void EventHandler::Screenshot() { StartRoutine(ScreenshotRequest()); }
+
+Routine EventHandler::ScreenshotRequest() {
+  IScreenCapture* capture = GetEngine().Service<IScreenCapture>();
+  if (!capture) {
+    Log::Info("there is no screen to capture here");
+    co_return;
+  }
+  auto shot = std::make_shared<std::optional<std::vector<std::uint8_t>>>();
+  capture->Capture([shot](std::vector<std::uint8_t> jpeg) { *shot = std::move(jpeg); });
+  while (!*shot) co_await NextFrame();
+  if ((*shot)->empty()) {
+    Log::Warning("the screen capture gave no picture");
+    co_return;
+  }
+  try {
+    if (OnScreenshotDelegate) OnScreenshotDelegate(**shot);
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("a screen capture handler failed: ") + e.what());
+  }
 }
 
 bool EventHandler::ValidationHash(std::string_view message, std::string_view hash, const Keys& keys) {

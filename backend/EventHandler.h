@@ -38,6 +38,10 @@ class EventHandler : public Component {
   // Storage save and load replies.
   PlayORVIKDelegate OnStorageDelegate = [](const ResultDictionary&) {};
 
+  // Starts the capture routine: at the end of this frame the screen, as JPEG bytes, goes to
+  // OnScreenshotDelegate. Where there is no screen (a headless driver) nothing is delivered and a line is logged.
+  void Screenshot();
+
   // The handler a routed slot holds now; a request of the routed form takes it when it is sent.
   PlayORVIKDelegate SlotHandler(RoutedSlot slot) const;
 
@@ -48,6 +52,9 @@ class EventHandler : public Component {
 
   // True when `hash` is the signature of `message` under the secret key.
   static bool ValidationHash(std::string_view message, std::string_view hash, const Keys& keys);
+
+ private:
+  Routine ScreenshotRequest();
 };
 
 }  // namespace anvil::PlayORVIK

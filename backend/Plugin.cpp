@@ -545,4 +545,15 @@ void Plugin::OpenForum() { AccessTokenValidation(); }
 void Plugin::OpenForumView(const std::string&) { AccessTokenValidation(); }
 void Plugin::OpenHelp() { AccessTokenValidation(); }
 
+void Plugin::OpenScreenshot() {
+  if (!playORVIKHandler) {
+    Log::Warning("the screen capture has no reply handler");
+    return;
+  }
+  playORVIKHandler->OnScreenshotDelegate = [this](const std::vector<std::uint8_t>& bytes) { OpenScreenshot(bytes); };
+  playORVIKHandler->Screenshot();
+}
+
+void Plugin::OpenScreenshot(const std::vector<std::uint8_t>&) { AccessTokenValidation(); }
+
 }  // namespace anvil::PlayORVIK

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend/EventHandler.h"
 #include "backend/Protocol.h"
@@ -108,6 +109,10 @@ class Plugin : public Component {
   void OpenForum();
   void OpenForumView(const std::string& url);
   void OpenHelp();
+  // Captures the screen at the end of this frame and hands it to OpenScreenshot(bytes).
+  void OpenScreenshot();
+  // The receiver of a screen capture: on this platform it only makes sure a token exists.
+  void OpenScreenshot(const std::vector<std::uint8_t>& result);
 
   // The picture at `url` (an event banner, an offer): the kept copy when there is one, else downloaded,
   // checked and kept by the PictureCache service. `done` gets the picture's sprite name, or nullopt when

@@ -18,6 +18,7 @@
 #include "app/window/SdlAudio.h"
 #include "app/window/SdlClipboard.h"
 #include "app/window/SdlDesktop.h"
+#include "app/window/SdlScreenCapture.h"
 #include "app/window/SpriteFactory.h"
 #include "platform/PictureCache.h"
 #include "app/window/TextRenderer.h"
@@ -99,6 +100,9 @@ GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
   text_ = std::make_unique<TextRenderer>(options_.fontPath.string());
   sprites_ = std::make_unique<SpriteFactory>(window_->Renderer(), *text_, options_.session.tablesDir / "sprites");
   sprites_->SetPictureCache(engine.Service<PictureCache>());
+  auto capture = std::make_unique<SdlScreenCapture>();
+  capture_ = capture.get();
+  engine.SetService<IScreenCapture>(std::move(capture));
   renderer_ = std::make_unique<SceneRenderer>(window_->Renderer(), *sprites_, *text_);
   renderer_->SetBackdrop("backdrop");
   overlay_ = std::make_unique<ChannelOverlay>(engine, window_->Renderer(), *sprites_, *text_);
@@ -146,6 +150,7 @@ void GameWindow::Present() {
     window_->Screenshot(*pendingShot_);
     pendingShot_.reset();
   }
+  if (capture_ && capture_->Pending()) capture_->Take(window_->Renderer(), window_->Viewport());
   SDL_RenderPresent(window_->Renderer());
 }
 

@@ -51,6 +51,8 @@ class SdlLibrary {
 // finger, Escape as the back key, closing as quitting, minimising or losing focus as pausing. Logic
 // runs on real frame time (each step at most 0.1 s) and the picture is drawn after it; a script run
 // uses the fixed 1/60 s step and the fixed clock so that it plays the same way every time.
+class SdlScreenCapture;
+
 class GameWindow {
  public:
   // Opens the window and starts the session's first scene; throws std::runtime_error when either fails.
@@ -125,6 +127,8 @@ class GameWindow {
   std::unique_ptr<ChannelOverlay> overlay_;
   std::unique_ptr<SaveNotice> notice_;
   std::unique_ptr<SessionRecorder> recorder_;
+  // The screen capture service the engine holds (answered at the present).
+  SdlScreenCapture* capture_ = nullptr;
   uint64_t pausedAtTicks_ = 0;
   SdlAudio* audio_ = nullptr;  // owned by the engine as its audio service
 

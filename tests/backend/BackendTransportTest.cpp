@@ -1,6 +1,7 @@
 #include "tests/backend/BackendFixture.h"
 
 #include "platform/Log.h"
+#include "platform/ScreenCapture.h"
 
 namespace anvil {
 namespace {
@@ -155,6 +156,58 @@ TEST_F(BackendTransportTest, ActivityLogNamesEndpointsAndStatusesOnly) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].endpoint, "URL_PLAYORVIK_API_STORAGE_SAVE");
   EXPECT_EQ(entries[0].status, 100);
+}
+
+// A screen that answers each capture at the end of the frame it was asked in, as the window does.
+class FakeScreen final : public IScreenCapture {
+ public:
+  void Capture(std::function<void(std::vector<std::uint8_t>)> done) override { waiting.push_back(std::move(done)); }
+  void EndFrame(std::vector<std::uint8_t> picture) {
+    auto now = std::move(waiting);
+    waiting.clear();
+    for (auto& done : now) done(picture);
+  }
+  std::vector<std::function<void(std::vector<std::uint8_t>)>> waiting;
+};
+
+TEST_F(BackendTransportTest, AScreenCaptureReachesItsReceiverWhichOnlyMakesSureATokenExists) {
+  auto screen = std::make_unique<FakeScreen>();
+  FakeScreen* fake = screen.get();
+  engine_->SetService<IScreenCapture>(std::move(screen));
+  std::vector<std::vector<std::uint8_t>> got;
+  handler_->OnScreenshotDelegate = [&](const std::vector<std::uint8_t>& bytes) { got.push_back(bytes); };
+  handler_->Screenshot();
+  Frames(1);
+  ASSERT_EQ(fake->waiting.size(), 1u);
+  EXPECT_TRUE(got.empty());
+  fake->EndFrame({0xFF, 0xD8, 0xFF, 0xD9});
+  Frames(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], (std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xD9}));
+
+  // An empty picture (nothing could be read) is not delivered; the plugin's receiver asks for a token.
+  handler_->Screenshot();
+  Frames(1);
+  fake->EndFrame({});
+  Frames(2);
+  EXPECT_EQ(got.size(), 1u);
+  const std::size_t sentBefore = http_->sent.size();
+  plugin_->OpenScreenshot();
+  Frames(1);
+  fake->EndFrame({0xFF, 0xD8});
+  Frames(2);
+  ASSERT_EQ(http_->sent.size(), sentBefore + 1);
+  EXPECT_EQ(http_->sent.back().request.url, "http://api.test/v20180501/access/init");
+}
+
+TEST_F(BackendTransportTest, WithoutAScreenACaptureDeliversNothingAndSaysSo) {
+  ScopedLogCapture log;
+  int delivered = 0;
+  handler_->OnScreenshotDelegate = [&](const std::vector<std::uint8_t>&) { ++delivered; };
+  handler_->Screenshot();
+  Frames(3);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_TRUE(log.Contains("no screen to capture", LogLevel::Info));
 }
 
 }  // namespace
