@@ -109,6 +109,11 @@ void PlayFirst::MakeWeaponFinish() {
   StartRoutine(ShowCircleLater());
 }
 
+void PlayFirst::ClickEquipBtn() {
+  _clickEquipBtn = true;
+  if (_sdFxCircle) _sdFxCircle->SetActive(false);
+}
+
 Routine PlayFirst::ShowCircleLater() {
   co_await Wait(circleDelay);
   if (_sdFxCircle && !_clickEquipBtn) _sdFxCircle->SetActive(true);

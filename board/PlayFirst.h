@@ -14,7 +14,7 @@ class OrvikManager;
 
 // The first-play guide: forge one weapon with a dedicated button, then a hand shows how to drag the new
 // weapon onto the first one. It ends with the first merge; a minute later a circle points at the
-// equipment button unless the player already pressed it.
+// equipment button unless the player already pressed it, until they do.
 class PlayFirst : public Component {
  public:
   PlayFirst() { SetPhases(0); }
@@ -23,8 +23,8 @@ class PlayFirst : public Component {
   void Load(const SaveData& data);
   // The guide's forge button.
   void ClickMakeFirstBtn();
-  // The equipment button was pressed.
-  void ClickEquipBtn() { _clickEquipBtn = true; }
+  // The equipment button was pressed: the circle pointing at it is done.
+  void ClickEquipBtn();
   // The first merge happened: the guide ends.
   void MakeWeaponFinish();
   // True while the guide runs.

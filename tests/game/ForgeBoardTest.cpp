@@ -68,6 +68,24 @@ TEST_F(ForgeBoard, PressingTheEquipmentButtonKeepsTheCircleHidden) {
   EXPECT_FALSE(scene().FindAnywhere("GuideCircle")->ActiveSelf());
 }
 
+TEST_F(ForgeBoard, PressingTheEquipmentButtonWhileTheCircleShowsHidesIt) {
+  StartPlay();
+  scene().FindAnywhere("MakeFirstBtn")->GetComponent<Button>()->Click();
+  Settle();
+  auto pieces = Pieces(0);
+  Drag(pieces[1]->gameObject(), pieces[0]->gameObject().Position());
+  Settle();
+  ASSERT_FALSE(guide().Running());
+  GameObject* circle = scene().FindAnywhere("GuideCircle");
+  Frames(61 * 60);
+  ASSERT_TRUE(circle->ActiveSelf());
+  ASSERT_TRUE(scene().FindAnywhere("WarriorBtn")->GetComponent<Button>()->Click());
+  Frames(1);
+  EXPECT_FALSE(circle->ActiveSelf());
+  Frames(61 * 60);
+  EXPECT_FALSE(circle->ActiveSelf());
+}
+
 struct MergeCase {
   const char* name;
   int tier;
