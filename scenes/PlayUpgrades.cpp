@@ -347,6 +347,11 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
   // Tall enough for the slot machine the reward layer puts between the coins and the buttons.
   GameObject& away = MakeModal(layer, "OffLineRewardPopUp", {900.0f, 1160.0f}, "offline.title");
   GameObject& awayPlate = PlateOf(away);
+  // Its title is a long one: set smaller, in a box that keeps clear of the close button on both sides.
+  if (GameObject* title = awayPlate.Find("Title")) {
+    title->GetComponent<Text>()->SetFontSize(50.0f);
+    title->GetComponent<RectTransform>()->SetSizeDelta({900.0f - 2.0f * 130.0f, 110.0f});
+  }
   MakeImage(awayPlate, "Coin", "coin", Color{}, kCenter, {-200.0f, 330.0f}, {120.0f, 120.0f});
   popups._offLineRewardText = &MakeLabel(awayPlate, "Coins", "", kCenter, {60.0f, 330.0f}, {460.0f, 110.0f}, 64.0f,
                                          TextAlignment::MiddleLeft);
