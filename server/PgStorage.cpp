@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/StoredColumns.h"
+
 namespace anvil::server {
 namespace {
 
@@ -440,18 +442,6 @@ PostboxRow ReadPostbox(const PgResult& r, int i) {
 RankingRow ReadRanking(const PgResult& r, int i) {
   return {r.Get(i, 0), r.Get(i, 1), r.Get(i, 2), r.Double(i, 3), r.Get(i, 4), static_cast<std::int32_t>(r.Int(i, 5)),
           r.Int(i, 6)};
-}
-
-NameValues UnpackColumns(const std::string& text) {
-  NameValues columns;
-  const auto json = nlohmann::json::parse(text, nullptr, false);
-  if (!json.is_array()) return columns;
-  for (const auto& pair : json) {
-    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
-      columns.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
-    }
-  }
-  return columns;
 }
 
 template <typename... Q>

@@ -4,6 +4,7 @@
 
 #include "server/SqliteConnection.h"
 #include "server/SqliteStorage.h"
+#include "server/StoredColumns.h"
 
 namespace anvil::server {
 namespace {
@@ -61,18 +62,6 @@ PlayerRow ReadPlayer(sqlite3_stmt* q) {
   return {Column(q, 0),          Column(q, 1),          Column(q, 3), Column(q, 4),
           sqlite3_column_int(q, 2), sqlite3_column_int64(q, 5), sqlite3_column_int64(q, 6),
           sqlite3_column_int(q, 7) != 0};
-}
-
-NameValues UnpackColumns(const std::string& text) {
-  NameValues columns;
-  const auto json = nlohmann::json::parse(text, nullptr, false);
-  if (!json.is_array()) return columns;
-  for (const auto& pair : json) {
-    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
-      columns.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
-    }
-  }
-  return columns;
 }
 
 }  // namespace
