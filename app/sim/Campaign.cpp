@@ -130,6 +130,8 @@ PlayMinute Campaign::Sample() {
   row.chapter = hands_->Fight()._curChapter;
   row.stage = hands_->Fight()._curStage;
   row.chaptersOpen = hands_->Stages()._chapNum;
+  const std::vector<int>& best = hands_->Fight()._chapterMaxStage;
+  for (size_t c = 0; c < row.bestStage.size() && c < best.size(); ++c) row.bestStage[c] = best[c];
   for (int kind = 0; kind < KIND_COUNT; ++kind) row.bestTier[static_cast<size_t>(kind)] = hands_->Category(kind)._maxMakeTearLevel;
   if (const WarriorUpgrade* level = hands_->Stages()._warriorUpgrade) row.warriorLevel = level->_curLevel;
   const PlayTally& tally = policy_->Tally();

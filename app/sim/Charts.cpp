@@ -45,11 +45,11 @@ int WriteChapters(const nlohmann::json& summary, const std::filesystem::path& fi
   int lines = 0;
   for (const auto& c : summary.at("chapters")) {
     const auto& reached = c.at("reached");
-    if (reached.at("runsReaching").get<int>() == 0) continue;
+    if (reached.at("runs_reaching").get<int>() == 0) continue;
     const auto& d = reached.at("days");
     out << c.at("chapter").get<int>() << ' ' << d.at("median").get<double>() << ' ' << d.at("p25").get<double>() << ' '
         << d.at("p75").get<double>() << ' ' << d.at("min").get<double>() << ' ' << d.at("max").get<double>() << ' '
-        << reached.at("runsReaching").get<int>() << '\n';
+        << reached.at("runs_reaching").get<int>() << '\n';
     ++lines;
   }
   return lines;
@@ -76,12 +76,12 @@ std::string Script(const SimOptions& options, size_t runs, bool anyChapter) {
   s += "unset logscale y\nset format y '%g'\n";
   s += "set output 'time-to-chapter.png'\n";
   s += "set title 'Days to clear the first stage of each chapter (" + who + ")'\n";
-  s += "set xlabel 'chapter'\nset ylabel 'days'\nset xrange [1.5:8.5]\nset xtics 1\nset yrange [0:" + days + "]\n";
+  s += "set xlabel 'chapter'\nset ylabel 'days'\nset xrange [0.5:8.5]\nset xtics 1\nset yrange [0:" + days + "]\n";
   if (anyChapter) {
     s += "plot 'chapters.dat' using 1:2:5:6 with yerrorbars pt 7 ps 1.5 lc rgb '#08519c' title 'median, lowest to "
          "highest run', \\\n     '' using 1:2:3:4 with yerrorbars lw 3 pt 7 lc rgb '#6baed6' title 'middle half'\n";
   } else {
-    s += "set label 1 'no run reached chapter 2' at graph 0.5, graph 0.5 center\nplot NaN notitle\n";
+    s += "set label 1 'no run cleared the first stage of a chapter' at graph 0.5, graph 0.5 center\nplot NaN notitle\n";
   }
   return s;
 }

@@ -33,9 +33,15 @@ std::vector<std::string> Fields(const std::string& line) {
 
 }  // namespace
 
+// Columns before the best stage of each chapter, which end the row.
+constexpr size_t kFixedColumns = 19;
+
 std::string PlayMinuteHeader() {
-  return "minute,days,day,session,clock,coin,diamond,chapter,stage,chapters_open,best_weapon,best_shield,"
-         "best_helm,best_pet,warrior_level,makes_spent,merges,upgrades_bought,adverts_watched";
+  std::string header =
+      "minute,days,day,session,clock,coin,diamond,chapter,stage,chapters_open,best_weapon,best_shield,"
+      "best_helm,best_pet,warrior_level,makes_spent,merges,upgrades_bought,adverts_watched";
+  for (int chapter = 1; chapter <= CHAPTER_COUNT; ++chapter) header += ",best_stage_" + std::to_string(chapter);
+  return header;
 }
 
 std::string PlayMinuteLine(const PlayMinute& r) {
@@ -46,6 +52,7 @@ std::string PlayMinuteLine(const PlayMinute& r) {
   for (int tier : r.bestTier) line += "," + std::to_string(tier);
   line += "," + std::to_string(r.warriorLevel) + "," + std::to_string(r.makesSpent) + "," + std::to_string(r.merges) +
           "," + std::to_string(r.upgradesBought) + "," + std::to_string(r.advertsWatched);
+  for (int stage : r.bestStage) line += "," + std::to_string(stage);
   return line;
 }
 
@@ -60,7 +67,7 @@ std::vector<PlayMinute> ReadPlayMinutes(const std::filesystem::path& csv) {
   for (int number = 2; std::getline(in, line); ++number) {
     const std::vector<std::string> f = Fields(line);
     auto fail = [&]() { return std::runtime_error(csv.string() + ": line " + std::to_string(number) + " is not a row"); };
-    if (f.size() != 19) throw fail();
+    if (f.size() != kFixedColumns + CHAPTER_COUNT) throw fail();
     auto whole = [&](size_t i) {
       const auto v = ParseNumber<long long>(f[i]);
       if (!v) throw fail();
@@ -88,6 +95,7 @@ std::vector<PlayMinute> ReadPlayMinutes(const std::filesystem::path& csv) {
     r.merges = whole(16);
     r.upgradesBought = whole(17);
     r.advertsWatched = whole(18);
+    for (size_t c = 0; c < r.bestStage.size(); ++c) r.bestStage[c] = static_cast<int>(whole(kFixedColumns + c));
     rows.push_back(std::move(r));
   }
   return rows;

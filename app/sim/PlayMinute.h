@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/EquipKind.h"
+#include "combat/CombatLimits.h"
 
 namespace anvil {
 
@@ -20,6 +21,9 @@ struct PlayMinute {
   int chapter = 1;          // the chapter fought in
   int stage = 1;
   int chaptersOpen = 1;
+  // The best stage reached in each chapter (index chapter - 1): 0 for a chapter never entered, 1 for one
+  // entered whose first stage is not cleared yet.
+  std::array<int, CHAPTER_COUNT> bestStage{};
   std::array<int, KIND_COUNT> bestTier{};
   int warriorLevel = 0;
   long long makesSpent = 0;

@@ -89,7 +89,7 @@ void Recap(const nlohmann::json& summary, std::ostream& out) {
     out << "  chapter " << c.at("chapter").get<int>();
     for (const char* what : {"opened", "reached"}) {
       const auto& m = c.at(what);
-      const int runs = m.at("runsReaching").get<int>();
+      const int runs = m.at("runs_reaching").get<int>();
       out << (what[0] == 'o' ? ": " : ", ") << what << " ";
       if (runs == 0) {
         out << "never";

@@ -12,7 +12,7 @@ namespace anvil {
 namespace {
 
 constexpr std::array<const char*, KIND_COUNT> kKindNames = {"weapon", "shield", "helm", "pet"};
-constexpr std::array<const char*, KIND_COUNT> kBestNames = {"bestWeapon", "bestShield", "bestHelm", "bestPet"};
+constexpr std::array<const char*, KIND_COUNT> kBestNames = {"best_weapon", "best_shield", "best_helm", "best_pet"};
 
 double Quantile(const std::vector<double>& sorted, double q) {
   const double at = q * static_cast<double>(sorted.size() - 1);
@@ -21,7 +21,9 @@ double Quantile(const std::vector<double>& sorted, double q) {
   return sorted[low] + (sorted[high] - sorted[low]) * (at - static_cast<double>(low));
 }
 
+// A spread over no runs has no figures: each is null, never a 0 that would read as day 0.
 nlohmann::json ToJson(const Spread& s) {
+  if (s.count == 0) return {{"median", nullptr}, {"p25", nullptr}, {"p75", nullptr}, {"min", nullptr}, {"max", nullptr}};
   return {{"median", s.median}, {"p25", s.p25}, {"p75", s.p75}, {"min", s.min}, {"max", s.max}};
 }
 
@@ -35,7 +37,7 @@ nlohmann::json Milestone(const std::vector<std::vector<PlayMinute>>& runs,
       minutes.push_back(static_cast<double>(rows[*at].minute));
     }
   }
-  return {{"runsReaching", days.size()}, {"days", ToJson(SpreadOf(days))}, {"playMinutes", ToJson(SpreadOf(minutes))}};
+  return {{"runs_reaching", days.size()}, {"days", ToJson(SpreadOf(days))}, {"play_minutes", ToJson(SpreadOf(minutes))}};
 }
 
 // Where the runs ended, for one figure of the last row.
@@ -50,7 +52,8 @@ nlohmann::json AtEnd(const std::vector<std::vector<PlayMinute>>& runs, const std
 }  // namespace
 
 bool Reached(const PlayMinute& row, int chapter) {
-  return row.chapter > chapter || (row.chapter == chapter && row.stage >= 2);
+  if (chapter < 1 || chapter > CHAPTER_COUNT) return false;
+  return row.bestStage[static_cast<size_t>(chapter - 1)] >= 2;
 }
 
 Spread SpreadOf(std::vector<double> values) {
@@ -70,19 +73,21 @@ nlohmann::json Summarize(const SimOptions& options, const std::vector<std::vecto
   nlohmann::json out;
   out["policy"] = options.policy;
   out["days"] = options.days;
-  out["sessionsPerDay"] = options.sessionsPerDay;
-  out["sessionMinutes"] = options.sessionMinutes;
+  out["sessions_per_day"] = options.sessionsPerDay;
+  out["session_minutes"] = options.sessionMinutes;
   out["adverts"] = options.adverts;
-  out["firstSeed"] = options.seed;
+  out["first_seed"] = options.seed;
   out["runs"] = runs.size();
-  out["playMinutes"] = runs.empty() || runs.front().empty() ? 0 : runs.front().back().minute;
+  out["play_minutes"] = runs.empty() || runs.front().empty() ? 0 : runs.front().back().minute;
 
   nlohmann::json chapters = nlohmann::json::array();
-  for (int chapter = 2; chapter <= CHAPTER_COUNT; ++chapter) {
+  for (int chapter = 1; chapter <= CHAPTER_COUNT; ++chapter) {
+    const size_t c = static_cast<size_t>(chapter - 1);
     chapters.push_back(
         {{"chapter", chapter},
          {"opened", Milestone(runs, [chapter](const PlayMinute& r) { return r.chaptersOpen >= chapter; })},
-         {"reached", Milestone(runs, [chapter](const PlayMinute& r) { return Reached(r, chapter); })}});
+         {"reached", Milestone(runs, [chapter](const PlayMinute& r) { return Reached(r, chapter); })},
+         {"best_stage_at_end", AtEnd(runs, [c](const PlayMinute& r) { return r.bestStage[c]; })}});
   }
   out["chapters"] = chapters;
 
@@ -108,16 +113,16 @@ nlohmann::json Summarize(const SimOptions& options, const std::vector<std::vecto
   end["diamond"] = AtEnd(runs, [](const PlayMinute& r) { return r.diamond; });
   end["chapter"] = AtEnd(runs, [](const PlayMinute& r) { return r.chapter; });
   end["stage"] = AtEnd(runs, [](const PlayMinute& r) { return r.stage; });
-  end["chaptersOpen"] = AtEnd(runs, [](const PlayMinute& r) { return r.chaptersOpen; });
+  end["chapters_open"] = AtEnd(runs, [](const PlayMinute& r) { return r.chaptersOpen; });
   for (int kind = 0; kind < KIND_COUNT; ++kind) {
     const size_t k = static_cast<size_t>(kind);
     end[kBestNames[k]] = AtEnd(runs, [k](const PlayMinute& r) { return r.bestTier[k]; });
   }
-  end["warriorLevel"] = AtEnd(runs, [](const PlayMinute& r) { return r.warriorLevel; });
-  end["makesSpent"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.makesSpent); });
+  end["warrior_level"] = AtEnd(runs, [](const PlayMinute& r) { return r.warriorLevel; });
+  end["makes_spent"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.makesSpent); });
   end["merges"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.merges); });
-  end["upgradesBought"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.upgradesBought); });
-  end["advertsWatched"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.advertsWatched); });
+  end["upgrades_bought"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.upgradesBought); });
+  end["adverts_watched"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.advertsWatched); });
   out["end"] = end;
   return out;
 }

@@ -27,13 +27,14 @@ std::optional<size_t> FirstRow(const std::vector<PlayMinute>& rows, Reached reac
   return std::nullopt;
 }
 
-// True once the row's player has cleared the first stage of `chapter` (or fights beyond it): a chapter
-// entered and lost at once does not count as reached.
+// True once the row's player has cleared the first stage of `chapter`: its best stage there is 2 or more.
+// A chapter entered and lost at once does not count as reached, nor one passed over by a chapter jump.
 bool Reached(const PlayMinute& row, int chapter);
 
 // The summary across the runs (each a run's rows): when each chapter and each tier of every kind was
-// first reached (a chapter also when the map opened it), in days on the clock and in minutes of play, and
-// where the runs ended.
+// first reached (a chapter also when the map opened it, and its best stage at the end), in days on the
+// clock and in minutes of play, and where the runs ended. A milestone no run reached has runs_reaching 0
+// and null figures. Keys are snake_case, as the columns of the rows are.
 nlohmann::json Summarize(const SimOptions& options, const std::vector<std::vector<PlayMinute>>& runs);
 
 }  // namespace anvil

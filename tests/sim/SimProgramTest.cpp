@@ -74,8 +74,8 @@ TEST(SimProgram, TheSameCommandWritesTheSameRows) {
   const auto summary = nlohmann::json::parse(ReadAll(scratch / "a/summary.json"));
   EXPECT_EQ(summary.at("runs"), 2);
   EXPECT_EQ(summary.at("policy"), "greedy");
-  EXPECT_EQ(summary.at("playMinutes"), 6);
-  EXPECT_EQ(summary.at("chapters").size(), 7u);
+  EXPECT_EQ(summary.at("play_minutes"), 6);
+  EXPECT_EQ(summary.at("chapters").size(), 8u);
   for (const char* chart : {"chapter.png", "coins.png", "time-to-chapter.png"}) {
     EXPECT_TRUE(IsPng(scratch / "a/charts" / chart)) << chart;
   }
