@@ -1,115 +1,22 @@
-# Makes the settings file on first configure with fresh development values, then turns it into a header.
-# The file is kept in the build folder, so configuring writes nothing into the source tree; each build folder
-# has its own development keys. To share one set between builds, or for a release with its own values, pass
-# -DANVIL_SETTINGS_FILE=PATH. A key added to the game later is appended to an existing file with a fresh
-# value, so an older development file keeps working.
-set(ANVIL_SETTINGS_FILE "${CMAKE_BINARY_DIR}/anvil-settings.ini" CACHE FILEPATH "Settings file with keys and identifiers")
-
-function(anvil_random_text out length)
-  string(RANDOM LENGTH ${length} ALPHABET "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789" value)
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
-
-# A fresh Ed25519 key pair as 64 hexadecimal digits each (the raw 32-byte seed and public key), made with the
-# openssl tool: the social login stand-in signs identity tokens with the private half, anvil-server checks them
-# with the public half.
-function(anvil_ed25519_pair out_private out_public)
-  find_program(ANVIL_OPENSSL_TOOL openssl REQUIRED)
-  set(dir "${CMAKE_BINARY_DIR}/generated/keygen")
-  file(MAKE_DIRECTORY "${dir}")
-  execute_process(COMMAND "${ANVIL_OPENSSL_TOOL}" genpkey -algorithm ed25519 -outform DER -out "${dir}/private.der"
-                  RESULT_VARIABLE rc_private OUTPUT_QUIET ERROR_QUIET)
-  execute_process(COMMAND "${ANVIL_OPENSSL_TOOL}" pkey -inform DER -in "${dir}/private.der" -pubout -outform DER
-                          -out "${dir}/public.der"
-                  RESULT_VARIABLE rc_public OUTPUT_QUIET ERROR_QUIET)
-  if(NOT rc_private EQUAL 0 OR NOT rc_public EQUAL 0)
-    message(FATAL_ERROR "could not make the development Ed25519 key pair with ${ANVIL_OPENSSL_TOOL}")
-  endif()
-  file(READ "${dir}/private.der" private_hex HEX)
-  file(READ "${dir}/public.der" public_hex HEX)
-  file(REMOVE_RECURSE "${dir}")
-  # The raw keys are the last 32 bytes of each DER structure.
-  string(LENGTH "${private_hex}" private_length)
-  string(LENGTH "${public_hex}" public_length)
-  math(EXPR private_start "${private_length} - 64")
-  math(EXPR public_start "${public_length} - 64")
-  string(SUBSTRING "${private_hex}" ${private_start} 64 private_key)
-  string(SUBSTRING "${public_hex}" ${public_start} 64 public_key)
-  set(${out_private} "${private_key}" PARENT_SCOPE)
-  set(${out_public} "${public_key}" PARENT_SCOPE)
-endfunction()
-
-if(NOT EXISTS "${ANVIL_SETTINGS_FILE}")
-  file(WRITE "${ANVIL_SETTINGS_FILE}" "# Development settings made on first configure. Replace for a release build.\n")
+# The build's settings (cmake/SettingsFile.cmake makes or checks the file), turned into a header at configure
+# time. By default the per-user development file; for a release of one's own pass
+# -DANVIL_SETTINGS_FILE=PATH -DANVIL_DEVELOPMENT_SETTINGS=OFF (the `package` preset does, with the path in the
+# ANVIL_SETTINGS_FILE environment variable). Configuring writes nothing into the source tree.
+include(${CMAKE_CURRENT_LIST_DIR}/SettingsFile.cmake)
+anvil_development_settings_path(anvil_default_settings "${CMAKE_BINARY_DIR}")
+set(ANVIL_SETTINGS_FILE "${anvil_default_settings}" CACHE FILEPATH "Settings file with keys and identifiers")
+option(ANVIL_DEVELOPMENT_SETTINGS "Make the settings file, and add the keys it lacks, with fresh development values" ON)
+if(ANVIL_SETTINGS_FILE STREQUAL "")
+  message(FATAL_ERROR "ANVIL_SETTINGS_FILE is empty: give the packager's settings file")
 endif()
+anvil_prepare_settings_file("${ANVIL_SETTINGS_FILE}" ${ANVIL_DEVELOPMENT_SETTINGS} "${CMAKE_BINARY_DIR}/generated")
 
-file(STRINGS "${ANVIL_SETTINGS_FILE}" existing_lines REGEX "^[A-Z_]+=")
-set(existing_keys "")
-foreach(line ${existing_lines})
-  string(REGEX MATCH "^([A-Z_]+)=" _ "${line}")
-  list(APPEND existing_keys "${CMAKE_MATCH_1}")
-endforeach()
-
-set(appended "")
-macro(anvil_setting_default key value)
-  if(NOT "${key}" IN_LIST existing_keys)
-    string(APPEND appended "${key}=${value}\n")
-    list(APPEND existing_keys "${key}")
-  endif()
-endmacro()
-
-anvil_random_text(backup_password 16)
-anvil_random_text(token_key 32)
-anvil_random_text(game_key 24)
-anvil_random_text(secret_key 32)
-anvil_random_text(service_key 15)
-anvil_setting_default(BACKUP_PASSWORD "${backup_password}")
-anvil_setting_default(TOKEN_KEY "${token_key}")
-anvil_setting_default(GAME_KEY "${game_key}")
-anvil_setting_default(SECRET_KEY "${secret_key}")
-anvil_setting_default(CHANNEL_ENTRY_CLASS "desktop.ChannelBridge")
-# The backend client: the product's channel id and service key (sent in headers) beside the secret key above.
-anvil_setting_default(CHANNEL_ID "quillon")
-anvil_setting_default(SERVICE_KEY "${service_key}")
-# Base addresses of the backend's API and storage services; empty: the game plays offline unless told otherwise.
-anvil_setting_default(BACKEND_API_URL "")
-anvil_setting_default(BACKEND_STORAGE_URL "")
-if(NOT "SOCIAL_LOGIN_PRIVATE_KEY" IN_LIST existing_keys OR NOT "SOCIAL_LOGIN_PUBLIC_KEY" IN_LIST existing_keys)
-  anvil_ed25519_pair(social_private social_public)
-  anvil_setting_default(SOCIAL_LOGIN_PRIVATE_KEY "${social_private}")
-  anvil_setting_default(SOCIAL_LOGIN_PUBLIC_KEY "${social_public}")
-endif()
-# Pages the game opens in the browser: the privacy policy, the game's store page and the maker's store page.
-anvil_setting_default(PRIVACY_PAGE_URL "https://anvil.invalid/privacy")
-anvil_setting_default(GAME_STORE_URL "https://anvil.invalid/store/anvil")
-anvil_setting_default(MAKER_STORE_URL "https://anvil.invalid/store")
-# The online services: the store page a cross-promoted package id is appended to, the ranking table, the
-# service-info record's key of the interstitial advert network, and the test identity of the service manager.
-anvil_setting_default(STORE_PAGE_PREFIX "https://anvil.invalid/store/app?id=")
-string(RANDOM LENGTH 8 ALPHABET "0123456789ABCDEF" ranking_a)
-string(RANDOM LENGTH 8 ALPHABET "0123456789ABCDEF" ranking_b)
-anvil_setting_default(RANKING_UID "quillon-RANK-${ranking_a}-${ranking_b}")
-anvil_setting_default(INTERSTITIAL_NETWORK "interstitial")
-anvil_setting_default(TEST_USER_ID "g00000000000000000000")
-anvil_setting_default(TEST_GAME_UUID "00000000-0000-4000-8000-000000000000")
-anvil_setting_default(TEST_NICKNAME "Tester")
-# The ad networks: the interstitial network's application ids and zone, the rewarded-video network's
-# application ids, ad units and its 32-digit hexadecimal SDK key, and the plain interstitial's ad units,
-# for Android and iOS.
-anvil_random_text(ad_suffix 12)
-string(RANDOM LENGTH 32 ALPHABET "0123456789abcdef" video_sdk_key)
-anvil_setting_default(AD_INTERSTITIAL_APP_ID_ANDROID "app-android-${ad_suffix}")
-anvil_setting_default(AD_INTERSTITIAL_APP_ID_IOS "app-ios-${ad_suffix}")
-anvil_setting_default(AD_INTERSTITIAL_ZONE_ID "zone-${ad_suffix}")
-anvil_setting_default(AD_VIDEO_APP_ID_ANDROID "video-android-${ad_suffix}")
-anvil_setting_default(AD_VIDEO_APP_ID_IOS "video-ios-${ad_suffix}")
-anvil_setting_default(AD_VIDEO_UNIT_ID_ANDROID "video-unit-android-${ad_suffix}")
-anvil_setting_default(AD_VIDEO_UNIT_ID_IOS "video-unit-ios-${ad_suffix}")
-anvil_setting_default(AD_VIDEO_SDK_KEY "${video_sdk_key}")
-anvil_setting_default(AD_PLAIN_INTERSTITIAL_ID_ANDROID "interstitial-android-${ad_suffix}")
-anvil_setting_default(AD_PLAIN_INTERSTITIAL_ID_IOS "interstitial-ios-${ad_suffix}")
-if(NOT appended STREQUAL "")
-  file(APPEND "${ANVIL_SETTINGS_FILE}" "${appended}")
+# The build folder names its settings file: anvil-settings.ini links to it (a folder configured before the
+# per-user file keeps its own file there).
+set(anvil_settings_link "${CMAKE_BINARY_DIR}/anvil-settings.ini")
+if(NOT anvil_settings_link STREQUAL ANVIL_SETTINGS_FILE AND (IS_SYMLINK "${anvil_settings_link}" OR NOT EXISTS "${anvil_settings_link}"))
+  file(REMOVE "${anvil_settings_link}")
+  file(CREATE_LINK "${ANVIL_SETTINGS_FILE}" "${anvil_settings_link}" SYMBOLIC)
 endif()
 
 file(STRINGS "${ANVIL_SETTINGS_FILE}" settings_lines REGEX "^[A-Z_]+=")

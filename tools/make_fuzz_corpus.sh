@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=build/dev/app/anvil-cli
-settings=build/anvil-settings.ini
+settings=build/dev/anvil-settings.ini
 out=fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The settings file maker (cmake/SettingsFile.cmake) run as a script, as two build folders' configures run
+# it: one development file per user, shared, private to its owner, completed but never rewritten; a
+# packager's file is used as it stands, and one that lacks a key is refused without printing a value.
+#   settings-file-test.sh CMAKE SETTINGS_FILE_SCRIPT SCRATCH
+set -euo pipefail
+cmake_tool=$1
+script=$2
+scratch=$3
+rm -rf "$scratch"
+mkdir -p "$scratch"
+failed=0
+fail() {
+  echo "FAILED: $1"
+  failed=1
+}
+# make SETTINGS_FILE DEVELOPMENT BUILD_FOLDER: prints the file's path (and errors) as the maker does.
+make_settings() {
+  "$cmake_tool" -DSETTINGS_FILE="$1" -DDEVELOPMENT="$2" -DWORK_DIR="$scratch/$3" -P "$script" 2>&1
+}
+export XDG_CONFIG_HOME="$scratch/config"
+user_file="$scratch/config/anvil/development-settings.ini"
+
+# Two build folders share the user's development file.
+first=$(make_settings "" ON build-ci) || fail "the first configure failed: $first"
+[[ "$first" == "$user_file" ]] || fail "the development file is $first, not $user_file"
+before=$(cat "$user_file")
+second=$(make_settings "" ON build-release) || fail "the second configure failed: $second"
+[[ "$second" == "$user_file" ]] || fail "the second build folder uses $second"
+[[ "$(cat "$user_file")" == "$before" ]] || fail "the second configure changed the shared values"
+for key in BACKUP_PASSWORD TOKEN_KEY SECRET_KEY SOCIAL_LOGIN_PRIVATE_KEY SOCIAL_LOGIN_PUBLIC_KEY; do
+  grep -Eq "^$key=.+" "$user_file" || fail "the development file lacks $key"
+done
+[[ "$(stat -c %a "$user_file")" == 600 ]] || fail "the development file has mode $(stat -c %a "$user_file"), not 600"
+[[ "$(stat -c %a "$(dirname "$user_file")")" == 700 ]] || fail "the settings folder is open to others"
+
+# A key the file lacks is appended; the values already there stay.
+grep -v '^TOKEN_KEY=' "$user_file" >"$scratch/without" && cat "$scratch/without" >"$user_file"
+make_settings "" ON build-ci >/dev/null || fail "completing the file failed"
+[[ "$(grep -v '^TOKEN_KEY=' "$user_file")" == "$(cat "$scratch/without")" ]] || fail "completing the file changed other values"
+grep -Eq '^TOKEN_KEY=.{32}$' "$user_file" || fail "the missing TOKEN_KEY was not appended"
+
+# Without a home folder the build folder keeps the file.
+out=$(env -u XDG_CONFIG_HOME HOME= "$cmake_tool" -DSETTINGS_FILE= -DDEVELOPMENT=ON -DWORK_DIR="$scratch/homeless" -P "$script" 2>&1) ||
+  fail "a configure without a home folder failed: $out"
+[[ "$out" == "$scratch/homeless/development-settings.ini" ]] || fail "without a home folder the file is $out"
+
+# The packager's file: used as it stands, refused when missing or short of a key, never printed.
+packaged="$scratch/packager.ini"
+sed 's/^BACKUP_PASSWORD=.*/BACKUP_PASSWORD=Packaged-Secret-77/' "$user_file" >"$packaged"
+cp "$packaged" "$scratch/packager-copy"
+out=$(make_settings "$packaged" OFF build-package) || fail "a complete packager's file was refused: $out"
+cmp -s "$packaged" "$scratch/packager-copy" || fail "the packager's file was written to"
+out=$(make_settings "$scratch/absent.ini" OFF build-package) && fail "a missing packager's file was taken"
+tr -s '[:space:]' ' ' <<<"$out" | grep -q "does not exist" || fail "a missing packager's file is refused without saying so: $out"
+[[ ! -e "$scratch/absent.ini" ]] || fail "a missing packager's file was made"
+grep -v '^SERVICE_KEY=' "$scratch/packager-copy" >"$packaged"
+out=$(make_settings "$packaged" OFF build-package) && fail "a packager's file without SERVICE_KEY was taken"
+tr -s '[:space:]' ' ' <<<"$out" | grep -q "lacks SERVICE_KEY" || fail "the refusal does not name the missing key: $out"
+if grep -q "Packaged-Secret-77" <<<"$out"; then fail "the refusal prints a value of the file"; fi
+grep -q '^SERVICE_KEY=' "$packaged" && fail "a development value was added to the packager's file"
+
+if [[ $failed -ne 0 ]]; then exit 1; fi
+rm -rf "$scratch"
+echo "one development settings file per user, shared and private; the packager's file as it stands"
