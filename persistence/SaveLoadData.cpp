@@ -16,6 +16,19 @@
 namespace anvil {
 namespace {
 constexpr const char* kSavePreference = "Save";
+
+// Renames the backup that does not decrypt out of the way (logged), so no later write replaces it; false
+// when it could not be moved.
+bool KeepUnreadableBackupAside(SaveFileStore& store, const std::string& fileName, CryptoError error) {
+  const KeepAsideResult kept = store.KeepAside(fileName);
+  if (!kept.status.ok()) {
+    Log::Error("the unreadable backup could not be kept aside: " + kept.status.message);
+    return false;
+  }
+  Log::Warning(std::string("the backup cannot be read (") + std::string(CryptoErrorName(error)) +
+               ", made with another password?): kept as " + kept.keptAs);
+  return true;
+}
 }  // namespace
 
 SaveFileStore* SaveLoadData::Store() const { return GetEngine().Service<SaveFileStore>(); }
@@ -188,6 +201,14 @@ void SaveLoadData::OnQuit() {
 void SaveLoadData::WriteBackup() {
   SaveFileStore* store = Store();
   if (!store || !_orvikManager) return;
+  IoStatus readStatus;
+  if (auto old = store->ReadBytes(_extraSaveFileName01, &readStatus)) {
+    CryptoError oldError{};
+    if (!Crypto::decrypt(*old, _passWord, &oldError)) {
+      // Left where it is when it cannot be moved: an unreadable backup is never overwritten.
+      if (!KeepUnreadableBackupAside(*store, _extraSaveFileName01, oldError)) return;
+    }
+  }
   const std::string payload = _orvikManager->JsonSave();
   CryptoError error{};
   auto bytes = Crypto::encrypt(payload, _passWord, SystemByteSource(), &error);
@@ -212,7 +233,7 @@ bool SaveLoadData::RestoreFromBackup() {
   CryptoError error{};
   auto text = Crypto::decrypt(*bytes, _passWord, &error);
   if (!text) {
-    Log::Warning(std::string("the backup cannot be read: ") + std::string(CryptoErrorName(error)));
+    KeepUnreadableBackupAside(*store, _extraSaveFileName01, error);
     return false;
   }
   if (!_orvikManager->JsonLoad(*text)) return false;

@@ -54,6 +54,7 @@ class SaveLoadData : public Component {
   void OrvikLoad(const CloudDictionary& dic);
   // Rebuilds the save from the encrypted backup; false (logged) when there is none or it cannot be read.
   // At start the rebuilt save is then loaded into the running game, which shows the load-success popup.
+  // A backup that does not decrypt (made with another password) is kept aside, never overwritten.
   bool RestoreFromBackup();
 
   std::string _saveName = "Save.txt";
@@ -83,6 +84,7 @@ class SaveLoadData : public Component {
   void StartGame(SaveData data);
   // After a restore at start: the rebuilt "Save.txt", read back so the running game plays it.
   SaveData ReloadRestored();
+  // Writes the encrypted backup; a backup there that does not decrypt is kept aside first.
   void WriteBackup();
   Routine PeriodicSave();
   SaveFileStore* Store() const;

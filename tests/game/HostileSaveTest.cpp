@@ -162,6 +162,47 @@ TEST_F(HostileSave, ADamagedSaveRestoredFromTheBackupIsPlayedAndSavedInTheSameRu
   EXPECT_EQ(PiecesOf(0), 3);
 }
 
+TEST_F(HostileSave, ABackupMadeWithAnotherPasswordIsKeptAsideAndNeverOverwritten) {
+  // Another build's backup (another password): the game cannot read it, a build with that password can.
+  SeededByteSource random(31);
+  const auto foreign =
+      Crypto::encrypt(R"({"UUID":"u","NewNum":"1","Coin":"5.60 A","Dia":"0_"})", "AnotherBuildsKey", random);
+  ASSERT_TRUE(foreign);
+  struct Case {
+    const char* label;
+    bool damagedSave;  // the start needs the backup (and finds it unreadable), or never reads it
+  };
+  for (const Case c : {Case{"damaged_save", true}, Case{"good_save", false}}) {
+    SCOPED_TRACE(c.label);
+    FreshGame(c.label);
+    if (c.damagedSave) {
+      std::ofstream torn(folder_ / "Save.txt", std::ios::binary | std::ios::trunc);
+      torn << "not a save";
+    } else {
+      SeedSave({{"PFir", true}, {"MMTLv0", 6}, {"Coin", 77.0}});
+    }
+    {
+      SaveFileStore store(folder_, &diskClock_);
+      ASSERT_TRUE(store.WriteBytes("ExtraSave01.txt", *foreign).ok());
+    }
+    StartPlay();
+    engine().Quit();
+    session_.reset();
+
+    // The foreign backup is kept byte for byte under a name of its own; the quit wrote a readable one.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      if (entry.path().filename().string().starts_with("ExtraSave01.txt.damaged-")) kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    SaveFileStore store(folder_, &diskClock_);
+    EXPECT_EQ(store.ReadBytes(kept[0].filename().string()), *foreign);
+    const auto fresh = store.ReadBytes("ExtraSave01.txt");
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(Crypto::decrypt(*fresh, settings::BACKUP_PASSWORD)) << "the quit's backup is not the game's own";
+  }
+}
+
 TEST_F(HostileSave, TheExactAmountIsTakenOnlyWhenItMatchesTheTextBesideIt) {
   struct Case {
     const char* label;
