@@ -21,7 +21,7 @@ int Usage(const std::string& error) {
             << "usage: anvil [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
             << "             [--channel desktop|approve|decline|none] [--backend URL|off] [--profile FILE]\n"
             << "             [--adnetwork desktop|watch|skip|empty]\n"
-            << "             [--size WxH] [--software] [--mute]\n"
+            << "             [--size WxH] [--software] [--mute] [--font FILE]\n"
             << "             [--screenshot-dir DIR] [--script FILE] [--record FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
             << "             [--login ok|fail] [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
             << "  --save DIR is another name for --data.\n";

@@ -382,6 +382,33 @@ TEST_F(WindowPlayTest, EveryKindOfPopupIsDrawnOverTheGameAndPutAway) {
   EXPECT_LT(Changed(base.get(), after.get(), top, bottom), 0.03) << "a popup stayed on screen";
 }
 
+// The script example of docs/window.md, as written: it plays through in the main scene and fails (status 3)
+// on the intro, where the window opens by default.
+TEST_F(WindowPlayTest, TheGuidesScriptExampleRunsInTheMainSceneAndFailsOnTheIntro) {
+  std::ifstream doc(fs::path(ANVIL_SOURCE_DATA_DIR) / ".." / "docs" / "window.md");
+  std::string line, script;
+  bool commandSeen = false, inBlock = false;
+  while (std::getline(doc, line)) {
+    if (!commandSeen) {
+      commandSeen = line.starts_with("`build/dev/app/anvil --scene Play ") && line.find("--script") != std::string::npos;
+    } else if (line.starts_with("```")) {
+      if (inBlock) break;
+      inBlock = true;
+    } else if (inBlock) {
+      script += line + "\n";
+    }
+  }
+  ASSERT_TRUE(commandSeen && !script.empty()) << "docs/window.md shows the command line and then the script";
+  struct Case {
+    const char* scene;
+    int status;
+  };
+  for (const Case& c : {Case{"Play", 0}, Case{"Intro", 3}}) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_EQ(Play(script, true, c.scene), c.status) << Output();
+  }
+}
+
 TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
   EXPECT_EQ(Play("wait 0.2\ntap NoSuchButton\n"), 3);
   EXPECT_NE(Output().find("NoSuchButton"), std::string::npos);
