@@ -17,7 +17,8 @@ void BuildStoryPictures(GameObject& parent, Story& story) {
     GameObject& picture = MakeStretch(cut, "StoryImage" + n);
     static const std::array<const char*, 4> kPictures = {"background_1_dusk", "monster_2_3", "anvil", "warrior_0"};
     MakeImage(picture, "Picture", kPictures[static_cast<size_t>(i)], Color{}, {0.5f, 0.5f}, {0, 260}, {1000, 1000});
-    MakeLocalLabel(picture, "Text", "story." + n, {0.5f, 0.5f}, {0, -620}, {960, 300}, 50.0f);
+    story._captions.push_back(
+        &MakeLocalLabel(picture, "Text", "story." + n, {0.5f, 0.5f}, {0, -620}, {960, 300}, 50.0f).gameObject());
     picture.SetActive(i == 0);
     story._storyImages.push_back(&picture);
   }

@@ -24,6 +24,7 @@ void Story::StartStory() {
   SetActiveIf(_cutScene, true);
   SetActiveIf(_nextBtn, false);
   if (!_storyImages.empty()) SetActiveIf(_storyImages[0], true);
+  ShowCaption(0);
   if (InScene(*this, SCENE_PLAY)) SwapSound(true);
   if (_storyAni) _storyAni->SetTrigger("Story");
 }
@@ -42,6 +43,7 @@ void Story::ClickNextBtn() {
       if (int i = c.DefaultStateIndex(); i >= 0) _storyAni->Play(c.states[static_cast<size_t>(i)].name);
     }
     SetActiveIf(_storyImages[static_cast<size_t>(_btnNum)], true);
+    ShowCaption(_btnNum);
     if (_storyAni) _storyAni->SetTrigger("Story");
     return;
   }
@@ -55,6 +57,11 @@ void Story::ClickNextBtn() {
   for (size_t i = 1; i < _storyImages.size(); ++i) SetActiveIf(_storyImages[i], false);
   SwapSound(false);
   SetActiveIf(_cutScene, false);
+}
+
+// The pictures stay stacked, each over the ones before; their captions would pile up, so one shows.
+void Story::ShowCaption(int page) {
+  for (size_t i = 0; i < _captions.size(); ++i) SetActiveIf(_captions[i], static_cast<int>(i) == page);
 }
 
 void Story::SwapSound(bool story) {

@@ -29,6 +29,7 @@ class Story : public Component {
   GameObject* _cutScene = nullptr;
   Animator* _storyAni = nullptr;
   std::vector<GameObject*> _storyImages;  // four pictures, the first always shown under the others
+  std::vector<GameObject*> _captions;     // the text of each picture; only the current page's is shown
   GameObject* _nextBtn = nullptr;
   Load* _load = nullptr;                  // in the scene "Story"
   OptionManager* _optionManager = nullptr;  // in the main scene: the sound switches
@@ -42,6 +43,7 @@ class Story : public Component {
 
  private:
   void SwapSound(bool story);
+  void ShowCaption(int page);
 };
 
 }  // namespace anvil

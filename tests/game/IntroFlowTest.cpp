@@ -263,6 +263,23 @@ TEST_F(IntroFlowTest, AFirstStartWalksToTheMainSceneWritingItsProgress) {
   ASSERT_GT(FramesUntil(400, [&] { return scene().Name() == "Play"; }), 0);
 }
 
+// Each page of the story shows its own caption alone: the pictures stack, their texts must not.
+TEST_F(IntroFlowTest, EachStoryPageShowsOneCaption) {
+  Start("Story");
+  Story& story = Find<Story>();
+  ASSERT_EQ(story._captions.size(), 4u);
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_GT(FramesUntil(120, [&] { return story._nextBtn->ActiveInHierarchy(); }), 0);
+    std::vector<int> shown;
+    for (size_t i = 0; i < story._captions.size(); ++i) {
+      if (story._captions[i]->ActiveInHierarchy()) shown.push_back(static_cast<int>(i));
+    }
+    EXPECT_EQ(shown, std::vector<int>{page});
+    if (page < 3) ASSERT_TRUE(Tap("StoryNextBtn"));
+  }
+}
+
 TEST_F(IntroFlowTest, AReturningPlayerGoesStraightToTheMainScene) {
   SeedSave({{"ScPro", 3}});
   Start();
