@@ -311,8 +311,9 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
   // dispatcher's own); its advert button sends the event the offer was opened with.
   GameObject& offer = MakeModal(layer, "AdsUpLevelPopUp", {900.0f, 640.0f}, "upgrade.free.title");
   GameObject& offerPlate = PlateOf(offer);
-  popups._adsUpLevelText = &MakeLabel(offerPlate, "Text", "", kCenter, {0.0f, 30.0f}, {800.0f, 220.0f}, 42.0f);
-  popups._adsUpLevelText->SetColor(kInk);
+  popups._adsUpLevelText =
+      &MakeLocalLabel(offerPlate, "Text", "upgrade.free.text", kCenter, {0.0f, 30.0f}, {800.0f, 220.0f}, 42.0f, kInk);
+  popups._adsUpLevelTitle = offerPlate.Find("Title")->GetComponent<Text>();
   popups._adsUpLevelBtn = &MakeEventButton(offerPlate, "AdsUpLevelWatchBtn", "popup.ad.watch", kBottom,
                                            {-190.0f, 100.0f}, {330.0f, 130.0f}, UpgradeAdverts::FIRST_FREE_LEVEL, hub,
                                            &offer);
@@ -323,8 +324,8 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
 
   GameObject& refill = MakeModal(layer, "AdsResetSkillPopUp", {900.0f, 640.0f}, "upgrade.refill.title");
   GameObject& refillPlate = PlateOf(refill);
-  popups._adsResetSkillText = &MakeLabel(refillPlate, "Text", "", kCenter, {0.0f, 30.0f}, {800.0f, 220.0f}, 42.0f);
-  popups._adsResetSkillText->SetColor(kInk);
+  popups._adsResetSkillText =
+      &MakeLocalLabel(refillPlate, "Text", "upgrade.refill.text", kCenter, {0.0f, 30.0f}, {800.0f, 220.0f}, 42.0f, kInk);
   popups._adsResetSkillBtn = &MakeEventButton(refillPlate, "AdsResetSkillWatchBtn", "popup.ad.watch", kBottom,
                                               {-190.0f, 100.0f}, {330.0f, 130.0f}, UpgradeAdverts::FIRST_REFILL, hub,
                                               &refill);

@@ -9,6 +9,7 @@
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/LocalizedText.h"
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
 #include "platform/UiImage.h"
@@ -20,6 +21,16 @@
 namespace anvil {
 namespace {
 CautionPopupsRelay* Relay(Engine& engine) { return dynamic_cast<CautionPopupsRelay*>(engine.Service<ICautionPopups>()); }
+
+// Binds a text of a popup to another entry of the language table.
+void ShowKey(Text* text, const char* key) {
+  if (!text) return;
+  if (auto* local = text->gameObject().GetComponent<LocalizedText>()) {
+    local->SetKey(key);
+  } else {
+    text->SetText(key);
+  }
+}
 
 void ShowOnly(std::vector<GameObject*>& items, int index) {
   for (size_t i = 0; i < items.size(); ++i) {
@@ -135,12 +146,13 @@ void PopUpManager::AdsUpLevel(int num) {
   Record("AdsUpLevel", num);
   _adsUpLevelNum = num;
   if (_adsUpLevelBtn) _adsUpLevelBtn->num = num;
-  if (_adsUpLevelText) {
-    if (num >= 80 && num < 90) {
-      _adsUpLevelText->SetText("Are you escalating quickly with some magical spells?");
-    } else if (num == 90) {
-      _adsUpLevelText->SetText("Say an advertising spell and get it ready quickly.");
-    }
+  // The empty forge has an offer of its own; the upgrade rows share theirs.
+  if (num >= 80 && num < 90) {
+    ShowKey(_adsUpLevelText, "upgrade.free.text");
+    ShowKey(_adsUpLevelTitle, "upgrade.free.title");
+  } else if (num == 90) {
+    ShowKey(_adsUpLevelText, "forge.empty.text");
+    ShowKey(_adsUpLevelTitle, "forge.empty.title");
   }
   Open(_adsUpLevelPopUp, "Open", true);
 }
@@ -149,7 +161,7 @@ void PopUpManager::AdsResetSkill(int num) {
   Record("AdsResetSkill", num);
   _adsResetSkillNum = num;
   if (_adsResetSkillBtn) _adsResetSkillBtn->num = num;
-  if (_adsResetSkillText) _adsResetSkillText->SetText("Say an advertising spell and get it ready quickly.");
+  ShowKey(_adsResetSkillText, "upgrade.refill.text");
   Open(_adsResetSkillPopUp, "Open", true);
 }
 

@@ -151,6 +151,7 @@ class PopUpManager : public Component, public ICautionPopups {
   double _offLineGold = 0.0;
   GameObject* _adsUpLevelPopUp = nullptr;
   Text* _adsUpLevelText = nullptr;
+  Text* _adsUpLevelTitle = nullptr;  // the upgrade rows' title, or the empty forge's
   // The button event the advert button of the advert offer sends now, and that button.
   int _adsUpLevelNum = 0;
   class BtnAni* _adsUpLevelBtn = nullptr;

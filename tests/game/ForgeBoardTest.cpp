@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "BoardHelpers.h"
@@ -13,6 +14,7 @@
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
+#include "ui/PopUpManager.h"
 
 namespace anvil::test {
 namespace {
@@ -230,6 +232,36 @@ TEST_F(ForgeBoard, CautionsForAFullTabAFullPocketAndAnUnarrangeableBoard) {
   int inThird = 0;
   for (auto* p : Pieces(0)) inThird += p->pocketNum == 3 ? 1 : 0;
   EXPECT_EQ(inThird, 6);
+}
+
+// The empty forge's advert offer is its own, not an upgrade row's free level; both read the table.
+TEST_F(ForgeBoard, AnEmptyForgeOffersItsOwnAdvertAndTheRowsKeepTheirs) {
+  StartPastGuide({{KIND_WEAPON, 0}}, {{"CurMN", 0}});
+  PopUpManager& p = popups();
+  Text& title = *p._adsUpLevelTitle;
+  struct Case {
+    const char* label;
+    std::function<void()> open;
+    const char* title;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"the empty anvil", [&] { gm().ClickMakeButton(); }, "Out of makes",
+       "Say an advertising spell and get it ready quickly."},
+      {"an upgrade row short of coins", [&] { p.AdsUpLevel(82); }, "A free level?",
+       "Are you escalating quickly with some magical spells?"},
+      {"the empty anvil again", [&] { gm().ClickMakeButton(); }, "Out of makes",
+       "Say an advertising spell and get it ready quickly."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.open();
+    Frames(1);
+    EXPECT_TRUE(p._adsUpLevelPopUp->ActiveSelf());
+    EXPECT_EQ(title.GetText(), c.title);
+    EXPECT_EQ(p._adsUpLevelText->GetText(), c.text);
+    p._adsUpLevelPopUp->SetActive(false);
+  }
 }
 
 TEST_F(ForgeBoard, RefillTimeAwayAndTheForgeSkills) {
