@@ -276,7 +276,9 @@ TEST_F(IntroFlowTest, EachStoryPageShowsOneCaption) {
       if (story._captions[i]->ActiveInHierarchy()) shown.push_back(static_cast<int>(i));
     }
     EXPECT_EQ(shown, std::vector<int>{page});
-    if (page < 3) ASSERT_TRUE(Tap("StoryNextBtn"));
+    if (page < 3) {
+      ASSERT_TRUE(Tap("StoryNextBtn"));
+    }
   }
 }
 
