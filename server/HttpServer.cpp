@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,25 @@ namespace {
 NameValues Headers(const httplib::Request& request) {
   NameValues out;
   for (const auto& [name, value] : request.headers) out.emplace_back(name, value);
+  return out;
+}
+
+// A path as a log line shows it: every byte but letters, digits and "/-._~" written as %XX, so a request
+// can put neither a line break nor a terminal escape into the log.
+std::string LoggedPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : path.substr(0, 512)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  if (path.size() > 512) out += "...";
   return out;
 }
 
@@ -104,7 +124,7 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
   });
   if (verbose) {
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-      Log::Info(request.method + " " + request.path + " " + std::to_string(response.status));
+      Log::Info(LoggedPath(request.method) + " " + LoggedPath(request.path) + " " + std::to_string(response.status));
     });
   }
 }

@@ -61,18 +61,10 @@ ServiceReply HandlePostbox(Service& service, const VerifiedRequest& request) {
       if (!storage.AcknowledgeRedemption(request.uuid, code, *count)) return Service::ErrorReply(403, "SEND_REFUSED");
       return Service::JsonReply(nlohmann::json::object());
     }
-    case Endpoint::PostboxFriendItemSend: {
-      if (!service.Settings().friendGiftsEnabled) return Service::ErrorReply(403, "NOT_ENABLED");
-      const std::string code = request.Field("item_code");
-      const auto count = ItemCount(service, request.Field("item_count"));
-      if (!PlayORVIK::IsPostboxItemCode(code) || !count) return Service::ErrorReply(400, "ITEM_INVALID");
-      const std::string friendUuid = request.Field("friend_uuid");
-      if (friendUuid == request.uuid || !storage.FindPlayer(friendUuid)) return Service::ErrorReply(400, "FRIEND_UNKNOWN");
-      const std::int64_t days = std::clamp<std::int64_t>(std::stoll(request.Field("item_expire_day")), 1, 365);
-      storage.AddPostboxItem({NewItemUid(), friendUuid, code, *count, request.Field("item_message"),
-                              "friend:" + request.uuid, request.now, request.now + days * 86400, {}, {}});
-      return Service::JsonReply(nlohmann::json::object());
-    }
+    case Endpoint::PostboxFriendItemSend:
+      // A player's gift to a friend would be made from nothing the server can check (any item, any count,
+      // to any game id): the server takes none.
+      return Service::ErrorReply(403, "NOT_ENABLED");
     case Endpoint::PostboxClear:
       // Cleared items stay in the storage, marked, so the operator can restore them.
       storage.ClearPostbox(request.uuid, request.now);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ParseNumber.h"
 #include "server/Service.h"
 
 namespace anvil::server {
@@ -46,7 +47,7 @@ std::string CountryOf(const VerifiedRequest& request) {
 }  // namespace
 
 bool IsValidPlayerData(std::string_view text) {
-  if (text.size() > 4096) return false;
+  if (text.size() > 4096 || text.find('\0') != std::string_view::npos) return false;
   const auto json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object() || json.size() > 64) return false;
   for (const auto& [key, value] : json.items()) {
@@ -61,8 +62,12 @@ ServiceReply HandleRanking(Service& service, const VerifiedRequest& request) {
   if (!storage.RankingExists(uid)) return Service::ErrorReply(400, "RANKING_UNKNOWN");
   switch (request.endpoint) {
     case Endpoint::RankingRecord: {
-      const double score = std::stod(request.Field("score"));
-      if (!std::isfinite(score) || score < 0 || score > kMaxScore) return Service::ErrorReply(400, "SCORE_INVALID");
+      // A score is zero or a normal number: a subnormal one is no score a game sends.
+      const std::optional<double> parsed = ParseNumber<double>(request.Field("score"));
+      const double score = parsed.value_or(-1);
+      if (!std::isfinite(score) || score < 0 || score > kMaxScore || (score != 0 && !std::isnormal(score))) {
+        return Service::ErrorReply(400, "SCORE_INVALID");
+      }
       const std::string data = request.Field("player_data");
       if (!IsValidPlayerData(data)) return Service::ErrorReply(400, "PLAYER_DATA_INVALID");
       const std::string country = request.Field("country");

@@ -71,7 +71,6 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
   std::int64_t versions = static_cast<std::int64_t>(settings.recordVersionsKept);
   std::int64_t threads = settings.threads;
   std::int64_t connections = settings.databaseConnections;
-  std::int64_t friendGifts = 0;
   std::int64_t subscriptions = 0;
   const Number numbers[] = {{"REQUEST_WINDOW_SECONDS", 1, 86400, &settings.requestWindowSeconds},
                             {"TOKEN_LIFETIME_SECONDS", 60, 365LL * 86400, &settings.tokenLifetimeSeconds},
@@ -79,7 +78,6 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
                             {"RECORD_VERSIONS_KEPT", 0, 1000, &versions},
                             {"THREADS", 1, 1024, &threads},
                             {"DB_CONNECTIONS", 1, 256, &connections},
-                            {"FRIEND_GIFTS_ENABLED", 0, 1, &friendGifts},
                             {"SUBSCRIPTIONS_ENABLED", 0, 1, &subscriptions},
                             {"MAX_ITEM_COUNT", 1, 1'000'000'000'000LL, &settings.maxItemCount}};
   for (const Number& n : numbers) {
@@ -95,7 +93,6 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
   settings.recordVersionsKept = static_cast<std::size_t>(versions);
   settings.threads = static_cast<int>(threads);
   settings.databaseConnections = static_cast<int>(connections);
-  settings.friendGiftsEnabled = friendGifts == 1;
   settings.subscriptionsEnabled = subscriptions == 1;
   return settings;
 }

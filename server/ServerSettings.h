@@ -20,7 +20,6 @@ struct ServerSettings {
   std::size_t recordVersionsKept = 10;       // RECORD_VERSIONS_KEPT: earlier versions kept per cloud record
   int threads = 32;                          // THREADS: request workers (each holds one kept-alive connection)
   int databaseConnections = 8;               // DB_CONNECTIONS: PostgreSQL connections per process
-  bool friendGiftsEnabled = false;           // FRIEND_GIFTS_ENABLED: players may send gifts to friends
   bool subscriptionsEnabled = false;         // SUBSCRIPTIONS_ENABLED: players may register subscriptions
   std::int64_t maxItemCount = 1'000'000'000;   // MAX_ITEM_COUNT: the largest count of one postbox item
 };

@@ -74,7 +74,7 @@ bool IsDevice(std::string_view text) {
 // Whether a field's text has the form its name asks for.
 bool WellFormed(std::string_view name, std::string_view value) {
   if (name == "uuid") return IsGuid(value);
-  if (name == "ts") return IsWhole(value, INT32_MIN, INT32_MAX);
+  if (name == "ts") return IsWhole(value, INT64_MIN, INT64_MAX);
   if (name == "hash") return IsBase64Signature(value);
   if (name == "version" || name == "item_count" || name == "limit" || name == "season") {
     return IsWhole(value, INT32_MIN, INT32_MAX);
@@ -89,7 +89,10 @@ bool WellFormed(std::string_view name, std::string_view value) {
     return true;
   }
   if (name == "nickname" || name == "block_nickname") return NoControl(value, 64);
-  if (name == "svalue" || name.rfind("_pns_", 0) == 0) return value.size() <= kMaxRecordValue;
+  // A cloud value is kept byte for byte on every storage, which holds no NUL byte in a text.
+  if (name == "svalue" || name.rfind("_pns_", 0) == 0) {
+    return value.size() <= kMaxRecordValue && value.find('\0') == std::string_view::npos;
+  }
   if (name == "player_data") return value.size() <= kMaxPlayerData;
   if (name == "item_message" || name == "block_reason") return NoControl(value, 512);
   if (name == "skey" || name == "uid" || name == "code" || name == "column" || name == "column[]" ||
@@ -190,8 +193,11 @@ std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const 
   if (!info.isSigned) return verified;
 
   // 3. The time stamp within the window of the server's clock.
+  // Compared without a difference that could overflow: any 64-bit time stamp is a well-formed one.
   const std::int64_t ts = ParseNumber<std::int64_t>(verified.Field("ts")).value_or(0);
-  if (std::llabs(verified.now - ts) > settings_.requestWindowSeconds) return Refusal{401, "TIMESTAMP_OUT_OF_WINDOW"};
+  if (ts < verified.now - settings_.requestWindowSeconds || ts > verified.now + settings_.requestWindowSeconds) {
+    return Refusal{401, "TIMESTAMP_OUT_OF_WINDOW"};
+  }
 
   // 4. The signature, rebuilt from the texts as received.
   const std::string expected = PlayORVIK::HashMessage(PlayORVIK::SignedMessage(settings_.keys, endpoint, verified.fields),
@@ -200,8 +206,9 @@ std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const 
 
   // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save records
   // that in its own write transaction (one commit per save instead of two); it stays refused as a replay.
-  const std::string requestKey =
-      Crypto::Hex(Crypto::Sha256(std::string(info.name) + "\n" + verified.device + "\n" + verified.Field("hash")));
+  // The key is made from signed data only (the signature covers the game id, the signed fields and the time
+  // stamp): a header changed on the way makes no new request.
+  const std::string requestKey = Crypto::Hex(Crypto::Sha256(std::string(info.name) + "\n" + verified.Field("hash")));
   const std::int64_t expiresAt = ts + settings_.requestWindowSeconds + 1;
   if (endpoint == Endpoint::StorageSave) {
     verified.deferredRequestKey = requestKey;

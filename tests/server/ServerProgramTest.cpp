@@ -95,6 +95,10 @@ TEST_P(ServerProgramTest, EveryCheckRefusesItsKindOfBadRequest) {
     return fields;
   };
   const NameValues replayed = form(ServerClient::NextTs());
+  TestPlayer newcomer = ServerClient::NewPlayer("Cy");
+  const NameValues init = client_->Signed(
+      Endpoint::AccessInit, {{"uuid", newcomer.uuid}, {"nickname", "Cy"}, {"version", "1"}, {"platform", "AOS"}},
+      ServerClient::NextTs());
   const std::vector<Case> cases = {
       {"flipped signature", [&] { return client_->Post(Endpoint::PostboxItem, flip(form(ServerClient::NextTs())), player); },
        401, "HASH_INVALID"},
@@ -110,6 +114,15 @@ TEST_P(ServerProgramTest, EveryCheckRefusesItsKindOfBadRequest) {
        401, "TIMESTAMP_OUT_OF_WINDOW"},
       {"first send", [&] { return client_->Post(Endpoint::PostboxItem, replayed, player); }, 200, ""},
       {"replayed body", [&] { return client_->Post(Endpoint::PostboxItem, replayed, player); }, 403, "REQUEST_REPLAYED"},
+      {"first access", [&] { return client_->Post(Endpoint::AccessInit, init, newcomer); }, 200, ""},
+      // The device header is not signed: changing it makes no new request.
+      {"access replayed from another device",
+       [&] {
+         TestPlayer moved = newcomer;
+         moved.device = Crypto::NewGuid();
+         return client_->Post(Endpoint::AccessInit, init, moved);
+       },
+       403, "REQUEST_REPLAYED"},
       {"missing token",
        [&] {
          TestPlayer noToken = player;
@@ -231,6 +244,47 @@ TEST_P(ServerProgramTest, ACloudRecordIsReadAndWrittenOnlyByItsIdentity) {
   EXPECT_EQ(client_->Load(eve, "g222", eveId).body, nlohmann::json::object());
 }
 
+TEST_P(ServerProgramTest, ACloudValueWithANulByteIsRefusedAndNothingIsStored) {
+  TestPlayer ada = ServerClient::NewPlayer("Ada");
+  ASSERT_EQ(client_->Init(ada).status, 200);
+  const std::string identity = ServerClient::IdentityFor("g777");
+  const std::string withNul("head\0tail", 9);
+  const std::vector<std::pair<std::string, NameValues>> forms = {
+      {"one value", {{"uuid", ada.uuid}, {"skey", "g777"}, {"svalue", withNul}}},
+      {"a column", {{"uuid", ada.uuid}, {"skey", "g777"}, {"column[]", "SD"}, {"_pns_SD", withNul}}},
+  };
+  for (const auto& [name, fields] : forms) {
+    const TestReply reply = client_->Post(Endpoint::StorageSave, client_->Signed(Endpoint::StorageSave, fields, ServerClient::NextTs()),
+                                          ada, {{"X-Playorvik-Identity", identity}});
+    EXPECT_EQ(reply.status, 400) << name;
+    EXPECT_EQ(Code(reply), "FIELD_INVALID") << name;
+  }
+  EXPECT_EQ(client_->Load(ada, "g777", identity).body, nlohmann::json::object());
+}
+
+TEST_P(ServerProgramTest, TimeStampsPast2038AreAccepted) {
+  ASSERT_EQ(server_->Stop(), 0);
+  constexpr std::int64_t k2040 = 2'208'988'800;  // 2040-01-01 00:00:00 UTC
+  server_ = std::make_unique<test::ServerProcess>(
+      ANVIL_SERVER_PATH,
+      std::vector<std::string>{"serve", "--db", db_, "--settings", settings_.string(), "--port", "0", "--now", "2040-01-01T00:00:00Z"},
+      folder_ / "server.err");
+  ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();
+  client_ = std::make_unique<ServerClient>(server_->Port());
+  TestPlayer player = ServerClient::NewPlayer();
+  const TestReply init = client_->Post(
+      Endpoint::AccessInit,
+      client_->Signed(Endpoint::AccessInit, {{"uuid", player.uuid}, {"nickname", "Ada"}, {"version", "1"}, {"platform", "AOS"}}, k2040),
+      player);
+  ASSERT_EQ(init.status, 200) << init.body.dump();
+  player.token = init.body["token"];
+  EXPECT_EQ(client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, k2040 + 1), player).status, 200);
+  const TestReply old = client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, test::kServerStart), player);
+  EXPECT_EQ(Code(old), "TIMESTAMP_OUT_OF_WINDOW");
+  const TestReply far = client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, INT64_MIN), player);
+  EXPECT_EQ(Code(far), "TIMESTAMP_OUT_OF_WINDOW");
+}
+
 TEST_P(ServerProgramTest, APayloadOfSeveralHundredKilobytesIsSavedAndLoadedWhole) {
   TestPlayer player = ServerClient::NewPlayer();
   ASSERT_EQ(client_->Init(player).status, 200);
@@ -324,6 +378,19 @@ TEST_P(ServerProgramTest, TheServerLogsNoSecretsAndStopsOnSigterm) {
                                     std::string("payload-text-42"), id, player.uuid}) {
     EXPECT_EQ(log.find(secret), std::string::npos);
   }
+}
+
+TEST_P(ServerProgramTest, ALoggedPathCarriesNoLineBreakNorTerminalEscape) {
+  ASSERT_EQ(server_->Stop(), 0);
+  Start({"--verbose"});
+  const TestPlayer player = ServerClient::NewPlayer();
+  const TestReply reply = client_->PostRaw("/v20180501/x%0A[error]%20forged%1B[31m%00end", "a=1", player);
+  EXPECT_EQ(reply.status, 404);
+  EXPECT_EQ(server_->Stop(), 0);
+  const std::string log = server_->ErrorOutput();
+  EXPECT_EQ(log.find("\n[error] forged"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+  EXPECT_NE(log.find("/v20180501/x%0A%5Berror%5D%20forged%1B%5B31m%00end 404"), std::string::npos) << log;
 }
 
 // Start-up refusals: each ends with status 1 and a message, and never serves.

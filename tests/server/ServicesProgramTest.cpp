@@ -303,6 +303,8 @@ TEST_P(ServicesProgramTest, MalformedRankingRecordsAreRefused) {
       {"a long value", "1", R"({"ID":")" + std::string(100, '9') + "\"}", "PLAYER_DATA_INVALID"},
       {"negative score", "-5", "{}", "SCORE_INVALID"},
       {"huge score", "1e305", "{}", "SCORE_INVALID"},
+      {"a subnormal score", "4e-320", "{}", "SCORE_INVALID"},
+      {"text after a NUL byte", "1", std::string("{\"ID\":\"1\"}\0{\"ID\":1}", 19), "PLAYER_DATA_INVALID"},
   };
   for (const Case& c : cases) {
     const TestReply r = client_->Post(
