@@ -14,6 +14,7 @@
 #include "combat/PlayerState.h"
 #include "combat/PlayerWpState.h"
 #include "combat/StageManager.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/ChannelSdk.h"
 #include "platform/Engine.h"

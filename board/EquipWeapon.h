@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/EquipKind.h"
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/Prefab.h"
 #include "platform/SaveFileStore.h"

@@ -12,6 +12,7 @@
 #include "combat/AniEvent.h"
 #include "combat/Generator.h"
 #include "combat/PlayerState.h"
+#include "online/OrvikManager.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

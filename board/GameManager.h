@@ -5,7 +5,7 @@
 
 #include "board/CurrencyCaps.h"
 #include "board/EquipKind.h"
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Prefab.h"

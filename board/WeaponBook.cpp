@@ -5,6 +5,7 @@
 #include "board/GameManager.h"
 #include "board/ParentComponent.h"
 #include "board/PlayFirst.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "combat/CombatLimits.h"
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/Prefab.h"
 #include "platform/SaveFileStore.h"

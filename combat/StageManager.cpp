@@ -13,6 +13,7 @@
 #include "combat/DungenTimer.h"
 #include "combat/Generator.h"
 #include "online/CloudValues.h"
+#include "online/OrvikManager.h"
 #include "online/RankingManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Animator.h"

@@ -5,7 +5,7 @@
 
 #include "combat/CombatLimits.h"
 #include "board/EquipKind.h"
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/SaveFileStore.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Prefab.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/SaveFileStore.h"
 
 namespace anvil {
@@ -32,8 +32,6 @@ namespace ORVIKGames {
 class Plugin;
 }
 
-// The cloud payload as keys and texts, built by every component that keeps cloud keys.
-using CloudDictionary = std::map<std::string, std::string>;
 
 // The one component of the main scene through which the game uses the backend, on the "PlayORVIK" object
 // beside the client's Plugin and EventHandler. It holds the player's backend identity, runs the cloud save

@@ -4,6 +4,7 @@
 
 #include "BuildSettings.h"
 #include "board/ParentComponent.h"
+#include "online/OrvikManager.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
 #include "platform/DateTimeText.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/SaveFileStore.h"
@@ -9,6 +9,7 @@
 namespace anvil {
 
 class OptionManager;
+class OrvikManager;
 class PopUpManager;
 class PreferenceStore;
 

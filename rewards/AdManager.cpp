@@ -12,6 +12,7 @@
 #include "combat/PlayerState.h"
 #include "combat/StageManager.h"
 #include "online/CloudValues.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/ChannelSdk.h"
 #include "platform/Engine.h"

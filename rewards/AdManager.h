@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/EquipKind.h"
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"

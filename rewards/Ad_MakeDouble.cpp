@@ -8,6 +8,7 @@
 #include "combat/Generator.h"
 #include "combat/PlayerState.h"
 #include "online/CloudValues.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"

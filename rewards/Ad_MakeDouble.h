@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/SaveFileStore.h"
 

@@ -10,6 +10,7 @@
 #include "board/ParentComponent.h"
 #include "combat/PlayerState.h"
 #include "online/CloudValues.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/SaveFileStore.h"
 
@@ -17,6 +17,7 @@ class EquipWeapon;
 class GameManager;
 class GameObject;
 class GoblineShop;
+class OrvikManager;
 class PlayerState;
 class PopUpManager;
 class RectTransform;

@@ -7,6 +7,7 @@
 #include "board/ParentComponent.h"
 #include "board/WeaponBook.h"
 #include "combat/StageManager.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/AddressOpener.h"
 #include "platform/Clock.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/SaveFileStore.h"

@@ -7,6 +7,7 @@
 #include "combat/Generator.h"
 #include "combat/PlayerState.h"
 #include "combat/PlayerWpState.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/SaveFileStore.h"
 

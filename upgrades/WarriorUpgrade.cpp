@@ -7,6 +7,7 @@
 #include "board/FxObjPool.h"
 #include "board/GameManager.h"
 #include "board/ParentComponent.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/ChannelSdk.h"
 #include "platform/Engine.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "online/OrvikManager.h"
+#include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/SaveFileStore.h"
