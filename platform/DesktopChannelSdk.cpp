@@ -2,16 +2,12 @@
 
 #include <utility>
 
-#include "BuildSettings.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
 namespace anvil {
 
-DesktopChannelSdk::DesktopChannelSdk(Engine& engine, float advertSeconds)
-    : DesktopChannelSdk(engine, advertSeconds, settings::CHANNEL_ENTRY_CLASS) {}
-
-DesktopChannelSdk::DesktopChannelSdk(Engine& engine, float advertSeconds, std::string entryClass)
+DesktopChannelSdk::DesktopChannelSdk(Engine& engine, std::string entryClass, float advertSeconds)
     : ChannelSdkBase(engine, std::move(entryClass)), advertSeconds_(advertSeconds) {}
 
 bool DesktopChannelSdk::RefuseWhileBusy(bool advert) {

@@ -27,10 +27,9 @@ struct ChannelOffer {
 // the end of a later frame, as from the device.
 class DesktopChannelSdk final : public ChannelSdkBase {
  public:
-  // A stand-in with the entry class of the build settings; adverts play for `advertSeconds`.
-  explicit DesktopChannelSdk(Engine& engine, float advertSeconds = 2.0f);
-  // A stand-in with its own entry class name (empty: every call does nothing).
-  DesktopChannelSdk(Engine& engine, float advertSeconds, std::string entryClass);
+  // A stand-in calling the channel's entry class `entryClass` (empty: every call does nothing); adverts
+  // play for `advertSeconds`.
+  DesktopChannelSdk(Engine& engine, std::string entryClass, float advertSeconds = 2.0f);
 
   // The offer waiting for the player's decision, or nullptr (none open, or an advert already playing).
   const ChannelOffer* PendingOffer() const { return state_ == State::Offered ? &*offer_ : nullptr; }

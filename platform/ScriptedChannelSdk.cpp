@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "BuildSettings.h"
 
 namespace anvil {
 
@@ -21,9 +20,6 @@ const char* ScriptedChannelSdk::ModeName(Mode mode) {
   }
   return "?";
 }
-
-ScriptedChannelSdk::ScriptedChannelSdk(Engine& engine, Mode mode)
-    : ScriptedChannelSdk(engine, mode, settings::CHANNEL_ENTRY_CLASS) {}
 
 ScriptedChannelSdk::ScriptedChannelSdk(Engine& engine, Mode mode, std::string entryClass)
     : ChannelSdkBase(engine, std::move(entryClass)), mode_(mode) {}

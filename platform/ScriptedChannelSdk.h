@@ -21,9 +21,7 @@ class ScriptedChannelSdk final : public ChannelSdkBase {
   // The name of a mode as ParseMode reads it.
   static const char* ModeName(Mode mode);
 
-  // A stand-in with the entry class of the build settings.
-  ScriptedChannelSdk(Engine& engine, Mode mode);
-  // A stand-in with its own entry class name (empty: every call does nothing).
+  // A stand-in calling the channel's entry class `entryClass` (empty: every call does nothing).
   ScriptedChannelSdk(Engine& engine, Mode mode, std::string entryClass);
 
   Mode GetMode() const { return mode_; }

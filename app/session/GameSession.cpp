@@ -82,11 +82,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   }
   engine.SetService<PreferenceStore>(std::move(prefs));
   if (options_.channel == "desktop") {
-    engine.SetService<IChannelSdk>(std::make_unique<DesktopChannelSdk>(engine));
+    engine.SetService<IChannelSdk>(std::make_unique<DesktopChannelSdk>(engine, settings::CHANNEL_ENTRY_CLASS));
   } else {
     auto mode = ScriptedChannelSdk::ParseMode(options_.channel);
     if (!mode) throw std::runtime_error("unknown channel mode \"" + options_.channel + "\"");
-    engine.SetService<IChannelSdk>(std::make_unique<ScriptedChannelSdk>(engine, *mode));
+    engine.SetService<IChannelSdk>(std::make_unique<ScriptedChannelSdk>(engine, *mode, settings::CHANNEL_ENTRY_CLASS));
   }
   engine.Service<IChannelSdk>()->SetCatalogue(ShopChannelCatalogue());
   if (options_.adNetwork == "desktop") {

@@ -98,7 +98,7 @@ class World {
   }
   ScriptedChannelSdk& Scripted(Mode mode) { return Install<ScriptedChannelSdk>(mode, std::string(kEntryClass)); }
   DesktopChannelSdk& Desktop(float advertSeconds = 2.0f) {
-    return Install<DesktopChannelSdk>(advertSeconds, std::string(kEntryClass));
+    return Install<DesktopChannelSdk>(std::string(kEntryClass), advertSeconds);
   }
 
   // Kept log lines of one kind.

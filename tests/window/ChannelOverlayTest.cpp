@@ -21,7 +21,7 @@ class ChannelOverlayTest : public ::testing::Test {
   ChannelOverlayTest() {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, 270, 585, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    auto sdk = std::make_unique<DesktopChannelSdk>(engine_, 1.0f, "DesktopEntry");
+    auto sdk = std::make_unique<DesktopChannelSdk>(engine_, "DesktopEntry", 1.0f);
     sdk_ = sdk.get();
     engine_.SetService<IChannelSdk>(std::move(sdk));
     engine_.RegisterScene("Empty", [](Scene&) {});
