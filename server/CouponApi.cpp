@@ -39,7 +39,7 @@ ServiceReply HandleCoupon(Service& service, const VerifiedRequest& request) {
   return Service::JsonReply({{"uuid", request.uuid},
                              {"item_code", redemption.itemCode},
                              {"item_count", redemption.itemCount},
-                             {"hash", service.SignReply(request.uuid, redemption.itemCode)}});
+                             {"hash", service.SignReply(request, redemption.itemCode)}});
 }
 
 }  // namespace anvil::server

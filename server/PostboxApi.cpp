@@ -50,7 +50,7 @@ ServiceReply HandlePostbox(Service& service, const VerifiedRequest& request) {
       return Service::JsonReply({{"uuid", request.uuid},
                                  {"item_code", used->itemCode},
                                  {"item_count", Clamp32(used->itemCount)},
-                                 {"hash", service.SignReply(request.uuid, used->itemCode)}});
+                                 {"hash", service.SignReply(request, used->itemCode)}});
     }
     case Endpoint::PostboxItemSend: {
       // The game's acknowledgement of a redeemed coupon: it matches a redemption of this player once and

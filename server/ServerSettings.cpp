@@ -17,7 +17,37 @@ bool AllAlphanumeric(std::string_view text) {
 
 std::optional<std::int64_t> Whole(std::string_view text) { return ParseNumber<std::int64_t>(text); }
 
+// The parts of a comma-separated list, spaces around them dropped; empty parts kept (and refused).
+std::vector<std::string> ListOf(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    parts.emplace_back(part);
+    if (comma == std::string_view::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+// Every key a server settings file may hold.
+constexpr std::string_view kKnownKeys[] = {
+    "SERVICE_KEY",           "CHANNEL_ID",     "SECRET_KEY",    "SOCIAL_LOGIN_PUBLIC_KEY", "DATABASE_PASSWORD",
+    "REQUEST_WINDOW_SECONDS", "TOKEN_LIFETIME_SECONDS", "IDENTITY_LEEWAY_SECONDS", "RECORD_VERSIONS_KEPT",
+    "THREADS",               "DB_CONNECTIONS", "SUBSCRIPTIONS_ENABLED", "MAX_ITEM_COUNT"};
+
+bool KnownKey(std::string_view key) {
+  for (std::string_view known : kKnownKeys) {
+    if (known == key) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::span<const std::string_view> ServerSettingKeys() { return kKnownKeys; }
 
 std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::string_view origin, std::string* error) {
   auto fail = [&](const std::string& why) -> std::optional<ServerSettings> {
@@ -40,7 +70,10 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
     }
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) return fail("line " + std::to_string(lineNumber) + " is not KEY=VALUE");
-    values[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
+    const std::string key(line.substr(0, eq));
+    const std::string where = " (line " + std::to_string(lineNumber) + ")";
+    if (!KnownKey(key)) return fail("unknown key \"" + key + "\"" + where + "; the keys are listed in docs/server.md");
+    if (!values.emplace(key, std::string(line.substr(eq + 1))).second) return fail(key + " is given twice" + where);
     if (end == text.size()) break;
   }
   auto need = [&](const char* key) -> const std::string* {
@@ -56,13 +89,22 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
   if (!channelId) return fail("CHANNEL_ID is missing");
   if (!secretKey) return fail("SECRET_KEY is missing");
   if (!publicKey) return fail("SOCIAL_LOGIN_PUBLIC_KEY is missing");
-  if (!AllAlphanumeric(*serviceKey) || !AllAlphanumeric(*secretKey)) {
-    return fail("SERVICE_KEY and SECRET_KEY must be ASCII letters and digits");
+  settings.secretKeys = ListOf(*secretKey);
+  bool keysRead = AllAlphanumeric(*serviceKey);
+  for (const std::string& k : settings.secretKeys) keysRead = keysRead && AllAlphanumeric(k);
+  if (!keysRead) {
+    return fail("SERVICE_KEY and SECRET_KEY must be ASCII letters and digits (SECRET_KEY: one key, or several "
+                "separated by commas during a rotation)");
   }
-  auto key = Crypto::HexDecode(*publicKey);
-  if (!key || key->size() != 32) return fail("SOCIAL_LOGIN_PUBLIC_KEY must be 64 hexadecimal digits");
-  settings.keys = {*serviceKey, *channelId, *secretKey};
-  settings.socialLoginPublicKey = std::move(*key);
+  for (const std::string& hex : ListOf(*publicKey)) {
+    auto key = Crypto::HexDecode(hex);
+    if (!key || key->size() != 32) {
+      return fail("SOCIAL_LOGIN_PUBLIC_KEY must be 64 hexadecimal digits (or several such keys separated by commas)");
+    }
+    settings.socialLoginPublicKeys.push_back(std::move(*key));
+  }
+  settings.keys = {*serviceKey, *channelId, settings.secretKeys.front()};
+  if (const std::string* password = need("DATABASE_PASSWORD")) settings.databasePassword = *password;
   struct Number {
     const char* key;
     std::int64_t min, max;
@@ -98,6 +140,17 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
 }
 
 std::optional<ServerSettings> LoadServerSettings(const std::filesystem::path& file, std::string* error) {
+  // The file holds the product's secrets: one that others may read is refused before it is read.
+  std::error_code ec;
+  const auto mode = std::filesystem::status(file, ec).permissions();
+  using std::filesystem::perms;
+  if (!ec && (mode & (perms::group_read | perms::others_read | perms::group_write | perms::others_write)) != perms::none) {
+    if (error) {
+      *error = "the settings file " + file.string() + " may be read or written by other users; make it the server "
+               "user's own (chmod 600)";
+    }
+    return std::nullopt;
+  }
   FileRead read = ReadWholeFile(file);
   if (!read.status.ok()) {
     if (error) *error = "cannot read the settings file " + file.string() + ": " + read.status.message;

@@ -2,18 +2,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "backend/Protocol.h"
 #include "platform/Crypto.h"
 
 namespace anvil::server {
 
-// What anvil-server reads from its settings file of KEY=VALUE lines (the build's settings file has the same
-// form and names). The keys are required; the numbers have defaults.
+// What anvil-server reads from its settings file of KEY=VALUE lines (the same names as the build's settings
+// for the keys both share). The keys are required; the numbers have defaults.
 struct ServerSettings {
-  PlayORVIK::Keys keys;                // SERVICE_KEY, CHANNEL_ID, SECRET_KEY
-  Bytes socialLoginPublicKey;          // SOCIAL_LOGIN_PUBLIC_KEY: 64 hexadecimal digits
+  PlayORVIK::Keys keys;                // SERVICE_KEY, CHANNEL_ID, SECRET_KEY (the first of the list)
+  // SECRET_KEY may list several keys, comma-separated, during a rotation: requests signed with any are
+  // taken, replies are signed with the one the request used. The first is keys.secretKey.
+  std::vector<std::string> secretKeys;
+  // SOCIAL_LOGIN_PUBLIC_KEY: one or more Ed25519 public keys of 64 hexadecimal digits, comma-separated; an
+  // identity token checked by any is taken.
+  std::vector<Bytes> socialLoginPublicKeys;
+  std::string databasePassword;        // DATABASE_PASSWORD: the PostgreSQL password (optional)
   std::int64_t requestWindowSeconds = 300;   // REQUEST_WINDOW_SECONDS: how far a time stamp may be from now
   std::int64_t tokenLifetimeSeconds = 30 * 24 * 3600;  // TOKEN_LIFETIME_SECONDS: life of an access token
   std::int64_t identityLeewaySeconds = 300;  // IDENTITY_LEEWAY_SECONDS: clock slack for identity tokens
@@ -24,10 +33,14 @@ struct ServerSettings {
   std::int64_t maxItemCount = 1'000'000'000;   // MAX_ITEM_COUNT: the largest count of one postbox item
 };
 
-// Reads a settings file. Blank lines and lines starting with "#" are skipped; unknown keys are ignored.
-// nullopt with `error` naming the file, the line or the missing key when it cannot be used. Values are
-// never written into the error.
+// Reads a settings file. Blank lines and lines starting with "#" are skipped. nullopt with `error` naming
+// the file, the line or the key when it cannot be used: a key missing, unknown (a misspelt one), given twice
+// or out of its range, or a file that users other than its owner may read. Values are never written into
+// the error.
 std::optional<ServerSettings> LoadServerSettings(const std::filesystem::path& file, std::string* error);
+
+// Every key a settings file may hold.
+std::span<const std::string_view> ServerSettingKeys();
 
 // Reads settings from text (the file's content); `origin` names it in errors.
 std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::string_view origin, std::string* error);

@@ -146,8 +146,12 @@ std::optional<std::string> Service::VerifiedIdentity(const std::string& token, s
       identities_.erase(it);
     }
   }
-  const IdentityCheck check = VerifyIdentityToken(token, settings_.socialLoginPublicKey, settings_.keys.channelId, now,
-                                                  settings_.identityLeewaySeconds);
+  // During a rotation the token may be signed with any of the listed keys.
+  IdentityCheck check{IdentityTokenError::Signature, {}};
+  for (const Bytes& publicKey : settings_.socialLoginPublicKeys) {
+    check = VerifyIdentityToken(token, publicKey, settings_.keys.channelId, now, settings_.identityLeewaySeconds);
+    if (check.ok()) break;
+  }
   if (!check.ok()) return std::nullopt;
   std::lock_guard lock(identitiesMutex_);
   if (identities_.size() >= kRemembered) identities_.clear();
@@ -157,8 +161,9 @@ std::optional<std::string> Service::VerifiedIdentity(const std::string& token, s
 
 std::string Service::TokenHash(std::string_view token) { return Crypto::Hex(Crypto::Sha256(token)); }
 
-std::string Service::SignReply(std::string_view uuid, std::string_view part) const {
-  return PlayORVIK::HashMessage(PlayORVIK::ReplyMessage(settings_.keys, uuid, part), settings_.keys.secretKey);
+std::string Service::SignReply(const VerifiedRequest& request, std::string_view part) const {
+  const std::string& secret = request.secretKey.empty() ? settings_.keys.secretKey : request.secretKey;
+  return PlayORVIK::HashMessage(PlayORVIK::ReplyMessage(settings_.keys, request.uuid, part), secret);
 }
 
 std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const ServiceRequest& request) {
@@ -199,10 +204,16 @@ std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const 
     return Refusal{401, "TIMESTAMP_OUT_OF_WINDOW"};
   }
 
-  // 4. The signature, rebuilt from the texts as received.
-  const std::string expected = PlayORVIK::HashMessage(PlayORVIK::SignedMessage(settings_.keys, endpoint, verified.fields),
-                                                      settings_.keys.secretKey);
-  if (!Crypto::ConstantTimeEquals(verified.Field("hash"), expected)) return Refusal{401, "HASH_INVALID"};
+  // 4. The signature, rebuilt from the texts as received, with each secret key of the settings (one, or
+  // the old and the new during a rotation).
+  const std::string message = PlayORVIK::SignedMessage(settings_.keys, endpoint, verified.fields);
+  for (const std::string& secret : settings_.secretKeys) {
+    if (Crypto::ConstantTimeEquals(verified.Field("hash"), PlayORVIK::HashMessage(message, secret))) {
+      verified.secretKey = secret;
+      break;
+    }
+  }
+  if (verified.secretKey.empty()) return Refusal{401, "HASH_INVALID"};
 
   // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save records
   // that in its own write transaction (one commit per save instead of two); it stays refused as a replay.

@@ -42,6 +42,9 @@ struct VerifiedRequest {
   // until when. Empty when the check was made before the handler ran.
   std::string deferredRequestKey = {};
   std::int64_t deferredExpiresAt = 0;
+  // The secret key the request was signed with (the first of the settings' list for an unsigned one): its
+  // replies are signed with the same, so a game built with the old key keeps working during a rotation.
+  std::string secretKey = {};
   // The first value of a field (present for every required field).
   std::string Field(std::string_view name) const { return PlayORVIK::FieldValue(fields, name).value_or(""); }
   // True when the field was sent.
@@ -92,8 +95,8 @@ class Service {
 
   // The hash of a token text, as tokens are stored.
   static std::string TokenHash(std::string_view token);
-  // The signature of a guarded reply for `uuid` (see Protocol.h).
-  std::string SignReply(std::string_view uuid, std::string_view part) const;
+  // The signature of a guarded reply to `request` (see Protocol.h), with the key the request was signed with.
+  std::string SignReply(const VerifiedRequest& request, std::string_view part) const;
 
  private:
   // The checks, in order; a Refusal or the verified request.

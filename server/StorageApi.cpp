@@ -70,7 +70,7 @@ ServiceReply HandleStorageLoad(Service& service, const VerifiedRequest& request)
   for (const auto& [name, value] : record->columns) {
     if (!column || *column == name) reply[name] = value;
   }
-  reply["hash"] = service.SignReply(request.uuid, "");
+  reply["hash"] = service.SignReply(request, "");
   return Service::JsonReply(reply);
 }
 

@@ -156,16 +156,27 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
+void WritePrivateFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::remove(path);
+  { std::ofstream(path) << text; }
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 std::filesystem::path WriteServerSettings(const std::filesystem::path& folder, const std::vector<std::string>& extra) {
   const auto path = folder / "server-settings.ini";
-  std::ofstream out(path);
-  out << "# test settings\n"
-      << "SERVICE_KEY=" << settings::SERVICE_KEY << "\n"
-      << "CHANNEL_ID=" << settings::CHANNEL_ID << "\n"
-      << "SECRET_KEY=" << settings::SECRET_KEY << "\n"
-      << "SOCIAL_LOGIN_PUBLIC_KEY=" << settings::SOCIAL_LOGIN_PUBLIC_KEY << "\n"
-      << "THREADS=4\n";
-  for (const std::string& line : extra) out << line << "\n";
+  std::vector<std::string> lines = {std::string("SERVICE_KEY=") + settings::SERVICE_KEY,
+                                    std::string("CHANNEL_ID=") + settings::CHANNEL_ID,
+                                    std::string("SECRET_KEY=") + settings::SECRET_KEY,
+                                    std::string("SOCIAL_LOGIN_PUBLIC_KEY=") + settings::SOCIAL_LOGIN_PUBLIC_KEY, "THREADS=4"};
+  // A line of `extra` replaces the standard line of its key: a key stands once in a settings file.
+  for (const std::string& line : extra) {
+    const std::string key = line.substr(0, line.find('=') + 1);
+    std::erase_if(lines, [&](const std::string& l) { return l.starts_with(key); });
+    lines.push_back(line);
+  }
+  std::string text = "# test settings\n";
+  for (const std::string& line : lines) text += line + "\n";
+  WritePrivateFile(path, text);
   return path;
 }
 

@@ -59,5 +59,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
 // A settings file for anvil-server in `folder` with the build's keys and the extra lines given; returns its path.
 std::filesystem::path WriteServerSettings(const std::filesystem::path& folder, const std::vector<std::string>& extra = {});
+// Writes `text` into a file only its owner may read and write, as the server wants its settings file.
+void WritePrivateFile(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace anvil::test

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the game: the window when there is a display and the window program was built, else the
 # headless driver in this terminal. Both read the tables from data/ and keep the save in the user's
-# data folder. A development anvil-server runs on loopback beside the game (with the build's settings and
-# its database in the same data folder) and is stopped when the game ends; without it the game plays
+# data folder. A development anvil-server runs on loopback beside the game (with the keys of the build's
+# settings, and its database, in the same data folder) and is stopped when the game ends; without it the game plays
 # offline, and this script says so.
 #
 #   tools/play.sh [BUILD_DIR] [GAME OPTIONS...]
@@ -39,7 +39,8 @@ elif [[ ! -f "$settings_file" ]]; then
 else
   server_out="$save_dir/anvil-server.out"
   : >"$server_out"
-  "$build_dir/server/anvil-server" serve --db "$save_dir/anvil-server.db" --settings "$settings_file" \
+  bash "$root/tools/server-settings.sh" "$settings_file" "$save_dir/anvil-server.ini"
+  "$build_dir/server/anvil-server" serve --db "$save_dir/anvil-server.db" --settings "$save_dir/anvil-server.ini" \
     --host 127.0.0.1 --port 0 "${server_clock[@]}" >"$server_out" 2>"$save_dir/anvil-server.log" &
   server_pid=$!
   port=""

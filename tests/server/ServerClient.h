@@ -128,6 +128,8 @@ class ServerClient {
   }
   httplib::Client& Raw() { return client_; }
   const PlayORVIK::Keys& Keys() const { return keys_; }
+  // Signs from now on with another secret key (a game built with other keys).
+  void SetSecretKey(std::string secret) { keys_.secretKey = std::move(secret); }
 
  private:
   static std::atomic<std::int64_t>& Clock() {

@@ -393,6 +393,62 @@ TEST_P(ServerProgramTest, ALoggedPathCarriesNoLineBreakNorTerminalEscape) {
   EXPECT_NE(log.find("/v20180501/x%0A%5Berror%5D%20forged%1B%5B31m%00end 404"), std::string::npos) << log;
 }
 
+TEST_P(ServerProgramTest, DuringAKeyRotationBothKeysAreTakenAndRepliesAreSignedWithTheRequestsOwn) {
+  // The new social login key pair, and a new secret key, listed before the build's own.
+  std::array<std::uint8_t, 32> newSeed{};
+  newSeed.fill(7);
+  const std::string newPublic = Crypto::Hex(*Crypto::Ed25519PublicKey(newSeed));
+  const std::string newSecret = "RotatedSecretKey2027";
+  const std::string oldSecret = settings::SECRET_KEY;
+  auto identity = [&](const std::string& userId, const std::array<std::uint8_t, 32>* seed) {
+    if (!seed) return ServerClient::IdentityFor(userId);
+    return *SignIdentityToken({userId, "Name", settings::CHANNEL_ID, test::kServerStart, test::kServerStart + 3600}, *seed);
+  };
+  auto restartWith = [&](const std::string& secrets, const std::string& publicKeys) {
+    ASSERT_EQ(server_->Stop(), 0);
+    settings_ = test::WriteServerSettings(folder_, {"SECRET_KEY=" + secrets, "SOCIAL_LOGIN_PUBLIC_KEY=" + publicKeys});
+    Start();
+  };
+  struct Case {
+    const char* label;
+    std::string secret;                        // the key the game signs with
+    const std::array<std::uint8_t, 32>* seed;  // its social login (null: the build's)
+    int status;
+    std::string code;
+  };
+  auto play = [&](const Case& c) {
+    SCOPED_TRACE(c.label);
+    client_->SetSecretKey(c.secret);
+    TestPlayer player = ServerClient::NewPlayer();
+    const TestReply init = client_->Init(player);
+    ASSERT_EQ(init.status, c.status) << init.body.dump();
+    if (c.status != 200) {
+      EXPECT_EQ(Code(init), c.code);
+      return;
+    }
+    const std::string userId = std::string("rotation-") + c.label;  // a cloud record is its owner's user id
+    const TestReply saved = client_->Save(player, userId, "v", identity(userId, c.seed));
+    ASSERT_EQ(saved.status, 200) << saved.body.dump();
+    const TestReply loaded = client_->Load(player, userId, identity(userId, c.seed));
+    ASSERT_EQ(loaded.status, 200) << loaded.body.dump();
+    EXPECT_EQ(loaded.body["hash"],
+              PlayORVIK::HashMessage(PlayORVIK::ReplyMessage(client_->Keys(), player.uuid, ""), c.secret))
+        << "the reply is signed with the key the game knows";
+  };
+
+  restartWith(newSecret + "," + oldSecret, newPublic + "," + std::string(settings::SOCIAL_LOGIN_PUBLIC_KEY));
+  for (const Case& c : {Case{"old game", oldSecret, nullptr, 200, ""}, Case{"new game", newSecret, &newSeed, 200, ""},
+                        Case{"unknown key", "SomeOtherSecretKey1", nullptr, 401, "HASH_INVALID"}}) {
+    play(c);
+  }
+  // The rotation done: the old key is refused.
+  restartWith(newSecret, newPublic);
+  for (const Case& c : {Case{"new game after", newSecret, &newSeed, 200, ""},
+                        Case{"old game after", oldSecret, nullptr, 401, "HASH_INVALID"}}) {
+    play(c);
+  }
+}
+
 // Start-up refusals: each ends with status 1 and a message, and never serves.
 class ServerStartTest : public ::testing::Test {
  protected:
@@ -409,12 +465,39 @@ class ServerStartTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
+TEST_F(ServerStartTest, ADatabaseThatNamesNoStorageIsRefusedWithoutItsPasswordAndMakesNoFile) {
+  // Nothing listens on port 1 of loopback: the PostgreSQL forms fail to connect, the others do not parse.
+  const auto good = test::WriteServerSettings(folder_, {"DATABASE_PASSWORD=Settings7Secret"});
+  struct Case {
+    const char* label;
+    std::string db;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"mistyped scheme", "postgresq://anvil:Hunter2Secret@127.0.0.1:1/anvil", "\"postgresq://...\" has a scheme"},
+      {"another product's scheme", "mysql://anvil:Hunter2Secret@127.0.0.1/anvil", "\"mysql://...\" has a scheme"},
+      {"key-value pairs", "host=127.0.0.1 port=1 dbname=anvil user=anvil password=Hunter2Secret connect_timeout=2",
+       "cannot reach the database postgresql://anvil@127.0.0.1:1/anvil"},
+      {"uri", "postgresql://anvil:Hunter2Secret@127.0.0.1:1/anvil?connect_timeout=2",
+       "cannot reach the database postgresql://anvil@127.0.0.1:1/anvil"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string error;
+    EXPECT_EQ(Run(c.db, good, &error), 1);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_EQ(error.find("Hunter2Secret"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Settings7Secret"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(c.db)) << "a file was made from the connection string";
+  }
+}
+
 TEST_F(ServerStartTest, RefusesMissingKeysADamagedDatabaseALockedOneAndANewerSchema) {
   const auto good = test::WriteServerSettings(folder_);
   std::string error;
 
   const auto noKeys = folder_ / "no-keys.ini";
-  std::ofstream(noKeys) << "CHANNEL_ID=quillon\nSECRET_KEY=abc\n";
+  test::WritePrivateFile(noKeys, "CHANNEL_ID=quillon\nSECRET_KEY=abc\n");
   EXPECT_EQ(Run(folder_ / "a.db", noKeys, &error), 1);
   EXPECT_NE(error.find("SERVICE_KEY is missing"), std::string::npos) << error;
   EXPECT_EQ(error.find("abc"), std::string::npos);
