@@ -212,8 +212,12 @@ class PgResult {
 // One libpq connection with its prepared statements.
 class PgStorage::Connection {
  public:
-  Connection(const std::string& connection, const std::string& describe) : describe_(describe) {
-    conn_ = PQconnectdb(connection.c_str());
+  Connection(const std::string& connection, const std::string& password, const std::string& describe)
+      : describe_(describe) {
+    // The connection string is expanded as libpq's "dbname"; a password given apart comes after it and wins.
+    const char* keywords[] = {"dbname", password.empty() ? nullptr : "password", nullptr};
+    const char* values[] = {connection.c_str(), password.empty() ? nullptr : password.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keywords, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
       std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
       while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
@@ -286,12 +290,11 @@ class PgStorage::Lease {
   std::unique_ptr<Connection> c_;
 };
 
-bool PgStorage::Handles(std::string_view connection) {
-  return connection.rfind("postgresql://", 0) == 0 || connection.rfind("postgres://", 0) == 0;
-}
-
-PgStorage::PgStorage(std::string connection, int poolSize)
-    : connection_(std::move(connection)), describe_(Redacted(connection_)), poolSize_(std::max(poolSize, 1)) {
+PgStorage::PgStorage(std::string connection, int poolSize, std::string password)
+    : connection_(std::move(connection)),
+      password_(std::move(password)),
+      describe_(Redacted(connection_)),
+      poolSize_(std::max(poolSize, 1)) {
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(connection_.c_str(), &error);
   if (!options) {
@@ -325,7 +328,7 @@ PgStorage::Lease PgStorage::Acquire() {
   ++open_;
   lock.unlock();
   try {
-    return Lease(*this, std::make_unique<Connection>(connection_, describe_));
+    return Lease(*this, std::make_unique<Connection>(connection_, password_, describe_));
   } catch (...) {
     std::lock_guard relock(mutex_);
     --open_;

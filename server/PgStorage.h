@@ -16,13 +16,12 @@ namespace anvil::server {
 // dropped and a new one is made at the next request, so the server recovers when the database returns.
 class PgStorage final : public Storage {
  public:
-  // True for a connection string this storage takes ("postgresql://..." or "postgres://...").
-  static bool Handles(std::string_view connection);
-
   // Connects, checks the schema version and migrates (one process at a time, under an advisory lock).
   // Throws StorageCorrupt with a message (never the password) for a connection string that does not read,
   // a database out of reach, or a schema newer than this program. At most `poolSize` connections are open.
-  PgStorage(std::string connection, int poolSize);
+  // `connection` is a URI or libpq's key-value pairs (StorageAddress.h); `password`, when not empty, is the
+  // password (over one in `connection`), so that it need not stand on a command line.
+  PgStorage(std::string connection, int poolSize, std::string password = "");
   ~PgStorage() override;
   PgStorage(const PgStorage&) = delete;
   PgStorage& operator=(const PgStorage&) = delete;
@@ -106,6 +105,7 @@ class PgStorage final : public Storage {
                       const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool existed);
 
   std::string connection_;
+  std::string password_;
   std::string describe_;
   int poolSize_;
   std::mutex mutex_;

@@ -16,8 +16,7 @@
 #include "server/HttpServer.h"
 #include "server/ServerSettings.h"
 #include "server/Service.h"
-#include "server/PgStorage.h"
-#include "server/SqliteStorage.h"
+#include "server/StorageAddress.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ using namespace anvil;
 
 int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
-            << "usage: anvil-server serve --db FILE|postgresql://... --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
+            << "usage: anvil-server serve --db FILE|postgresql://...|'host=... dbname=...' --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
                " [--still-clock] [--pictures DIR] [--verbose]\n"
             << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin --db FILE help)\n";
   return 2;
@@ -44,12 +43,6 @@ struct ServeOptions {
 
 std::int64_t RealSeconds() { return SystemClock().UtcNow().Seconds(); }
 
-// The storage a --db names: a PostgreSQL connection string, or the path of an SQLite file.
-std::unique_ptr<server::Storage> OpenStorage(const std::string& db, int connections) {
-  if (server::PgStorage::Handles(db)) return std::make_unique<server::PgStorage>(db, connections);
-  return std::make_unique<server::SqliteStorage>(db);
-}
-
 int Serve(const ServeOptions& options) {
   std::string error;
   auto settings = server::LoadServerSettings(options.settings, &error);
@@ -59,7 +52,7 @@ int Serve(const ServeOptions& options) {
   }
   std::unique_ptr<server::Storage> storage;
   try {
-    storage = OpenStorage(options.db, settings->databaseConnections);
+    storage = server::OpenStorage(options.db, settings->databaseConnections, settings->databasePassword);
   } catch (const std::exception& e) {
     std::cerr << "anvil-server: " << e.what() << "\n";
     return 1;
@@ -167,7 +160,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<anvil::server::Storage> storage;
     try {
-      storage = OpenStorage(argv[3], 2);
+      storage = anvil::server::OpenStorage(argv[3], 2);
     } catch (const std::exception& e) {
       std::cout << nlohmann::json{{"ok", false}, {"error", e.what()}}.dump() << std::endl;
       return 1;
