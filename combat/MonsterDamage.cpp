@@ -81,7 +81,7 @@ void MonsterDamage::Damaged(bool cri, double damage, int attackKind, PlayerState
     if (IsBoss()) {
       if (_bossTimer) _bossTimer->gameObject().SetActive(false);
       if (_gameManager) _gameManager->CheckFirstBossKill();
-      if (_popUpManager) _popUpManager->Record("BossRewardPopUp");
+      if (_popUpManager) _popUpManager->ShowBossRewardPop();
     }
     _monsterDie = true;
     MonsterDieEvent.Raise(true, &gameObject());

@@ -206,7 +206,8 @@ void BuildPopups(PlayRefs& refs) {
   GameObject& boss = MakeModal(layer, "BossRewardPop", {880, 700}, "popup.boss.title");
   popups._bossRewardNum = &MakeLabel(PlateOf(boss), "Amount", "", kCenter, {0, 60}, {600, 100}, 60.0f);
   MakeLocalLabel(PlateOf(boss), "Text", "popup.boss.text", kCenter, {0, -60}, {780, 120}, 42.0f, kInk);
-  MakeEventButton(PlateOf(boss), "BossAdBtn", "popup.ad.watch", kBottom, {0, 100}, {360, 130}, 94, refs.hub, &boss);
+  MakeEventButton(PlateOf(boss), "BossTakeBtn", "popup.reward.take", kBottom, {-200, 100}, {360, 130}, 93, refs.hub, &boss);
+  MakeEventButton(PlateOf(boss), "BossAdBtn", "popup.ad.watch", kBottom, {200, 100}, {360, 130}, 94, refs.hub, &boss);
   popups._bossRewardPop = &boss;
   GameObject& vip = MakeModal(layer, "VipRewardPopUp", {880, 640}, "popup.vipreward.title");
   MakeLocalLabel(PlateOf(vip), "Text", "popup.vipreward.text", kCenter, {0, 30}, {780, 200}, 44.0f, kInk);

@@ -67,6 +67,11 @@ void WarriorUpgrade_MakeStar::Upgrade(bool) {
   _gameManager->_starRate = _curLevel + (_gameManager->_warriorPack ? PACK_RATE : BASE_RATE);
 }
 
+void WarriorUpgrade_MakeStar::Load(const SaveData& saveData) {
+  WarriorUpgrade::Load(saveData);
+  Upgrade(true);
+}
+
 PurchaseLog WarriorUpgrade_MakeFastRatePlus::LogTable() const { return kMakeFastRatePlusLog; }
 
 void WarriorUpgrade_MakeFastRatePlus::PriceCalculate() { _price = SmallDiamondPrice(_curLevel); }
@@ -89,6 +94,11 @@ void WarriorUpgrade_CombineStar::Upgrade(bool) {
           _curLevel + (pack ? WarriorUpgrade_MakeStar::PACK_RATE : WarriorUpgrade_MakeStar::BASE_RATE);
     }
   }
+}
+
+void WarriorUpgrade_CombineStar::Load(const SaveData& saveData) {
+  WarriorUpgrade::Load(saveData);
+  Upgrade(true);
 }
 
 void WarriorUpgrade_MakeSave::Upgrade(bool) {

@@ -73,6 +73,8 @@ class WarriorUpgrade_MakeStar : public WarriorUpgrade_MakeTime {
   static constexpr int PACK_RATE = 130;
   void PriceCalculate() override;
   void Upgrade(bool load) override;
+  // The chance holds from level 0, bought or not: a save without the row's level gets the level-0 figure.
+  void Load(const SaveData& saveData) override;
   // Applies the figure again (the warrior pack was bought).
   void SetWarrior() { Upgrade(false); }
 };
@@ -108,6 +110,8 @@ class WarriorUpgrade_BonusStar : public WarriorUpgrade_MakeFastRatePlus {
 class WarriorUpgrade_CombineStar : public WarriorUpgrade_MakeFastRatePlus {
  public:
   void Upgrade(bool load) override;
+  // As the forge's star chance, the figure holds from level 0.
+  void Load(const SaveData& saveData) override;
   // Applies the figure again (the warrior pack was bought).
   void SetWarrior() { Upgrade(false); }
   std::array<EquipWeapon*, 4> _equips{};

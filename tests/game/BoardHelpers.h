@@ -38,6 +38,12 @@ class BoardFixture : public PlaySceneFixture {
   }
   EquipStar& stars() { return Get<EquipStar>("Main/EquipStar"); }
   PlayFirst& guide() { return Get<PlayFirst>("Main/PlayFirst"); }
+  // No star from a forge or a merge from here on: the star chances hold from level 0, and a test about
+  // the board's pieces wants none of them drawn.
+  void NoStars() {
+    gm()._starRate = 0;
+    for (int kind = 0; kind < 4; ++kind) equip(kind)._combineStarRate = 0;
+  }
 
   // The pieces (and stars) on a tab, goblin bags and effects left out.
   std::vector<MouseEventEquip*> Pieces(int kind) {

@@ -163,6 +163,7 @@ TEST_F(BoardNewTier, WaitingRewardsSurviveTwoRestartsInARow) {
 TEST_F(BoardNewTier, AfterTheReviewPromptTierTwoLeavesTheGuideAlone) {
   SeedSave({{"Review", true}});
   StartPlay();
+  NoStars();
   ASSERT_TRUE(guide().Running());
   EXPECT_TRUE(book(0)._review);
   scene().FindAnywhere("MakeFirstBtn")->GetComponent<Button>()->Click();

@@ -30,6 +30,7 @@ class GuideWhateverTappedFirst : public BoardFixture, public ::testing::WithPara
 TEST_P(GuideWhateverTappedFirst, TheHandShowsTheWeaponMergeAndTheGuideEnds) {
   const GuideCase& c = GetParam();
   StartPlay();
+  NoStars();
   ASSERT_TRUE(guide().Running());
   for (const std::string& name : c.before) Tap(name);
   Tap("MakeFirstBtn");

@@ -23,6 +23,7 @@ class ForgeBoard : public BoardFixture {};
 
 TEST_F(ForgeBoard, ANewGameTeachesTheFirstForgeAndMergeAndEndsTheGuide) {
   StartPlay();
+  NoStars();
   ASSERT_EQ(Pieces(0).size(), 1u);
   EXPECT_EQ(Pieces(0)[0]->tearLevel, 1);
   EXPECT_EQ(gm().PutNum(0), 1);
@@ -59,6 +60,7 @@ TEST_F(ForgeBoard, ANewGameTeachesTheFirstForgeAndMergeAndEndsTheGuide) {
 
 TEST_F(ForgeBoard, PressingTheEquipmentButtonKeepsTheCircleHidden) {
   StartPlay();
+  NoStars();
   scene().FindAnywhere("MakeFirstBtn")->GetComponent<Button>()->Click();
   Settle();
   auto pieces = Pieces(0);
@@ -72,6 +74,7 @@ TEST_F(ForgeBoard, PressingTheEquipmentButtonKeepsTheCircleHidden) {
 
 TEST_F(ForgeBoard, PressingTheEquipmentButtonWhileTheCircleShowsHidesIt) {
   StartPlay();
+  NoStars();
   scene().FindAnywhere("MakeFirstBtn")->GetComponent<Button>()->Click();
   Settle();
   auto pieces = Pieces(0);

@@ -6,6 +6,7 @@
 #include "combat/Generator.h"
 #include "combat/MonsterDamage.h"
 #include "combat/StageManager.h"
+#include "platform/UiButton.h"
 
 // A won boss fight advances the stage exactly once, whatever interrupts the clip that shows it, and the kill
 // count kept per chapter follows the stage.
@@ -68,6 +69,19 @@ TEST_P(StageWin, TheBossWinCountsOnce) {
     EXPECT_EQ(gen()._curStage, 6);
   }
   EXPECT_EQ(gen()._chapterMonCount[0], 0) << "chapter 1 starts its next stage from the first monster";
+}
+
+TEST_F(StageWin, ABossKillOffersItsRewardWhichTheTakeButtonPays) {
+  StartPastGuide({}, {{"FK", true}});
+  GameObject& pop = Object("PopUpCanvas/PopUps/BossRewardPop");
+  ASSERT_FALSE(pop.ActiveSelf());
+  UntilTheBossDies();
+  ASSERT_TRUE(pop.ActiveSelf()) << "the boss kill opened the reward popup";
+  const double before = gm().Diamond();
+  ASSERT_TRUE(Get<Button>("PopUpCanvas/PopUps/BossRewardPop/Plate/BossTakeBtn").Click());
+  Frames(120);
+  EXPECT_DOUBLE_EQ(gm().Diamond(), before + 10.0);
+  EXPECT_FALSE(pop.ActiveInHierarchy()) << "taking the reward closes the popup";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StageWin,

@@ -6,6 +6,7 @@
 #include "UpgradeHelpers.h"
 #include "upgrades/Upgrade_InitTearUp.h"
 #include "upgrades/Upgrade_MaxPut.h"
+#include "upgrades/WarriorUpgrade_MakeTime.h"
 #include "upgrades/WarriorUpgrade_SpeedMakeStar.h"
 
 namespace anvil::test {
@@ -42,7 +43,8 @@ TEST_F(UpgradeForge, RaisingTheHelmsForgeTierClearsTheWeakerHelmsAndAnnouncesThe
   EXPECT_FLOAT_EQ(at.x, 0.0f);
   EXPECT_FLOAT_EQ(at.y, -2.5f);
   EXPECT_FALSE(held->gameObject().ActiveSelf());
-  // Forged pieces are of the new tier now.
+  // Forged pieces are of the new tier now (no star among them: that is a chance of its own).
+  gm()._starRate = 0;
   gm().ClickBackBtn();
   gm().ClickEquipBtn(2);
   gm().SetMakeCount(5);
@@ -54,6 +56,24 @@ TEST_F(UpgradeForge, RaisingTheHelmsForgeTierClearsTheWeakerHelmsAndAnnouncesThe
   Restart();
   EXPECT_EQ(equip(2)._defaultTearLevel, 3);
   EXPECT_EQ(Tiers(2), (std::multiset<int>{3, 3}));
+}
+
+TEST_F(UpgradeForge, TheStarChancesHoldTheirLevelZeroFigureBeforeAnyLevelIsBought) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, SaveValue>> tags;
+    int rate;
+  };
+  const std::vector<Case> cases = {
+      {"never bought", {}, WarriorUpgrade_MakeStar::BASE_RATE},
+      {"three levels of each", {{"Up8", 3}, {"Up9", 3}}, WarriorUpgrade_MakeStar::BASE_RATE + 3},
+  };
+  for (const Case& c : cases) {
+    FreshGame(c.name[0] == 'n' ? "stars-none" : "stars-three");
+    StartWith(0, 0, c.tags);
+    EXPECT_EQ(gm()._starRate, c.rate) << c.name;
+    for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(equip(kind)._combineStarRate, c.rate) << c.name << ", kind " << kind;
+  }
 }
 
 TEST_F(UpgradeForge, TabCapacityOpensAPocketColumnWhenTheColumnsAreFull) {
