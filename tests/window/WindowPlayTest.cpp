@@ -77,7 +77,7 @@ class WindowPlayTest : public ::testing::Test {
     const fs::path status = folder_ / "status.txt";
     fs::remove(status);
     std::ofstream(folder_ / "run.sh") << "'" << ANVIL_WINDOW_PATH << "' --data '" << save_.string() << "' --tables '"
-                                      << ANVIL_SOURCE_DATA_DIR << "' --seed 7 --now 2024-03-01T12:00:00Z --mute --scene " << scene
+                                      << ANVIL_SOURCE_DATA_DIR << "' --seed 8 --now 2024-03-01T12:00:00Z --mute --scene " << scene
                                       << " --device-lang en --script '" << (folder_ / "script.txt").string()
                                       << "' --screenshot-dir '" << shots_.string() << "' " << extra << "\necho $? > '"
                                       << status.string() << "'\n";
