@@ -98,6 +98,35 @@ TEST_F(UpgradeArtifact, AChestWithNothingAdmittedLeftRefusesBeforePaying) {
   EXPECT_FALSE(chest._priceBtn->Interactable());
 }
 
+TEST_F(UpgradeArtifact, TheBoardArtifactsRaiseTheirFigureWithThePiecesOnTheBoard) {
+  // Four pieces of the kind on its board (tiers 3, 3, 2, 2): the artifact adds a share of the three below
+  // the best to the figure it is named after, and the other board artifact's figure stays as it was.
+  struct Case {
+    const char* key;
+    int kind;
+    std::function<double()> figure;
+  };
+  const std::vector<Case> cases = {
+      {"Ar7", 0, [&] { return player()._totalDamage; }},  // the sword rack: the warrior's damage
+      {"Ar8", 1, [&] { return player()._hp; }},           // the shield wall: the hit points
+  };
+  for (const Case& c : cases) {
+    const std::string k = std::to_string(c.kind);
+    FreshGame(std::string("board-") + c.key);
+    StartWith(0, 0, {{"MMTLv" + k, 3}, {"LC" + k, 4}, {k + "FLv0", 3}, {k + "FLv1", 3}, {k + "FLv2", 2}, {k + "FLv3", 2}});
+    Settle();
+    std::vector<double> seen;
+    for (int level : {0, 10, 30}) {
+      Artifact(c.key).SetLevel(level);
+      seen.push_back(c.figure());
+    }
+    EXPECT_LT(seen[0], seen[1]) << c.key;
+    EXPECT_LT(seen[1], seen[2]) << c.key;
+    Artifact(c.key).SetLevel(0);
+    EXPECT_DOUBLE_EQ(c.figure(), seen[0]) << c.key << ": back at level 0, the artifact adds nothing";
+  }
+}
+
 TEST_F(UpgradeArtifact, EachArtifactWritesItsFigure) {
   StartWith(0, 0);
   PlayerState& p = player();
@@ -116,8 +145,8 @@ TEST_F(UpgradeArtifact, EachArtifactWritesItsFigure) {
       {"Ar4", 3, [&] { return equip(0)._playerWpState->_artifactBonus[1] == 3.0; }},
       {"Ar5", 2, [&] { return p._crazyModeTime == 17.0f; }},
       {"Ar6", 2, [&] { return p._crazyModeDmgRate == 20; }},
-      {"Ar7", 2, [&] { return equip(0)._playerWpState->_artifactBonus[1] == 20.0 && equip(0)._playerWpState->_artifact; }},
-      {"Ar8", 2, [&] { return equip(1)._playerWpState->_artifactBonus[2] == 20.0 && equip(1)._playerWpState->_artifact; }},
+      {"Ar7", 2, [&] { return equip(0)._playerWpState->_artifactBonus[2] == 20.0 && equip(0)._playerWpState->_artifact; }},
+      {"Ar8", 2, [&] { return equip(1)._playerWpState->_artifactBonus[1] == 20.0 && equip(1)._playerWpState->_artifact; }},
       {"Ar9", 2, [&] { return equip(2)._playerWpState->_artifactBonus[0] == 20.0; }},
       {"Ar11", 3, [&] { return g._artifactBonus == 6.0f; }},
       {"Ar12", 4, [&] { return p._attackSpeedRate[1] == 4.0f; }},
