@@ -137,6 +137,10 @@ CREATE TABLE subscriptions (
   PRIMARY KEY (uuid, product)
 );
 )sql",
+      // A request remembers the digest of the whole request and, once answered, its reply for resends.
+      R"sql(
+ALTER TABLE seen_requests ADD COLUMN request_digest TEXT, ADD COLUMN reply_status INTEGER, ADD COLUMN reply_body TEXT;
+)sql",
   };
   return steps;
 }
@@ -405,11 +409,34 @@ bool PgStorage::Ping() {
   return c->Run("SELECT 1").Rows() == 1;
 }
 
-bool PgStorage::RememberRequest(std::string_view key, std::int64_t expiresAt) {
+namespace {
+
+constexpr const char* kInsertSeen =
+    "INSERT INTO seen_requests (request_key, expires_at, request_digest) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING "
+    "RETURNING 1";
+constexpr const char* kUpdateReply = "UPDATE seen_requests SET reply_status = $2, reply_body = $3 WHERE request_key = $1";
+
+}  // namespace
+
+bool PgStorage::RememberRequest(std::string_view key, std::int64_t expiresAt, std::string_view digest) {
   Lease c = Acquire();
-  return c->Run("INSERT INTO seen_requests (request_key, expires_at) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1",
-                {Text(key), Text(expiresAt)})
-             .Rows() == 1;
+  return c->Run(kInsertSeen, {Text(key), Text(expiresAt), Text(digest)}).Rows() == 1;
+}
+
+void PgStorage::KeepReply(std::string_view key, const KeptReply& reply) {
+  Lease c = Acquire();
+  c->Run(kUpdateReply, {Text(key), Text(static_cast<std::int64_t>(reply.status)), reply.body});
+}
+
+std::optional<SeenRequest> PgStorage::FindRequest(std::string_view key) {
+  Lease c = Acquire();
+  PgResult r = c->Run("SELECT coalesce(request_digest, ''), reply_status, coalesce(reply_body, '') FROM seen_requests "
+                      "WHERE request_key = $1",
+                      {Text(key)});
+  if (r.Rows() == 0) return std::nullopt;
+  SeenRequest seen{r.Get(0, 0), std::nullopt};
+  if (!r.Null(0, 1)) seen.reply = KeptReply{static_cast<int>(r.Int(0, 1)), r.Get(0, 2)};
+  return seen;
 }
 
 void PgStorage::ForgetExpiredRequests(std::int64_t now) {
@@ -519,16 +546,18 @@ SaveOutcome PgStorage::SaveRecord(std::string_view skey, std::string_view owner,
   return Transaction([&](Connection& c) { return SaveRecordIn(c, skey, owner, isPrivate, columns, now, versionsKept); });
 }
 
-SaveOutcome PgStorage::SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+SaveOutcome PgStorage::SaveRecordOnce(const RequestMark& request, const KeptReply& savedReply, std::string_view skey,
                                       std::string_view owner, bool isPrivate, const NameValues& columns, std::int64_t now,
                                       std::size_t versionsKept) {
   return Transaction([&](Connection& c) {
-    if (c.Run("INSERT INTO seen_requests (request_key, expires_at) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1",
-              {Text(requestKey), Text(expiresAt)})
-            .Rows() != 1) {
+    if (c.Run(kInsertSeen, {Text(request.key), Text(request.expiresAt), Text(request.digest)}).Rows() != 1) {
       return SaveOutcome::Replayed;
     }
-    return SaveRecordIn(c, skey, owner, isPrivate, columns, now, versionsKept);
+    const SaveOutcome outcome = SaveRecordIn(c, skey, owner, isPrivate, columns, now, versionsKept);
+    if (outcome == SaveOutcome::Saved) {
+      c.Run(kUpdateReply, {Text(request.key), Text(static_cast<std::int64_t>(savedReply.status)), savedReply.body});
+    }
+    return outcome;
   });
 }
 

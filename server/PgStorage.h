@@ -33,7 +33,9 @@ class PgStorage final : public Storage {
   int StoredSchemaVersion();
 
   std::string Describe() const override { return describe_; }
-  bool RememberRequest(std::string_view key, std::int64_t expiresAt) override;
+  bool RememberRequest(std::string_view key, std::int64_t expiresAt, std::string_view digest) override;
+  void KeepReply(std::string_view key, const KeptReply& reply) override;
+  std::optional<SeenRequest> FindRequest(std::string_view key) override;
   void ForgetExpiredRequests(std::int64_t now) override;
   PlayerRow UpsertPlayer(const PlayerRow& player) override;
   std::optional<PlayerRow> FindPlayer(std::string_view uuid) override;
@@ -42,7 +44,7 @@ class PgStorage final : public Storage {
   bool Ping() override;
   SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
                          std::int64_t now, std::size_t versionsKept) override;
-  SaveOutcome SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+  SaveOutcome SaveRecordOnce(const RequestMark& request, const KeptReply& savedReply, std::string_view skey,
                              std::string_view owner, bool isPrivate, const NameValues& columns, std::int64_t now,
                              std::size_t versionsKept) override;
   std::optional<RecordRow> LoadRecord(std::string_view skey) override;

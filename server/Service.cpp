@@ -166,7 +166,7 @@ std::string Service::SignReply(const VerifiedRequest& request, std::string_view 
   return PlayORVIK::HashMessage(PlayORVIK::ReplyMessage(settings_.keys, request.uuid, part), secret);
 }
 
-std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const ServiceRequest& request) {
+std::variant<VerifiedRequest, Refusal, ServiceReply> Service::Verify(Endpoint endpoint, const ServiceRequest& request) {
   const EndpointInfo& info = Info(endpoint);
   // 1. The product's service key and channel id.
   const auto key = Header(request.headers, PlayORVIK::HEADER_KEY);
@@ -216,16 +216,19 @@ std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const 
   if (verified.secretKey.empty()) return Refusal{401, "HASH_INVALID"};
 
   // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save records
-  // that in its own write transaction (one commit per save instead of two); it stays refused as a replay.
+  // that in its own write transaction (one commit per save instead of two).
   // The key is made from signed data only (the signature covers the game id, the signed fields and the time
   // stamp): a header changed on the way makes no new request.
   const std::string requestKey = Crypto::Hex(Crypto::Sha256(std::string(info.name) + "\n" + verified.Field("hash")));
-  const std::int64_t expiresAt = ts + settings_.requestWindowSeconds + 1;
-  if (endpoint == Endpoint::StorageSave) {
-    verified.deferredRequestKey = requestKey;
-    verified.deferredExpiresAt = expiresAt;
-  } else if (!storage_.RememberRequest(requestKey, expiresAt)) {
-    return Refusal{403, "REQUEST_REPLAYED"};
+  // The digest covers the whole request as received, so that only an identical resend gets a kept reply.
+  std::string whole = request.body;
+  for (std::string_view header : {PlayORVIK::HEADER_DEVICE, PlayORVIK::HEADER_AUTHORIZATION, PlayORVIK::HEADER_IDENTITY}) {
+    whole += "\n" + Header(request.headers, header).value_or("");
+  }
+  verified.mark = {requestKey, ts + settings_.requestWindowSeconds + 1, Crypto::Hex(Crypto::Sha256(whole))};
+  if (endpoint != Endpoint::StorageSave &&
+      !storage_.RememberRequest(verified.mark.key, verified.mark.expiresAt, verified.mark.digest)) {
+    return ResentReply(verified);
   }
 
   // 6. The bearer token, bound to this player and this device.
@@ -244,6 +247,31 @@ std::variant<VerifiedRequest, Refusal> Service::Verify(Endpoint endpoint, const 
     if (token->playerBlocked) return Refusal{403, "PLAYER_BLOCKED"};
   }
   return verified;
+}
+
+bool Service::KeepsReply(Endpoint endpoint) {
+  switch (endpoint) {
+    case Endpoint::CouponUse:
+    case Endpoint::PostboxItemUse:
+    case Endpoint::PostboxItemSend:
+    case Endpoint::PostboxFriendItemSend:
+    case Endpoint::PostboxClear:
+    case Endpoint::PostboxSubscriptionRegister:
+    case Endpoint::PostboxSubscriptionCancel:
+    case Endpoint::StorageSave:
+    case Endpoint::RankingRecord:
+    case Endpoint::UserBlock: return true;
+    default: return false;
+  }
+}
+
+ServiceReply Service::ResentReply(const VerifiedRequest& request) {
+  const std::optional<SeenRequest> seen = storage_.FindRequest(request.mark.key);
+  if (seen && KeepsReply(request.endpoint) && Crypto::ConstantTimeEquals(seen->digest, request.mark.digest)) {
+    if (seen->reply) return {seen->reply->status, seen->reply->body};
+    return ErrorReply(409, "REQUEST_PENDING");
+  }
+  return ErrorReply(403, "REQUEST_REPLAYED");
 }
 
 ServiceReply Service::Health() {
@@ -288,8 +316,11 @@ ServiceReply Service::Handle(const ServiceRequest& request) {
     if (!endpoint) return ErrorReply(404, "UNKNOWN_ENDPOINT");
     auto verified = Verify(*endpoint, request);
     if (auto* refusal = std::get_if<Refusal>(&verified)) return ErrorReply(refusal->status, refusal->code);
+    if (auto* kept = std::get_if<ServiceReply>(&verified)) return *kept;
     const auto& ok = std::get<VerifiedRequest>(verified);
     ServiceReply reply = Dispatch(ok);
+    // A cloud save keeps its own reply in its write.
+    if (KeepsReply(ok.endpoint) && ok.endpoint != Endpoint::StorageSave) storage_.KeepReply(ok.mark.key, {reply.status, reply.body});
     MaybeForgetExpired(ok.now);
     return reply;
   } catch (const StorageCorrupt& e) {

@@ -38,10 +38,9 @@ struct VerifiedRequest {
   std::string device;
   std::optional<std::string> identityHeader;  // the social login identity token, when sent
   std::int64_t now = 0;
-  // A request whose handler records it as seen in its own write (a cloud save): the key to remember and
-  // until when. Empty when the check was made before the handler ran.
-  std::string deferredRequestKey = {};
-  std::int64_t deferredExpiresAt = 0;
+  // A signed request as the storage remembers it (its key empty for an unsigned one). A cloud save records
+  // it in its own write; every other signed request was recorded before its handler ran.
+  RequestMark mark = {};
   // The secret key the request was signed with (the first of the settings' list for an unsigned one): its
   // replies are signed with the same, so a game built with the old key keeps working during a rotation.
   std::string secretKey = {};
@@ -61,7 +60,9 @@ struct Refusal {
 // in one order (service key and channel id; fields present and well-formed; time stamp within the window;
 // the signature rebuilt from the field texts as received, compared in constant time; the request not seen
 // before; the bearer token bound to the player and device that send it), runs the endpoint and answers
-// JSON. A cloud save is recorded as seen in the same transaction as the save itself, after its other checks. Safe to call from many threads and on any input; the fuzz targets call Handle directly.
+// JSON. A cloud save is recorded as seen in the same transaction as the save itself, after its other checks.
+// The reply of a request that changes something is kept under its key for the replay window: an identical
+// resend gets that reply again, and nothing is applied twice. Safe to call from many threads and on any input; the fuzz targets call Handle directly.
 class Service {
  public:
   using Clock = std::function<std::int64_t()>;  // seconds since 1970 UTC
@@ -98,9 +99,18 @@ class Service {
   // The signature of a guarded reply to `request` (see Protocol.h), with the key the request was signed with.
   std::string SignReply(const VerifiedRequest& request, std::string_view part) const;
 
+  // True for an endpoint that changes something and whose reply is kept for a resend of the same request.
+  // The access request is not one: its reply holds a token, which the server keeps only as a hash, and
+  // asking again is harmless.
+  static bool KeepsReply(PlayORVIK::Endpoint endpoint);
+  // The answer to a request whose key was remembered before: the kept reply when it is the same request
+  // as first received, 409 REQUEST_PENDING while that one has no reply yet, 403 REQUEST_REPLAYED otherwise.
+  ServiceReply ResentReply(const VerifiedRequest& request);
+
  private:
   // The checks, in order; a Refusal or the verified request.
-  std::variant<VerifiedRequest, Refusal> Verify(PlayORVIK::Endpoint endpoint, const ServiceRequest& request);
+  // A ServiceReply when the request is a resend answered from what was kept.
+  std::variant<VerifiedRequest, Refusal, ServiceReply> Verify(PlayORVIK::Endpoint endpoint, const ServiceRequest& request);
   ServiceReply Dispatch(const VerifiedRequest& request);
   void MaybeForgetExpired(std::int64_t now);
 

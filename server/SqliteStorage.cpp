@@ -130,6 +130,12 @@ CREATE TABLE subscriptions (
   PRIMARY KEY (uuid, product)
 );
 )sql",
+      // A request remembers the digest of the whole request and, once answered, its reply for resends.
+      R"sql(
+ALTER TABLE seen_requests ADD COLUMN request_digest TEXT;
+ALTER TABLE seen_requests ADD COLUMN reply_status INTEGER;
+ALTER TABLE seen_requests ADD COLUMN reply_body TEXT;
+)sql",
   };
   return steps;
 }
@@ -335,20 +341,46 @@ void SqliteStorage::CommitBatch(const std::vector<PendingWrite*>& batch) {
 namespace {
 
 // Records a request key; false when it was recorded before.
-bool InsertSeen(SqliteStorage::Connection& c, std::string_view key, std::int64_t expiresAt) {
-  sqlite3_stmt* s = c.Prepare("INSERT INTO seen_requests (request_key, expires_at) VALUES (?, ?) ON CONFLICT DO NOTHING");
+bool InsertSeen(SqliteStorage::Connection& c, std::string_view key, std::int64_t expiresAt, std::string_view digest) {
+  sqlite3_stmt* s = c.Prepare(
+      "INSERT INTO seen_requests (request_key, expires_at, request_digest) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
   Bind(s, 1, key);
   Bind(s, 2, expiresAt);
+  Bind(s, 3, digest);
   c.Step(s);
   return c.Changes() == 1;
 }
 
+void UpdateReply(SqliteStorage::Connection& c, std::string_view key, const KeptReply& reply) {
+  sqlite3_stmt* s = c.Prepare("UPDATE seen_requests SET reply_status = ?, reply_body = ? WHERE request_key = ?");
+  Bind(s, 1, static_cast<std::int64_t>(reply.status));
+  Bind(s, 2, reply.body);
+  Bind(s, 3, key);
+  c.Step(s);
+}
+
 }  // namespace
 
-bool SqliteStorage::RememberRequest(std::string_view key, std::int64_t expiresAt) {
+bool SqliteStorage::RememberRequest(std::string_view key, std::int64_t expiresAt, std::string_view digest) {
   bool fresh = false;
-  GroupWrite([&](Connection& c) { fresh = InsertSeen(c, key, expiresAt); });
+  GroupWrite([&](Connection& c) { fresh = InsertSeen(c, key, expiresAt, digest); });
   return fresh;
+}
+
+void SqliteStorage::KeepReply(std::string_view key, const KeptReply& reply) {
+  GroupWrite([&](Connection& c) { UpdateReply(c, key, reply); });
+}
+
+std::optional<SeenRequest> SqliteStorage::FindRequest(std::string_view key) {
+  Lease c = Acquire();
+  sqlite3_stmt* q = c->Prepare("SELECT coalesce(request_digest, ''), reply_status, coalesce(reply_body, '') "
+                               "FROM seen_requests WHERE request_key = ?");
+  Bind(q, 1, key);
+  if (!c->Step(q)) return std::nullopt;
+  SeenRequest seen{Column(q, 0), std::nullopt};
+  if (sqlite3_column_type(q, 1) != SQLITE_NULL) seen.reply = KeptReply{sqlite3_column_int(q, 1), Column(q, 2)};
+  sqlite3_reset(q);
+  return seen;
 }
 
 void SqliteStorage::ForgetExpiredRequests(std::int64_t now) {
@@ -496,12 +528,14 @@ SaveOutcome SqliteStorage::SaveRecord(std::string_view skey, std::string_view ow
   return Write(c, [&] { return SaveRecordIn(*c, skey, owner, isPrivate, columns, now, versionsKept); });
 }
 
-SaveOutcome SqliteStorage::SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+SaveOutcome SqliteStorage::SaveRecordOnce(const RequestMark& request, const KeptReply& savedReply, std::string_view skey,
                                           std::string_view owner, bool isPrivate, const NameValues& columns,
                                           std::int64_t now, std::size_t versionsKept) {
   SaveOutcome outcome = SaveOutcome::Replayed;
   GroupWrite([&](Connection& c) {
-    if (InsertSeen(c, requestKey, expiresAt)) outcome = SaveRecordIn(c, skey, owner, isPrivate, columns, now, versionsKept);
+    if (!InsertSeen(c, request.key, request.expiresAt, request.digest)) return;
+    outcome = SaveRecordIn(c, skey, owner, isPrivate, columns, now, versionsKept);
+    if (outcome == SaveOutcome::Saved) UpdateReply(c, request.key, savedReply);
   });
   return outcome;
 }

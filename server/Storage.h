@@ -129,6 +129,28 @@ struct RecordVersion {
   NameValues columns;
 };
 
+// A reply kept for the resends of the request it answered.
+struct KeptReply {
+  int status = 0;
+  std::string body;
+  bool operator==(const KeptReply&) const = default;
+};
+
+// A request as the storage remembers it: its key (made from its signed data), until when it is kept, and
+// the digest of the whole request as first received.
+struct RequestMark {
+  std::string key;
+  std::int64_t expiresAt = 0;
+  std::string digest;
+};
+
+// What is remembered of a request seen before: its digest, and its reply once it was kept (none while the
+// request is still being answered, for a request whose reply is not kept, or when it failed half-way).
+struct SeenRequest {
+  std::string digest;
+  std::optional<KeptReply> reply;
+};
+
 // How a record save ended: saved, refused as another identity's record, refused as a shared record, or
 // refused as a request seen before.
 enum class SaveOutcome { Saved, NotOwner, ReadOnly, Replayed };
@@ -144,8 +166,13 @@ class Storage {
   // What the storage is, for the server's start line (never a password).
   virtual std::string Describe() const = 0;
 
-  // Remembers a request by its key until `expiresAt`; false when the key was already remembered (a replay).
-  virtual bool RememberRequest(std::string_view key, std::int64_t expiresAt) = 0;
+  // Remembers a request by its key until `expiresAt`, with the digest of the whole request as received;
+  // false when the key was already remembered (a replay or a resend).
+  virtual bool RememberRequest(std::string_view key, std::int64_t expiresAt, std::string_view digest) = 0;
+  // Keeps the reply given to a remembered request, so that a resend of it gets the same reply.
+  virtual void KeepReply(std::string_view key, const KeptReply& reply) = 0;
+  // The request remembered under `key`, if it has not been forgotten yet.
+  virtual std::optional<SeenRequest> FindRequest(std::string_view key) = 0;
   // Forgets the requests remembered until before `now`.
   virtual void ForgetExpiredRequests(std::int64_t now) = 0;
 
@@ -168,8 +195,9 @@ class Storage {
   virtual SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate,
                                  const NameValues& columns, std::int64_t now, std::size_t versionsKept) = 0;
   // RememberRequest and SaveRecord in one transaction: Replayed, with nothing saved, when the request key
-  // was remembered before; otherwise the key is remembered whatever the save's outcome.
-  virtual SaveOutcome SaveRecordOnce(std::string_view requestKey, std::int64_t expiresAt, std::string_view skey,
+  // was remembered before; otherwise the key is remembered whatever the save's outcome, and `savedReply`
+  // is kept as its reply when the record was saved.
+  virtual SaveOutcome SaveRecordOnce(const RequestMark& request, const KeptReply& savedReply, std::string_view skey,
                                      std::string_view owner, bool isPrivate, const NameValues& columns, std::int64_t now,
                                      std::size_t versionsKept) = 0;
   // The record `skey`.

@@ -41,15 +41,15 @@ ServiceReply HandleStorageSave(Service& service, const VerifiedRequest& request)
   }
   Storage& storage = service.GetStorage();
   const std::size_t kept = service.Settings().recordVersionsKept;
-  const SaveOutcome outcome =
-      request.deferredRequestKey.empty()
-          ? storage.SaveRecord(skey, owner, request.Has("private"), columns, request.now, kept)
-          : storage.SaveRecordOnce(request.deferredRequestKey, request.deferredExpiresAt, skey, owner, request.Has("private"),
-                                   columns, request.now, kept);
-  if (outcome == SaveOutcome::Replayed) return Service::ErrorReply(403, "REQUEST_REPLAYED");
-  if (outcome == SaveOutcome::ReadOnly) return Service::ErrorReply(403, "RECORD_READ_ONLY");
-  if (outcome == SaveOutcome::NotOwner) return Service::ErrorReply(403, "RECORD_NOT_YOURS");
-  return Service::JsonReply(nlohmann::json::object());
+  const ServiceReply saved = Service::JsonReply(nlohmann::json::object());
+  const SaveOutcome outcome = storage.SaveRecordOnce(request.mark, {saved.status, saved.body}, skey, owner,
+                                                     request.Has("private"), columns, request.now, kept);
+  if (outcome == SaveOutcome::Replayed) return service.ResentReply(request);
+  if (outcome == SaveOutcome::Saved) return saved;
+  const ServiceReply refused =
+      Service::ErrorReply(403, outcome == SaveOutcome::ReadOnly ? "RECORD_READ_ONLY" : "RECORD_NOT_YOURS");
+  storage.KeepReply(request.mark.key, {refused.status, refused.body});
+  return refused;
 }
 
 ServiceReply HandleStorageLoad(Service& service, const VerifiedRequest& request) {

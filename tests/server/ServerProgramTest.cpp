@@ -189,7 +189,7 @@ TEST_P(ServerProgramTest, AReplayedRequestIsRefusedAlsoAfterARestart) {
   EXPECT_EQ(client_->Post(Endpoint::PostboxItem, client_->PostboxForm(player, ServerClient::NextTs()), player).status, 200);
 }
 
-TEST_P(ServerProgramTest, AReplayedCloudSaveIsRefusedAndWritesNothing) {
+TEST_P(ServerProgramTest, AResentCloudSaveGetsItsFirstReplyAlsoAfterARestartAndWritesNothing) {
   TestPlayer ada = ServerClient::NewPlayer("Ada");
   ASSERT_EQ(client_->Init(ada).status, 200);
   const std::string identity = ServerClient::IdentityFor("g111");
@@ -199,9 +199,13 @@ TEST_P(ServerProgramTest, AReplayedCloudSaveIsRefusedAndWritesNothing) {
   ASSERT_EQ(client_->Save(ada, "g111", "two", identity).status, 200);
   Restart();
   const TestReply again = client_->Post(Endpoint::StorageSave, first, ada, {{"X-Playorvik-Identity", identity}});
-  EXPECT_EQ(again.status, 403);
-  EXPECT_EQ(Code(again), "REQUEST_REPLAYED");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body, nlohmann::json::object());
   EXPECT_EQ(client_->Load(ada, "g111", identity).body["value"], "two");
+  // Sent with another identity token, it is no resend of the first: a replay.
+  const TestReply other =
+      client_->Post(Endpoint::StorageSave, first, ada, {{"X-Playorvik-Identity", ServerClient::IdentityFor("g111", test::kServerStart + 1)}});
+  EXPECT_EQ(Code(other), "REQUEST_REPLAYED");
 }
 
 TEST_P(ServerProgramTest, ACloudRecordIsReadAndWrittenOnlyByItsIdentity) {

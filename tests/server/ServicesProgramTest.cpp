@@ -113,6 +113,69 @@ class ServicesProgramTest : public ::testing::TestWithParam<std::string> {
 
 INSTANTIATE_TEST_SUITE_P(Storage, ServicesProgramTest, ::testing::Values("sqlite", "postgres"));
 
+// A client resends a signed request whose connection dropped before the reply came: the resend, byte for
+// byte the same, gets the first reply and is not applied again; a copy that differs is still a replay.
+TEST_P(ServicesProgramTest, AResentRequestGetsItsFirstReplyAndGrantsNothingTwice) {
+  ASSERT_EQ(Admin({"coupon", "add", "SPRING", "--item", "GEM", "--count", "70"}).first, 0);
+  const TestPlayer ada = Player();
+  const NameValues coupon = client_->Signed(
+      Endpoint::CouponUse, {{"uuid", ada.uuid}, {"nickname", "Ada"}, {"code", "SPRING"}, {"version", "1"}, {"platform", "AOS"}},
+      ServerClient::NextTs());
+  const TestReply redeemed = client_->Post(Endpoint::CouponUse, coupon, ada);
+  ASSERT_EQ(redeemed.status, 200) << redeemed.body.dump();
+  const TestReply box = List(ada);
+  ASSERT_EQ(box.body.size(), 1u) << box.body.dump();
+  const std::string uid = box.body[0]["uid"];
+  const NameValues use = client_->Signed(
+      Endpoint::PostboxItemUse, {{"uuid", ada.uuid}, {"nickname", "Ada"}, {"uid", uid}, {"version", "1"}, {"platform", "AOS"}},
+      ServerClient::NextTs());
+  const TestReply used = client_->Post(Endpoint::PostboxItemUse, use, ada);
+  ASSERT_EQ(used.status, 200) << used.body.dump();
+  const std::string identity = ServerClient::IdentityFor("g900");
+  const NameValues save = client_->Signed(Endpoint::StorageSave, {{"uuid", ada.uuid}, {"skey", "g900"}, {"svalue", "first"}},
+                                          ServerClient::NextTs());
+  const TestReply saved = client_->Post(Endpoint::StorageSave, save, ada, {{"X-Playorvik-Identity", identity}});
+  ASSERT_EQ(saved.status, 200) << saved.body.dump();
+  ASSERT_EQ(client_->Save(ada, "g900", "second", identity).status, 200);
+
+  struct Resend {
+    const char* name;
+    std::function<TestReply()> send;
+    TestReply first;
+  };
+  const std::vector<Resend> resends = {
+      {"coupon use", [&] { return client_->Post(Endpoint::CouponUse, coupon, ada); }, redeemed},
+      {"postbox use", [&] { return client_->Post(Endpoint::PostboxItemUse, use, ada); }, used},
+      {"cloud save", [&] { return client_->Post(Endpoint::StorageSave, save, ada, {{"X-Playorvik-Identity", identity}}); }, saved},
+  };
+  for (const Resend& r : resends) {
+    for (int i = 0; i < 2; ++i) {
+      const TestReply again = r.send();
+      EXPECT_EQ(again.status, r.first.status) << r.name;
+      EXPECT_EQ(again.body, r.first.body) << r.name;
+    }
+  }
+  // Nothing was granted or written twice: one item, used; the later save stands.
+  EXPECT_EQ(List(ada).body, json::array());
+  EXPECT_EQ(Code(Redeem(ada, "SPRING")), "COUPON_ALREADY_USED");
+  EXPECT_EQ(client_->Load(ada, "g900", identity).body["value"], "second");
+
+  // The same signature with another unsigned value, or from another device, is a replay.
+  NameValues changed = save;
+  for (auto& [name, value] : changed) {
+    if (name == "svalue") value = "forged";
+  }
+  EXPECT_EQ(Code(client_->Post(Endpoint::StorageSave, changed, ada, {{"X-Playorvik-Identity", identity}})), "REQUEST_REPLAYED");
+  TestPlayer moved = ada;
+  moved.device = Crypto::NewGuid();
+  EXPECT_EQ(Code(client_->Post(Endpoint::PostboxItemUse, use, moved)), "REQUEST_REPLAYED");
+  // A read is not kept: its resend stays refused.
+  const NameValues list = client_->PostboxForm(ada, ServerClient::NextTs());
+  ASSERT_EQ(client_->Post(Endpoint::PostboxItem, list, ada).status, 200);
+  EXPECT_EQ(Code(client_->Post(Endpoint::PostboxItem, list, ada)), "REQUEST_REPLAYED");
+  EXPECT_EQ(client_->Load(ada, "g900", identity).body["value"], "second");
+}
+
 TEST_P(ServicesProgramTest, ACouponIsRedeemedOncePerPlayerAndNeverBeyondItsLimit) {
   ASSERT_EQ(Admin({"coupon", "add", "ONEEACH", "--item", "GEM", "--count", "500"}).first, 0);
   ASSERT_EQ(Admin({"coupon", "add", "TENONLY", "--item", "GOLD", "--count", "7", "--limit", "10"}).first, 0);

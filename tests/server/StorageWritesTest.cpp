@@ -27,7 +27,7 @@ class StorageWritesTest : public ::testing::TestWithParam<std::string> {
   }
   SaveOutcome Save(const std::string& key, const std::string& skey, const std::string& owner, const NameValues& columns,
                    std::int64_t now = 100) {
-    return storage_->SaveRecordOnce(key, 10'000, skey, owner, false, columns, now, 5);
+    return storage_->SaveRecordOnce({key, 10'000, "digest-" + key}, {200, "{}"}, skey, owner, false, columns, now, 5);
   }
   std::unique_ptr<Storage> storage_;
 };
@@ -41,10 +41,27 @@ TEST_P(StorageWritesTest, ASaveIsOnceAndARefusedOneStillUsesUpItsRequest) {
   // Another identity's save is refused, and its request cannot be replayed either.
   EXPECT_EQ(Save("k2", "g1", "g2", {{"value", "theirs"}}), SaveOutcome::NotOwner);
   EXPECT_EQ(Save("k2", "g1", "g1", {{"value", "mine"}}), SaveOutcome::Replayed);
-  EXPECT_FALSE(storage_->RememberRequest("k1", 10'000));
-  EXPECT_TRUE(storage_->RememberRequest("k3", 10'000));
+  EXPECT_FALSE(storage_->RememberRequest("k1", 10'000, "d"));
+  EXPECT_TRUE(storage_->RememberRequest("k3", 10'000, "digest-k3"));
   EXPECT_EQ(Save("k3", "g1", "g1", {{"value", "x"}}), SaveOutcome::Replayed);
   EXPECT_EQ(storage_->LoadRecord("g1")->columns, (NameValues{{"value", "first"}}));
+}
+
+TEST_P(StorageWritesTest, ARememberedRequestKeepsItsDigestAndTheReplyGivenToIt) {
+  ASSERT_EQ(Save("k1", "g1", "g1", {{"value", "first"}}), SaveOutcome::Saved);
+  EXPECT_EQ(storage_->FindRequest("k1")->digest, "digest-k1");
+  EXPECT_EQ(storage_->FindRequest("k1")->reply, (KeptReply{200, "{}"}));
+  // A refused save keeps no reply of its own.
+  ASSERT_EQ(Save("k2", "g1", "g2", {{"value", "theirs"}}), SaveOutcome::NotOwner);
+  EXPECT_FALSE(storage_->FindRequest("k2")->reply);
+  ASSERT_TRUE(storage_->RememberRequest("k3", 10'000, "digest-k3"));
+  EXPECT_FALSE(storage_->FindRequest("k3")->reply);
+  storage_->KeepReply("k3", {400, R"({"error":{"http_code":400,"message_code":"COUPON_ALREADY_USED"}})"});
+  EXPECT_EQ(storage_->FindRequest("k3")->reply, (KeptReply{400, R"({"error":{"http_code":400,"message_code":"COUPON_ALREADY_USED"}})"}));
+  EXPECT_FALSE(storage_->FindRequest("k4"));
+  // Forgotten with the requests of its window.
+  storage_->ForgetExpiredRequests(10'001);
+  EXPECT_FALSE(storage_->FindRequest("k3"));
 }
 
 TEST_P(StorageWritesTest, TheColumnsOfTheLastSaveAreTheRecordAndTheEarlierOnesAVersion) {
