@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,24 @@ int SyncFolder(const std::filesystem::path& folder) {
   return err;
 }
 
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempDigits = 16;
+// Tries of fresh names before a create gives up: each name is new, so only a folder that someone fills
+// faster than we guess would use them up.
+constexpr int kTempTries = 16;
+
+// 16 hexadecimal digits no other temp name of this process has used: the process id, a serial number of
+// this writer and random bits, so neither a second writer nor a name planted in advance can be hit twice.
+std::string TempDigits(std::uint64_t serial) {
+  std::uint64_t noise = 0;
+  if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) noise = 0;
+  const std::uint64_t value = noise ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ serial;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string digits(kTempDigits, '0');
+  for (std::size_t i = 0; i < kTempDigits; ++i) digits[kTempDigits - 1 - i] = kHex[(value >> (4 * i)) & 0xF];
+  return digits;
+}
+
 }  // namespace
 
 IoStatus IoStatus::Fail(int code, std::string text) {
@@ -44,8 +63,27 @@ IoStatus IoStatus::Fail(int code, std::string text) {
   return status;
 }
 
-std::filesystem::path AtomicWriter::TempPathFor(const std::filesystem::path& target) {
-  return FolderOf(target) / ("." + target.filename().string() + ".tmp");
+bool AtomicWriter::IsTempName(std::string_view name) {
+  // "." + at least one character + "." + digits + ".tmp"
+  if (name.size() < 1 + 1 + 1 + kTempDigits + kTempSuffix.size() || name.front() != '.') return false;
+  if (!name.ends_with(kTempSuffix)) return false;
+  name.remove_suffix(kTempSuffix.size());
+  const std::string_view digits = name.substr(name.size() - kTempDigits);
+  for (char c : digits)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return name[name.size() - kTempDigits - 1] == '.';
+}
+
+std::size_t AtomicWriter::RemoveLeftovers(const std::filesystem::path& folder) {
+  std::size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTempName(name)) continue;
+    // unlink removes a link itself and refuses a folder, so nothing outside is touched.
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 int AtomicWriter::Fault(WriteStep step, const std::filesystem::path& target, std::size_t bytes) const {
@@ -53,12 +91,17 @@ int AtomicWriter::Fault(WriteStep step, const std::filesystem::path& target, std
 }
 
 IoStatus AtomicWriter::Replace(const std::filesystem::path& target, std::string_view bytes, unsigned mode) {
-  const std::filesystem::path temp = TempPathFor(target);
-
   if (int err = Fault(WriteStep::Open, target, 0)) return Failure(err, "cannot create temp file for", target);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTempTries && fd < 0; ++attempt) {
+    temp = FolderOf(target) / ("." + target.filename().string() + "." + TempDigits(++_serial) +
+                               std::string(kTempSuffix));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return Failure(errno, "cannot create temp file for", target);
-  // The temp file may be left over from an interrupted run with other permission bits.
+  // The mode asked for, whatever the umask took away.
   ::fchmod(fd, static_cast<mode_t>(mode));
 
   auto abandon = [&](int err, std::string_view what) {

@@ -34,7 +34,9 @@ using FaultHook = std::function<int(WriteStep step, const std::filesystem::path&
 
 // Writes whole files by atomic replace: a temp file in the same folder, fsync, rename over the target,
 // fsync of the folder. A failure before the rename leaves the previous file untouched and removes the temp
-// file. Shared by the save-file store and the preference store.
+// file. The temp file is always made fresh under a name no other write uses (O_CREAT|O_EXCL|O_NOFOLLOW):
+// whatever already stands in the folder (a pipe, a link, a file of an earlier run) is never opened.
+// Shared by the save-file store and the preference store.
 class AtomicWriter {
  public:
   // Replaces `target` with `bytes`; the new file gets permission bits `mode`.
@@ -47,8 +49,13 @@ class AtomicWriter {
   // Number of replaces that completed (the rename happened), for tests and benchmarks.
   std::uint64_t Commits() const { return _commits; }
 
-  // Name of the temp file used while replacing `target` (same folder, leading dot).
-  static std::filesystem::path TempPathFor(const std::filesystem::path& target);
+  // True when `name` is the name of a temp file this writer makes for some target ("." + target name +
+  // "." + 16 hexadecimal digits + ".tmp"): what a killed write leaves behind.
+  static bool IsTempName(std::string_view name);
+  // Removes the temp files left in `folder` by writes that never finished (a kill between create and
+  // rename); returns how many. Only names IsTempName() knows are touched, and a link is removed, never
+  // followed. Call it while holding the folder, before the first write.
+  static std::size_t RemoveLeftovers(const std::filesystem::path& folder);
 
  private:
   int Fault(WriteStep step, const std::filesystem::path& target, std::size_t bytes) const;
@@ -56,6 +63,7 @@ class AtomicWriter {
   FaultHook _hook;
   std::optional<std::size_t> _budget;
   std::uint64_t _commits = 0;
+  std::uint64_t _serial = 0;
 };
 
 // Result of reading a whole file: ENOENT in status.error means the file does not exist.

@@ -403,6 +403,8 @@ SaveFileStore::SaveFileStore(std::filesystem::path root, const IClock* clock)
     : _root(std::move(root)), _clock(clock) {
   std::error_code ignored;
   std::filesystem::create_directories(_root, ignored);
+  // A kill between the create and the rename of a rewrite leaves its temp file; no write is under way now.
+  AtomicWriter::RemoveLeftovers(_root);
 }
 
 SaveFileStore::FileState& SaveFileStore::Open(const std::string& fileName) {

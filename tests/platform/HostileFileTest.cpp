@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "../TestFolder.h"
 #include "platform/AtomicFile.h"
@@ -105,6 +107,103 @@ TEST(HostileFile, TheSaveStoreTakesAPipeOrAHugeFileAsDamagedAndRefusesAHugeRawFi
     EXPECT_FALSE(store.ReadBytes("ExtraSave01.txt", &why));
     EXPECT_EQ(why.error, EFBIG);
   });
+}
+
+// Whatever stands where an earlier writer kept its temp file (a pipe that would block the open, a link
+// that would carry the save out of its folder, a file someone else owns) is never opened: the rewrite
+// makes a fresh file of its own, and what was planted stays as it was.
+TEST(HostileFile, ARewriteNeverOpensWhatStandsWhereATempFileWouldGo) {
+  enum class Plant { Pipe, LinkToFile, LinkToMissing, ReadOnlyFile };
+  for (const Plant plant : {Plant::Pipe, Plant::LinkToFile, Plant::LinkToMissing, Plant::ReadOnlyFile}) {
+    SCOPED_TRACE(static_cast<int>(plant));
+    const fs::path dir = test::FreshTestFolder("temp-plant");
+    const fs::path outside = test::FreshTestFolder("temp-outside") / "victim.txt";
+    const fs::path planted = dir / ".Save.txt.tmp";
+    switch (plant) {
+      case Plant::Pipe: MakeFifo(planted); break;
+      case Plant::LinkToFile:
+        std::ofstream(outside) << "theirs";
+        fs::create_symlink(outside, planted);
+        break;
+      case Plant::LinkToMissing: fs::create_symlink(outside, planted); break;
+      case Plant::ReadOnlyFile:
+        std::ofstream(planted) << "theirs";
+        fs::permissions(planted, fs::perms::owner_read);
+        break;
+    }
+    ReturnsPromptly([&] {
+      SaveFileStore store(dir);
+      ASSERT_TRUE(store.Write("Save.txt?tag=Coin", 7.0));
+      const IoStatus flushed = store.Flush();
+      EXPECT_TRUE(flushed.ok()) << flushed.message;
+    });
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "Save.txt")));
+    EXPECT_EQ(SaveFileStore(dir).Load("Save.txt").data.GetDouble("Coin"), 7.0);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(planted)));
+    if (plant == Plant::LinkToFile) {
+      std::ifstream in(outside);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+    }
+    if (plant == Plant::LinkToMissing) {
+      EXPECT_FALSE(fs::exists(outside));
+    }
+  }
+}
+
+// Each rewrite creates its temp file under a name of its own, so a name seen once (and planted by someone
+// who saw it) is never used again; what a killed write left behind goes at the next start, links
+// removed without being followed, and nothing else in the folder is touched.
+TEST(HostileFile, TempNamesAreFreshEachTimeAndLeftoversGoAtTheNextStart) {
+  const fs::path dir = test::FreshTestFolder("temp-names");
+  const fs::path outside = test::FreshTestFolder("temp-names-outside") / "victim.txt";
+  std::ofstream(outside) << "theirs";
+  std::vector<std::string> seen;
+  {
+    SaveFileStore store(dir);
+    store.Writer().SetFaultHook([&](WriteStep step, const fs::path&, std::size_t) {
+      if (step != WriteStep::Write) return 0;
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename();
+        const bool planted = !seen.empty() && name == seen[0];
+        if (AtomicWriter::IsTempName(name) && !planted) seen.push_back(name);
+      }
+      return 0;
+    });
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(store.Write("Save.txt?tag=Coin", double(i)));
+      ASSERT_TRUE(store.Flush());
+      if (i == 0) {
+        ASSERT_EQ(seen.size(), 1u);
+        fs::create_symlink(outside, dir / seen[0]);  // planted under the name just used
+      }
+    }
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
+  EXPECT_NE(seen[0], seen[2]);
+
+  // Leftovers of killed writes, and neighbours that only look alike.
+  std::ofstream(dir / ".Save.txt.00000000deadbeef.tmp") << "half a save";
+  MakeFifo(dir / ".Preferences.txt.0123456789abcdef.tmp");
+  fs::create_directory(dir / ".Save.txt.aaaaaaaaaaaaaaaa.tmp");
+  std::ofstream(dir / ".Save.txt.tmp") << "not ours";
+  std::ofstream(dir / ".Save.txt.0000000000000000.tmp.keep") << "not ours";
+  std::ofstream(dir / ".Save.txt.ABCDEF0123456789.tmp") << "not ours";
+  EXPECT_EQ(AtomicWriter::RemoveLeftovers(dir), 3u);  // the planted link, the half save, the pipe
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".Save.txt.0000000000000000.tmp.keep", ".Save.txt.ABCDEF0123456789.tmp",
+                                            ".Save.txt.aaaaaaaaaaaaaaaa.tmp", ".Save.txt.tmp", "Save.txt"}));
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+
+  // The store clears them itself when it opens its folder.
+  std::ofstream(dir / ".Save.txt.1111111111111111.tmp") << "half a save";
+  SaveFileStore reopened(dir);
+  EXPECT_FALSE(fs::exists(dir / ".Save.txt.1111111111111111.tmp"));
+  EXPECT_EQ(reopened.Load("Save.txt").data.GetDouble("Coin"), 2.0);
 }
 
 TEST(HostileFile, APipeOrAHugeFileInPlaceOfThePreferencesIsKeptAsideAndTheStoreStartsEmpty) {

@@ -26,6 +26,14 @@ void WriteText(const fs::path& path, std::string_view text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// The temp files a rewrite left in `folder`.
+std::vector<std::string> TempFilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (AtomicWriter::IsTempName(entry.path().filename().string())) names.push_back(entry.path().filename());
+  return names;
+}
+
 // A fresh folder per test under the build's test-tmp folder.
 class SaveFileStoreTest : public ::testing::Test {
  protected:
@@ -438,7 +446,7 @@ TEST_F(SaveFileStoreTest, FailedRewriteKeepsThePreviousFileAndTheWrites) {
     EXPECT_EQ(failed.error, c.error);
     EXPECT_NE(failed.message.find("Save.txt"), std::string::npos) << failed.message;
     EXPECT_EQ(ReadText(File("Save.txt")), before);
-    EXPECT_FALSE(fs::exists(AtomicWriter::TempPathFor(File("Save.txt"))));
+    EXPECT_TRUE(TempFilesIn(_root).empty());
     EXPECT_TRUE(store.HasPendingWrites());
     EXPECT_EQ(store.RewriteCount(), 1u);
 
@@ -469,7 +477,7 @@ TEST_F(SaveFileStoreTest, FullDiskStopsShortAndLeavesThePreviousFile) {
   EXPECT_EQ(store.Flush().error, ENOSPC);
   EXPECT_EQ(attempted, 20u);
   EXPECT_EQ(ReadText(File("Save.txt")), before);
-  EXPECT_FALSE(fs::exists(AtomicWriter::TempPathFor(File("Save.txt"))));
+  EXPECT_TRUE(TempFilesIn(_root).empty());
 
   EXPECT_EQ(store.WriteBytes("ExtraSave01.txt", std::vector<std::uint8_t>(64, 1)).error, ENOSPC);
   EXPECT_FALSE(fs::exists(File("ExtraSave01.txt")));
