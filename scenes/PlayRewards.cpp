@@ -182,7 +182,7 @@ void BuildSlotMachine(PlayRefs& refs, AdManager& ads) {
   // Once the slot machine paid, the popup's other buttons find nothing left to pay.
   WarriorUpgrade_OffAddCoin* offline = ads._offAddCoin;
   slot._onPaid = [offline] {
-    if (offline) offline->_totalCoin = 0.0;
+    if (offline) offline->Paid();
   };
 }
 

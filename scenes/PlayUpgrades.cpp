@@ -21,6 +21,7 @@
 #include "combat/PlayerState.h"
 #include "combat/PlayerWpState.h"
 #include "combat/StageManager.h"
+#include "persistence/SaveLoadData.h"
 #include "persistence/StarTable.h"
 #include "platform/Engine.h"
 #include "scenes/PlayParts.h"
@@ -613,6 +614,11 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
       }());
   hub._upgradeAdverts = &adverts;
   hub._offAddCoin = offline;
+  if (offline) {
+    if (GameObject* hubSave = hub.gameObject().Find("SaveLoadData")) {
+      offline->_saveLoadData = hubSave->GetComponent<SaveLoadData>();
+    }
+  }
   if (hub._orvikManager) hub._orvikManager->_offAddCoin = offline;
   BuildUpgradePopups(*refs.popupLayer, popups, refs.hub, offline, tables);
 

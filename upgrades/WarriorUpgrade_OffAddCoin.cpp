@@ -82,12 +82,23 @@ void WarriorUpgrade_OffAddCoin::Calculate() {
   if (_popUpManager) _popUpManager->OffLineRewardPopUp(text, _totalCoin);
 }
 
+void WarriorUpgrade_OffAddCoin::Paid() {
+  _totalCoin = 0.0;
+  // The exit time and everything the game holds, the coins among them, reach the disk at the end of this
+  // frame in one rewrite of the save.
+  if (_saveLoadData) {
+    _saveLoadData->EndTimeSave();
+  } else {
+    Log::Warning("no save hub: the exit time stays where it was after the offline earnings");
+  }
+}
+
 void WarriorUpgrade_OffAddCoin::ClickGet(bool ad) {
   // The earnings are paid once: a second press (or a late advert) finds nothing left.
   if (_totalCoin <= 0.0 || !_gameManager) return;
   const double paid = ad ? 2.0 * _totalCoin : _totalCoin;
-  _totalCoin = 0.0;
   Gain(_gameManager, UpgradeCurrency::Coin, paid);
+  Paid();
   const int flying = ad ? adFlyCoins : flyCoins;
   const PrefabRef box = _gameManager->_boxCoinPrefab.empty() ? nullptr : _gameManager->_boxCoinPrefab[0];
   if (box) _gameManager->StartItemMoveAniCoroutine(flying, box, box->position.x, box->position.y, "Move", "LastMove");

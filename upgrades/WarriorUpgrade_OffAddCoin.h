@@ -3,6 +3,8 @@
 
 namespace anvil {
 
+class SaveLoadData;
+
 // The offline earnings ("+10 % per level"): after more than a minute away the player is offered the
 // coins a stage of the best chapter would have paid meanwhile, once, or twice with an advert.
 class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
@@ -30,6 +32,10 @@ class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
   // was watched, once when it was not or could not be asked for (another advert in flight, no channel),
   // and closes the popup. A second press while the advert is pending asks for nothing.
   void ClickGetAd();
+  // The earnings were paid, by the popup or by its slot machine: nothing is left to take, and the exit
+  // time moves to now with the coins, both written in this frame, so a game killed after the payment
+  // never offers the same hours again.
+  void Paid();
   // The coins `seconds` away earn at this level, chapter and bonus; 0 for a minute or less.
   double Earnings(float seconds) const;
 
@@ -45,6 +51,8 @@ class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
   GameObject* _popUp = nullptr;
   // The advert position of the doubled earnings.
   int advertPosition = 1;
+  // The save hub that moves the exit time when the earnings are paid.
+  SaveLoadData* _saveLoadData = nullptr;
 
  protected:
   void OnEnable() override;

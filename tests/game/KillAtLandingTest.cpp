@@ -9,6 +9,8 @@
 
 #include "ShopFixture.h"
 #include "board/WeaponBook.h"
+#include "rewards/SlotMachineView.h"
+#include "upgrades/WarriorUpgrade_OffAddCoin.h"
 
 namespace anvil::test {
 namespace {
@@ -26,6 +28,7 @@ struct Holding {
   int waiting = 0;      // book rewards waiting on the weapon page
   bool payer = false;   // a purchase was ever made
   int bestPack = 0;     // the largest diamond pack bought
+  double offered = 0.0; // offline earnings offered and not taken
 };
 
 class KillAtLanding : public ShopFixture {
@@ -44,6 +47,7 @@ class KillAtLanding : public ShopFixture {
     for (int state : equip(0)._weaponBook->_rewardState) h.waiting += state == WeaponBook::REWARD_WAITING ? 1 : 0;
     h.payer = shop().Payer();
     h.bestPack = shop()._diaBuyCount;
+    h.offered = ads()._offAddCoin->_totalCoin;
     return h;
   }
   // Writes everything as a pause does: the state the event starts from is on disk.
@@ -71,13 +75,16 @@ class KillAtLanding : public ShopFixture {
   // Plays `setup` on a new game, then `trigger`, and stops the game dead after each of the next
   // `frames` frames (every `every`-th); `check` gets what was there before, what the restart found and
   // the frame.
+  // Without `settle` the setup is not followed by a pause (which writes the exit time), so what the start
+  // found on disk is what the trigger starts from.
   void KillEveryFrame(const std::function<void()>& setup, const std::function<void()>& trigger, int frames,
-                      const std::function<void(const Holding&, const Holding&, int)>& check, int every = 1) {
+                      const std::function<void(const Holding&, const Holding&, int)>& check, int every = 1,
+                      bool settle = true) {
     for (int frame = 0; frame <= frames; frame += every) {
       SCOPED_TRACE("killed " + std::to_string(frame) + " frames after the trigger");
       FreshGame("f" + std::to_string(frame));
       setup();
-      Settled();
+      if (settle) Settled();
       const Holding before = Hold();
       trigger();
       Frames(frame);
@@ -173,6 +180,56 @@ TEST_F(KillAtLanding, ADiamondPackIsGrantedWithItsRecordsOnceOrNotAtAll) {
         granted += gained > 0.0 ? 1 : 0;
       });
   EXPECT_GT(granted, 0) << "the payment was answered within the frames watched";
+}
+
+// Offline earnings collected by any of the popup's ways are in the coins or still offered after a kill,
+// never both: the payment and the move of the exit time reach the disk together.
+TEST_F(KillAtLanding, OfflineEarningsArePaidOnceWhateverTheFrame) {
+  enum class Way { Collect, Advert, SlotMachine };
+  for (const Way way : {Way::Collect, Way::Advert, Way::SlotMachine}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    auto offline = [&]() -> WarriorUpgrade_OffAddCoin& { return *ads()._offAddCoin; };
+    auto slot = [&]() -> SlotMachineView& {
+      return Get<SlotMachineView>("PopUpCanvas/PopUps/OffLineRewardPopUp/Plate/SlotMachine");
+    };
+    double offeredAtStart = 0.0;
+    double paying = 0.0;
+    int paid = 0;
+    KillEveryFrame(
+        [&] {
+          SeedSave({{"PFir", true}, {"Coin", 10.0}, {"ET", FormatDateTimeText(kNow.Plus(-7200.0))}});
+          StartShop("approve");
+          offeredAtStart = offline()._totalCoin;
+          ASSERT_GT(offeredAtStart, 0.0) << "two hours away are offered";
+          paying = way == Way::Advert ? 2.0 * offeredAtStart : offeredAtStart;
+          if (way == Way::SlotMachine) {
+            slot().Machine();
+            ASSERT_GT(FramesUntil(60 * 20, [&] { return slot().Stopped; }), 0);
+            paying = slot().GoldNum;
+          }
+        },
+        [&] {
+          switch (way) {
+            case Way::Collect: offline().ClickGet(false); break;
+            case Way::Advert: offline().ClickGetAd(); break;
+            case Way::SlotMachine: slot().GetReward(); break;
+          }
+        },
+        8,
+        [&](const Holding& before, const Holding& after, int) {
+          ASSERT_EQ(before.offered, offeredAtStart);
+          const double gained = after.coin - before.coin;
+          if (gained == 0.0) {
+            EXPECT_EQ(after.offered, offeredAtStart) << "not paid yet: offered again";
+          } else {
+            EXPECT_EQ(gained, paying);
+            EXPECT_EQ(after.offered, 0.0) << "paid " << gained << " and offered again";
+            ++paid;
+          }
+        },
+        1, false);
+    EXPECT_GT(paid, 0) << "the payment landed within the frames watched";
+  }
 }
 
 }  // namespace
