@@ -186,7 +186,7 @@ bool OrvikManager::StorageLoadCheck(const std::string& data) {
   if (!store) return false;
   if (_saveLoadData) {
     _saveLoadData->DeleteAll();
-  } else if (const IoStatus s = store->Delete("Save.txt"); !s.ok()) {
+  } else if (const IoStatus s = store->Clear("Save.txt"); !s.ok()) {
     Log::Warning(s.message);
   }
   auto write = [this, store](const std::string& tag, SaveValue value) {

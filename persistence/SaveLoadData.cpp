@@ -1,5 +1,6 @@
 #include "persistence/SaveLoadData.h"
 
+#include <cerrno>
 #include <cmath>
 
 #include "BuildSettings.h"
@@ -244,9 +245,17 @@ bool SaveLoadData::RestoreFromBackup() {
 
 void SaveLoadData::DeleteAll() {
   _del = true;
-  if (SaveFileStore* store = Store()) {
-    if (const IoStatus s = store->Delete(_saveName); !s.ok()) Log::Warning(s.message);
+  SaveFileStore* store = Store();
+  if (!store) return;
+  // The file is emptied in memory and never removed: the tags written next replace it in one atomic
+  // rewrite, so a kill at any moment leaves the old game or the new one on disk.
+  IoStatus s = store->Clear(_saveName);
+  if (s.error == EBADMSG) {
+    // A damaged file is kept for a look, never overwritten.
+    if (const KeepAsideResult kept = store->KeepAside(_saveName); !kept.status.ok()) Log::Warning(kept.status.message);
+    s = store->Clear(_saveName);
   }
+  if (!s.ok()) Log::Warning(s.message);
 }
 
 void SaveLoadData::OrvikSave(const SaveData& data, CloudDictionary& dic) {

@@ -46,7 +46,8 @@ class SaveLoadData : public Component {
   double SecondsAway(const SaveData& data) const;
   // Writes the exit time and raises the time and periodic save events; nothing once the file was deleted.
   void EndTimeSave();
-  // Marks the save deleted and deletes "Save.txt"; from then on pause and quit write nothing.
+  // Marks the save deleted and drops every tag of "Save.txt" in memory, for the tags written next (a cloud
+  // load's) to replace the file on disk in one atomic rewrite; from then on pause and quit write nothing.
   void DeleteAll();
   // The cloud-save reminder step of the periodic save.
   void SaveTime();

@@ -522,6 +522,17 @@ IoStatus SaveFileStore::Delete(std::string_view address) {
   return status;
 }
 
+IoStatus SaveFileStore::Clear(std::string_view fileName) {
+  if (!IsValidStoreFileName(fileName)) return IoStatus::Fail(EINVAL, "not a store file name: " + std::string(fileName));
+  FileState& state = Open(std::string(fileName));
+  if (state.disk == LoadStatus::Damaged) {
+    return IoStatus::Fail(EBADMSG, std::string(fileName) + " is damaged (" + state.reason + ")");
+  }
+  state.data.Clear();
+  state.dirty = true;
+  return IoStatus::Ok();
+}
+
 IoStatus SaveFileStore::Flush() {
   IoStatus first = IoStatus::Ok();
   std::optional<IoStatus> unsaved;  // a file whose new content did not get in place

@@ -194,6 +194,10 @@ class SaveFileStore {
   IoStatus Write(std::string_view address, SaveValue value);
   // Deletes a tag ("File?tag=X", at the next Flush()) or a whole file ("File", at once, with its pending writes).
   IoStatus Delete(std::string_view address);
+  // Drops every tag of `fileName` in memory: the writes that follow make its new content, and the next
+  // Flush() puts that in place of the old file in one atomic replace, so the disk holds the old file or the
+  // new one, never neither. Refused (EBADMSG) while the file on disk is damaged and not kept aside.
+  IoStatus Clear(std::string_view fileName);
   // Rewrites every file with pending writes, each once; a failed file keeps its writes for the next Flush().
   IoStatus Flush();
   // True when some write has not reached the disk yet.

@@ -337,13 +337,49 @@ TEST_F(SaveHubTest, QuitWritesABackupThatDecryptsToThePayload) {
 }
 
 TEST_F(SaveHubTest, AfterDeleteAllNeitherPauseNorQuitWrites) {
+  Seed({{"Coin", 5.0}});
   Boot();
   Frames(1);
   hub->DeleteAll();
   engine->SetPaused(true);
   engine->Quit();
-  EXPECT_FALSE(std::filesystem::exists(folder / "Save.txt"));
+  ASSERT_TRUE(Store().Flush().ok());
+  // What stands on disk is what was written after DeleteAll: nothing, and no exit time of the old game.
+  const LoadResult after = SaveFileStore(folder).Load("Save.txt");
+  EXPECT_TRUE(after.ok()) << after.reason;
+  EXPECT_TRUE(after.data.Empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "ExtraSave01.txt"));
+}
+
+// A cloud load cut anywhere before its rewrite is in place (a kill, a full disk) leaves the old save on
+// disk, whole; once the rewrite is in place the disk holds the loaded game. Never no save at all.
+TEST_F(SaveHubTest, ACloudLoadLeavesTheOldSaveOrTheNewOneNeverNeither) {
+  struct Case {
+    WriteStep step;
+    bool newInPlace;
+  };
+  for (const Case& c : {Case{WriteStep::Open, false}, Case{WriteStep::Write, false}, Case{WriteStep::Sync, false},
+                        Case{WriteStep::Rename, false}, Case{WriteStep::SyncFolder, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    folder = test::FreshTestFolder("hub-cloud-" + std::to_string(static_cast<int>(c.step)));
+    Seed({{"UUID", std::string("old-id")}, {"Coin", 5.0}});
+    Boot();
+    Frames(1);
+    Store().Writer().SetFaultHook([&](WriteStep step, const std::filesystem::path&, std::size_t) {
+      return step == c.step ? EIO : 0;
+    });
+    ASSERT_TRUE(orvik->JsonLoad(R"({"UUID":"new-id","NickName":"N","ET":"1/2/2026 3:04:05 PM"})"));
+    const LoadResult onDisk = DecodeSaveFile(ReadWholeFile(folder / "Save.txt").bytes);
+    ASSERT_TRUE(onDisk.ok()) << onDisk.reason;
+    EXPECT_EQ(onDisk.data.GetString("UUID"), c.newInPlace ? "new-id" : "old-id");
+    EXPECT_EQ(onDisk.data.Exists("Coin"), !c.newInPlace) << "the old game whole, or none of it";
+    Store().Writer().SetFaultHook({});
+    Frames(1);  // the flush that was refused is done again
+    const LoadResult later = DecodeSaveFile(ReadWholeFile(folder / "Save.txt").bytes);
+    EXPECT_EQ(later.data.GetString("UUID"), "new-id");
+    EXPECT_FALSE(later.data.Exists("Coin"));
+    engine.reset();
+  }
 }
 
 TEST_F(SaveHubTest, AFailedWriteIsLoggedLeavesThePreviousFileAndIsRetried) {
