@@ -549,15 +549,14 @@ IoStatus SaveFileStore::Flush() {
 }
 
 IoStatus SaveFileStore::CheckWritable() {
-  // A name with a leading dot, like the temp files, which the store never addresses.
-  const std::filesystem::path probe = _root / ".write-check.tmp";
-  IoStatus status = IoStatus::Ok();
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) {
-    status = IoStatus::Fail(errno, "cannot create a file in " + _root.string() + ": " + std::strerror(errno));
-  } else {
-    ::close(fd);
-    ::unlink(probe.c_str());
+  // A scratch file as large as a busy save, written the way every save is (fresh temp file, sync,
+  // rename), so a full disk shows here and not at the first save that fails. Its name has a leading dot,
+  // which the store never addresses.
+  const std::filesystem::path probe = _root / ".write-check";
+  IoStatus status = _writer.Replace(probe, std::string(WRITE_CHECK_BYTES, '\0'), 0600);
+  ::unlink(probe.c_str());
+  if (!status.ok()) {
+    status = IoStatus::Fail(status.error, "cannot write a file in " + _root.string() + ": " + std::strerror(status.error));
   }
   _lastWrite = status;
   return status;

@@ -168,6 +168,8 @@ class SaveFileStore {
   // The largest file the store reads, tagged or raw: 16 MiB, far above any real save; a larger one is
   // refused unread (Damaged for a tagged file).
   static constexpr std::size_t MAX_FILE_BYTES = std::size_t{16} << 20;
+  // The room the start's write check asks for: more than the save of a week of busy play.
+  static constexpr std::size_t WRITE_CHECK_BYTES = std::size_t{256} << 10;
 
   // The store's folder.
   const std::filesystem::path& Root() const { return _root; }
@@ -215,8 +217,9 @@ class SaveFileStore {
   // Tagged-file rewrites done by Flush() so far.
   std::uint64_t RewriteCount() const { return _rewrites; }
 
-  // Writes and removes a scratch file to learn whether the folder takes writes at all; the outcome also
-  // becomes LastWrite(). Called once at start, so a player hears at once that nothing will be kept.
+  // Writes and removes a scratch file of WRITE_CHECK_BYTES to learn whether the folder takes a save at all
+  // (a full disk included); the outcome also becomes LastWrite(). Called once at start, so a player hears
+  // at once that nothing will be kept.
   IoStatus CheckWritable();
   // How the latest write to the disk went (a flush, a raw write or the check): ok, or the failure that
   // leaves the game unsaved until a later write succeeds.

@@ -91,9 +91,11 @@ TEST_F(HostileCli, NumberTextsStayShortAndParsesStayNumbers) {
 }
 
 TEST_F(HostileCli, AFolderThatCannotBeWrittenIsReportedFromTheStartAndTheGamePlaysOn) {
-  // A folder standing where the save's temp file goes makes every save fail, even for root.
-  fs::create_directories(folder_ / "data" / ".Save.txt.tmp");
+  // The folder refuses new files once the game runs: every save fails from then on, even for root.
   auto cli = Start("err.txt");
+  ASSERT_EQ(cli->Send("state")["saveTrouble"], nullptr);
+  test::UnwritableFolder unwritable(folder_ / "data");
+  if (!unwritable.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
   ASSERT_EQ(cli->Send("set coin 5")["ok"], true);
   ASSERT_EQ(cli->Send("pause")["ok"], true);
   json state = cli->Send("state");
@@ -110,7 +112,7 @@ TEST_F(HostileCli, AFolderThatCannotBeWrittenIsReportedFromTheStartAndTheGamePla
   EXPECT_EQ(said, 1u) << err;
 
   // Once the folder takes writes again, the trouble clears.
-  fs::remove(folder_ / "data" / ".Save.txt.tmp");
+  unwritable.Release();
   auto again = Start("err2.txt");
   ASSERT_EQ(again->Send("set coin 6")["ok"], true);
   ASSERT_EQ(again->Send("pause")["ok"], true);
@@ -119,8 +121,9 @@ TEST_F(HostileCli, AFolderThatCannotBeWrittenIsReportedFromTheStartAndTheGamePla
 
 TEST_F(HostileCli, AFolderWhereNoFileCanBeMadeIsReportedBeforeAnythingIsSaved) {
   // Neither the check at start nor the save can make their files.
-  fs::create_directories(folder_ / "data" / ".write-check.tmp");
-  fs::create_directories(folder_ / "data" / ".Save.txt.tmp");
+  fs::create_directories(folder_ / "data");
+  test::UnwritableFolder unwritable(folder_ / "data");
+  if (!unwritable.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
   auto cli = Start("err.txt");
   const json state = cli->Send("state");
   EXPECT_TRUE(state["saveTrouble"].is_string()) << state.dump();

@@ -461,6 +461,20 @@ TEST_F(SaveFileStoreTest, FailedRewriteKeepsThePreviousFileAndTheWrites) {
   }
 }
 
+// A disk with room for an empty file but not for a save is seen by the check at start, before any save
+// fails; with room enough the check leaves nothing behind.
+TEST_F(SaveFileStoreTest, TheWriteCheckAtStartSeesAFullDisk) {
+  SaveFileStore store(_root);
+  store.Writer().SetWriteBudget(4096);
+  const IoStatus full = store.CheckWritable();
+  EXPECT_EQ(full.error, ENOSPC) << full.message;
+  EXPECT_EQ(store.LastWrite().error, ENOSPC);
+  store.Writer().SetWriteBudget(std::nullopt);
+  EXPECT_TRUE(store.CheckWritable().ok());
+  EXPECT_TRUE(store.LastWrite().ok());
+  EXPECT_TRUE(fs::is_empty(_root));
+}
+
 TEST_F(SaveFileStoreTest, FullDiskStopsShortAndLeavesThePreviousFile) {
   SaveFileStore store(_root);
   ASSERT_TRUE(store.Write("Save.txt?tag=Coin", 1.0));

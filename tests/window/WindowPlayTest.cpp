@@ -265,10 +265,12 @@ TEST_F(WindowPlayTest, AFirstStartWalksFromTheIntroToTheBoardWithClicks) {
 
 TEST_F(WindowPlayTest, AFolderThatCannotBeWrittenIsShownToThePlayerAtTheTopOfTheWindow) {
   folder_ = test::FreshTestFolder("window-readonly");
-  // A folder in the place of the save's temp file: every save fails, as on a read-only disk.
-  fs::create_directories(folder_ / "save" / ".Save.txt.tmp");
-  fs::create_directories(folder_ / "save" / ".write-check.tmp");
+  // A folder that refuses new files: every save fails, as on a read-only disk.
+  fs::create_directories(folder_ / "save");
+  test::UnwritableFolder unwritable(folder_ / "save");
+  if (!unwritable.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
   ASSERT_EQ(Play("wait 0.5\nscreenshot trouble.png\nquit\n", false), 0) << Output();
+  unwritable.Release();
   Picture trouble = Shot("trouble.png");
   ASSERT_TRUE(trouble) << Output();
   // The red strip across the top, with its message in white.
