@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/AtomicFile.h"
@@ -123,8 +124,22 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
     Answer(response, Service::ErrorReply(500, "INTERNAL_ERROR"));
   });
   if (verbose) {
+    // A request is read, handled and logged on one worker thread: its start is kept there.
+    static thread_local std::chrono::steady_clock::time_point started;
+    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+      started = std::chrono::steady_clock::now();
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-      Log::Info(LoggedPath(request.method) + " " + LoggedPath(request.path) + " " + std::to_string(response.status));
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      char duration[32];
+      std::snprintf(duration, sizeof duration, "%.1f ms", ms);
+      // The client's address as the proxy forwards it (its first entry), else the peer's.
+      std::string client = request.get_header_value("X-Forwarded-For");
+      client = client.substr(0, client.find(','));
+      if (client.empty()) client = request.remote_addr;
+      Log::Info(LoggedPath(request.method) + " " + LoggedPath(request.path) + " " + std::to_string(response.status) + " " +
+                duration + " " + LoggedPath(client));
     });
   }
 }

@@ -16,6 +16,7 @@
 #include "server/HttpServer.h"
 #include "server/ServerSettings.h"
 #include "server/Service.h"
+#include "server/ServerLog.h"
 #include "server/StorageAddress.h"
 
 namespace {
@@ -25,7 +26,7 @@ using namespace anvil;
 int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
             << "usage: anvil-server serve --db FILE|postgresql://...|'host=... dbname=...' --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
-               " [--still-clock] [--pictures DIR] [--verbose]\n"
+               " [--still-clock] [--pictures DIR] [--verbose] [--log FILE]\n"
             << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin --db FILE help)\n";
   return 2;
 }
@@ -39,6 +40,7 @@ struct ServeOptions {
   bool stillClock = false;
   bool verbose = false;
   std::string pictures;
+  std::string log;  // empty: standard error
 };
 
 std::int64_t RealSeconds() { return SystemClock().UtcNow().Seconds(); }
@@ -54,7 +56,7 @@ int Serve(const ServeOptions& options) {
   try {
     storage = server::OpenStorage(options.db, settings->databaseConnections, settings->databasePassword);
   } catch (const std::exception& e) {
-    std::cerr << "anvil-server: " << e.what() << "\n";
+    std::cerr << "anvil-server: " << server::ServerLog::OneLine(e.what()) << "\n";
     return 1;
   }
   // A test clock starts at --now and runs with real time, or stands at --now with --still-clock.
@@ -62,13 +64,22 @@ int Serve(const ServeOptions& options) {
   const std::int64_t still = options.now ? options.now->Seconds() : 0;
   server::Service::Clock clock = [offset] { return RealSeconds() + offset; };
   if (options.stillClock) clock = [still] { return still; };
+  // From here every event is one time-stamped line, to standard error or the --log file.
+  server::ServerLog log(options.log, clock);
+  if (!log.Open(&error)) {
+    std::cerr << "anvil-server: " << error << "\n";
+    return 1;
+  }
+  Log::SetSink([&log](LogLevel level, std::string_view message) { log.Write(level, message); });
   server::Service service(*storage, *settings, std::move(clock));
 
-  // SIGTERM and SIGINT are taken by one thread, so the server stops cleanly between requests.
+  // SIGTERM and SIGINT are taken by one thread, so the server stops cleanly between requests; SIGHUP
+  // opens the --log file again (after a rotation) and never ends the server.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -91,6 +102,7 @@ int Serve(const ServeOptions& options) {
     while (!done.load()) {
       const int got = sigtimedwait(&signals, nullptr, &tick);
       if (got == SIGTERM || got == SIGINT) break;
+      if (got == SIGHUP) log.Reopen();
       if (service.Stopping()) {
         damaged = true;
         break;
@@ -101,10 +113,9 @@ int Serve(const ServeOptions& options) {
   const bool served = http.Listen();
   done.store(true);
   watcher.join();
-  if (damaged) {
-    std::cerr << "anvil-server: the storage is damaged; stopped\n";
-    return 1;
-  }
+  if (damaged) Log::Error("the storage is damaged; stopped");
+  Log::SetSink({});
+  if (damaged) return 1;
   return served ? 0 : 1;
 }
 
@@ -141,6 +152,8 @@ int main(int argc, char** argv) {
         options.stillClock = true;
       } else if (arg == "--pictures" && (v = value())) {
         options.pictures = v;
+      } else if (arg == "--log" && (v = value())) {
+        options.log = v;
       } else if (arg == "--verbose") {
         options.verbose = true;
         anvil::Log::SetThreshold(anvil::LogLevel::Info);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -493,6 +494,7 @@ TEST_F(ServerStartTest, ADatabaseThatNamesNoStorageIsRefusedWithoutItsPasswordAn
     EXPECT_EQ(error.find("Hunter2Secret"), std::string::npos) << error;
     EXPECT_EQ(error.find("Settings7Secret"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(c.db)) << "a file was made from the connection string";
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "one event, one line: " << error;
   }
 }
 
