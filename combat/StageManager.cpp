@@ -21,6 +21,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/ParseNumber.h"
 #include "platform/SpriteRenderer.h"
@@ -127,6 +128,12 @@ void StageManager::StageChange() {
 void StageManager::ChangeStageBackground() {
   if (_generator && _stageText) {
     _stageText->SetText(std::to_string(_generator->_curStage) + "-" + std::to_string(_generator->_curMonKillCount + 1));
+  }
+  if (_generator && _chapterText) {
+    const int chapter = std::clamp(_generator->_curChapter, 1, CHAPTER_COUNT);
+    auto* texts = GetEngine().Service<Localization>();
+    _chapterText->SetText(_generator->_special ? (texts ? texts->Get("map.dungeon") : std::string("Dungeon"))
+                                               : std::to_string(chapter) + ". " + _chapterNameText[static_cast<size_t>(chapter - 1)]);
   }
   for (GameObject* fire : _fires) SetActiveIf(fire, false);
   const int day = std::clamp(_dayTime, 0, 2);

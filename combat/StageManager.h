@@ -79,6 +79,8 @@ class StageManager : public Component {
   DungenTimer* _dungenTimer = nullptr;
   Animator* _stageChangeAni = nullptr;
   Text* _stageText = nullptr;
+  // The chapter's number and name over the stage label, as the map names it ("Dungeon" inside it).
+  Text* _chapterText = nullptr;
   int _dayTime = 2;
   std::array<GameObject*, 2> _fires{};
   std::string _specialBgFrontImages;

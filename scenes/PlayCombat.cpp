@@ -463,7 +463,9 @@ void BuildCombatPets(PlayRefs& refs, Strip& strip) {
 void BuildStageDisplay(PlayRefs& refs, Strip& strip) {
   GameObject& hud = *refs.canvas;
   StageManager& stages = *strip.stages;
-  stages._stageText = &MakeLabel(hud, "StageText", "1-1", kTop, {0.0f, -180.0f}, {500.0f, 80.0f}, 52.0f);
+  // Right of the online buttons, clear of the counters above.
+  stages._chapterText = &MakeLabel(hud, "ChapterText", "", kTop, {230.0f, -140.0f}, {440.0f, 44.0f}, 32.0f);
+  stages._stageText = &MakeLabel(hud, "StageText", "1-1", kTop, {230.0f, -192.0f}, {440.0f, 64.0f}, 48.0f);
   GameObject& bossBar = MakeRect(hud, "BossBar", kTop, {0.0f, -260.0f}, {900.0f, 90.0f});
   auto& bossTimer = bossBar.AddComponent<BossTimer>();
   bossTimer._bossHpBar = &MakeImage(bossBar, "BossHp", "bar_boss", Color{0.9f, 0.2f, 0.2f, 1.0f}, kTop,

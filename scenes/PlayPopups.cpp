@@ -123,7 +123,7 @@ GameObject& BuildRewards(GameObject& layer, PlayRefs& refs) {
 
 GameObject& BuildStage(GameObject& layer, PlayRefs& refs) {
   PopUpManager& popups = *refs.popUpManager;
-  GameObject& stage = MakeModal(layer, "StagePopUp", {900.0f, 900.0f}, "");
+  GameObject& stage = MakeModal(layer, "StagePopUp", {900.0f, 1000.0f}, "");
   GameObject& plate = PlateOf(stage);
   popups._chapterTitleText = &MakeLabel(plate, "Title", "", kTop, {0, -90}, {740, 110}, 58.0f);
   popups._chapterTitleImge = &MakeImage(plate, "Picture", "", Color{}, kCenter, {0, 200}, {220, 220});
@@ -135,6 +135,10 @@ GameObject& BuildStage(GameObject& layer, PlayRefs& refs) {
   popups._curChapMaxStageText = &MakeLabel(open, "Best", "", kCenter, {200, -50}, {300, 80}, 46.0f);
   MakeLocalLabel(open, "PowerLabel", "popup.stage.power", kCenter, {-160, -140}, {400, 80}, 42.0f, kInk);
   popups._powerRateText = &MakeLabel(open, "PowerRate", "", kCenter, {200, -140}, {300, 80}, 46.0f);
+  popups._recommendedPowerText = &MakeLabel(open, "Recommended", "", kCenter, {0, -240}, {840, 70}, 34.0f);
+  popups._farBelowHits = 10.0;  // more hits than this for the chapter's first monster reads as too weak
+  popups._powerColor = kInk;
+  popups._farBelowColor = Color{0.80f, 0.10f, 0.08f, 1};
   MakeEventButton(open, "StageStartBtn", "popup.stage.start", kBottom, {0, 100}, {380, 130}, 9, refs.hub, &stage);
   GameObject& locked = MakeStretch(plate, "Locked");
   MakeLocalLabel(locked, "Text", "popup.stage.locked", kCenter, {0, -50}, {800, 110}, 40.0f, kInk);

@@ -1,10 +1,15 @@
 // The popups of the catalogue beyond the cautions, failures and the piece popups.
+#include <algorithm>
 #include <cstdio>
 
 #include "board/BigNumberText.h"
 #include "board/GameManager.h"
 #include "board/ParentComponent.h"
+#include "combat/CombatMath.h"
 #include "combat/Generator.h"
+#include "combat/PlayerState.h"
+#include "platform/Engine.h"
+#include "platform/Localization.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/UiImage.h"
@@ -100,6 +105,23 @@ void PopUpManager::StagePopUp(bool unLocked, int chapNum, const std::string& cha
                        : 0;
   SetTextIf(_curChapMaxStageText, std::to_string(best));
   SetTextIf(_powerRateText, std::to_string(chapNum * best) + "%");
+  ShowRecommendedPower(chapNum, std::max(best, 1));
+}
+
+// The first monster a start of the chapter meets (at its best stage) against the warrior's hit, red when
+// it takes more hits than a player waits.
+void PopUpManager::ShowRecommendedPower(int chapNum, int stage) {
+  if (!_recommendedPowerText) return;
+  const double needed = combat::MonsterHp(combat::StageLevel(chapNum, stage));
+  const double hit = _generator && _generator->_playerState ? _generator->_playerState->_totalDamage : 0.0;
+  std::string line = "{0} / {1}";
+  if (auto* texts = GetEngine().Service<Localization>()) line = texts->Get("popup.stage.recommend");
+  for (const auto& [mark, figure] : {std::pair{"{0}", needed}, std::pair{"{1}", hit}}) {
+    if (size_t at = line.find(mark); at != std::string::npos) line.replace(at, 3, FormatBigNumber(figure));
+  }
+  _recommendedPowerText->SetText(line);
+  const bool farBelow = hit * _farBelowHits < needed;
+  _recommendedPowerText->SetColor(farBelow ? _farBelowColor : _powerColor);
 }
 
 void PopUpManager::SpecialStagePopUp(int num, const std::string& reEnterTime) {

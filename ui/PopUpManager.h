@@ -96,6 +96,7 @@ class PopUpManager : public Component, public ICautionPopups {
   void CloseRewardPopUps();
   // A chapter of the map: unlocked with its coin and power rates, or locked.
   void StagePopUp(bool unLock, int chapNum, const std::string& chapName, const std::string& img);
+  void ShowRecommendedPower(int chapNum, int stage);
   // The dungeon: box `num` (2: closed, with the time until it opens again).
   void SpecialStagePopUp(int num, const std::string& reEnterTime);
   // The review question.
@@ -197,6 +198,13 @@ class PopUpManager : public Component, public ICautionPopups {
   Text* _coinGetRateText = nullptr;
   Text* _curChapMaxStageText = nullptr;
   Text* _powerRateText = nullptr;
+  // "Recommended power ... yours ...": the hit points of the first monster a start of the chapter meets and
+  // the warrior's hit; red
+  // when the warrior needs more than _farBelowHits hits for it.
+  Text* _recommendedPowerText = nullptr;
+  double _farBelowHits = 0.0;
+  Color _powerColor;
+  Color _farBelowColor;
   std::array<Text*, 4> _stageLockBoxText{};            // the tiers of weapon, shield, helm and the warrior level
   std::array<class Image*, 3> _stageUnLockBoxImage{};  // the pieces of those tiers
   GameObject* _specialPopUp = nullptr;
