@@ -447,7 +447,7 @@ void BuildGuide(Scene& scene, PlayRefs& refs) {
   first.gameObject().SetActive(false);
   guide._makeFirstBtn = &first.gameObject();
   GameObject& hand = scene.CreateObject("GuideHand");
-  hand.AddComponent<SpriteRenderer>("hand", 60).SetSize({0.9f, 0.9f});
+  hand.AddComponent<SpriteRenderer>("hand", kGuideHandOrder).SetSize({0.9f, 0.9f});
   hand.SetActive(false);
   guide._hand = &hand;
   if (GameObject* equipButton = canvas.Find("Hud/UpBtnPanel/WarriorBtn")) {

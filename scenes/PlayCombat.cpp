@@ -100,7 +100,7 @@ PrefabRef Effect(const std::string& name, const std::string& sprite, Vec2 positi
   return MakePrefab(
       name,
       [=](GameObject& o) {
-        auto& burst = o.AddComponent<SpriteRenderer>(sprite, 60);
+        auto& burst = o.AddComponent<SpriteRenderer>(sprite, kStripEffectOrder);
         o.AddComponent<Animator>(controller);
         auto& relay = o.AddComponent<AniEvent>();
         relay._playerState = player;
@@ -109,7 +109,7 @@ PrefabRef Effect(const std::string& name, const std::string& sprite, Vec2 positi
           auto& text = o.AddComponent<Text>("0", number.fontSize);
           text.SetColor(number.color);
           // Over its burst, and over everything else of the strip.
-          text.SetSortingOrder(61);
+          text.SetSortingOrder(kStripNumberOrder);
           relay._dmgText = &text;
         }
       },
@@ -324,7 +324,7 @@ void BuildSpawnAndPetPlaces(PlayRefs& refs, Strip& strip) {
 // The stage-change curtain over the strip.
 void BuildStageCurtain(PlayRefs& refs, Strip& strip) {
   GameObject& curtain = strip.root->CreateChild("StageChange");
-  curtain.AddComponent<SpriteRenderer>("stage_change", 70).SetSize({10.8f, 5.2f});
+  curtain.AddComponent<SpriteRenderer>("stage_change", kStageCurtainOrder).SetSize({10.8f, 5.2f});
   strip.stages->_stageChangeAni = &curtain.AddComponent<Animator>(StageChangeController());
   auto& curtainRelay = curtain.AddComponent<AniEvent>();
   curtainRelay._generator = strip.generator;

@@ -46,6 +46,7 @@ void BuildWarriorPurchase(GameObject& warriorPanel, GameManager& gm, PlayerState
 void BuildPanels(PlayRefs& refs) {
   GameManager& gm = *refs.gameManager;
   GameObject& layer = MakeStretch(*refs.canvas, "Panels");
+  layer.AddComponent<Canvas>(kPanelOrder);
   for (int i = 0; i < 2; ++i) {
     GameObject& back = MakeStretch(layer, "PanelBack" + std::to_string(i));
     back.AddComponent<Image>("shade", Color{0.0f, 0.0f, 0.0f, 0.35f * static_cast<float>(i + 1)});

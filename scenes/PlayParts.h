@@ -27,6 +27,19 @@ class OrvikManager;
 
 namespace anvil::scenes {
 
+// The drawing order of the main scene, bottom to top: the board's pieces (0, 1), the strip's backgrounds,
+// monsters, pets and warrior (1 to 12), the main canvas with the counters and buttons (10), then the
+// strip's effects, flyers and flying rewards, the guide's hand, the panels and the popups, which cover
+// the strip and everything on it.
+inline constexpr int kStripEffectOrder = 13;    // bursts, sparks, skulls
+inline constexpr int kStripNumberOrder = 14;    // damage numbers over their bursts
+inline constexpr int kFlyerOrder = 15;          // the stork and the goblin
+inline constexpr int kFlyingRewardOrder = 16;   // coins and diamonds on their way to the counters
+inline constexpr int kStageCurtainOrder = 17;   // the stage-change curtain over the strip
+inline constexpr int kGuideHandOrder = 18;      // the first-play guide's hand
+inline constexpr int kPanelOrder = 19;          // every panel of the main canvas
+inline constexpr int kPopupCanvasOrder = 20;
+
 // What the part builders of the main scene share: the managers, the pools, and the objects the parts hang
 // their own objects under. A part fills in what it makes for the parts after it.
 struct PlayRefs {

@@ -43,7 +43,6 @@ constexpr float kFlyerGoal = -6.5f;
 constexpr Vec2 kFlyerSize{1.5f, 1.5f};
 constexpr float kFlyerRadius = 0.7f;
 constexpr float kTapRadius = 1.1f;
-constexpr int kFlyerSorting = 20;
 // The advert timer's wait.
 constexpr float kStorkTime = 60.0f;
 // The slot machine: three reels with symbols 5 to 10, and its acceleration.
@@ -72,7 +71,7 @@ StorkMove& MakeFlyer(Scene& scene, PlayRefs& refs, AdManager& ads, const std::st
                      int index, float speed, GameObject* shopBtn) {
   GameObject& flyer = scene.CreateObject(name);
   flyer.SetPosition(AdManager::_storkPos);
-  flyer.AddComponent<SpriteRenderer>(sprite, kFlyerSorting).SetSize(kFlyerSize);
+  flyer.AddComponent<SpriteRenderer>(sprite, kFlyerOrder).SetSize(kFlyerSize);
   flyer.AddComponent<CircleCollider>(kFlyerRadius);
   auto& move = flyer.AddComponent<StorkMove>();
   move._gameManager = refs.gameManager;

@@ -44,7 +44,7 @@ PrefabRef FlyingReward(const std::string& name, const std::string& sprite, Vec2 
       [=](GameObject& o) {
         o.SetLocalScale({0.5f, 0.5f});
         auto& sr = o.AddComponent<SpriteRenderer>(sprite);
-        sr.SetSortingOrder(50);
+        sr.SetSortingOrder(kFlyingRewardOrder);
         o.AddComponent<Animator>(controller);
         auto& relay = o.AddComponent<AniEvent>();
         relay._gameManager = manager;
@@ -132,7 +132,7 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
 
 void BuildCanvases(Scene& scene, PlayRefs& refs) {
   refs.canvas = &MakeCanvas(scene, "Canvas", 10);
-  refs.overlay = &MakeCanvas(scene, "PopUpCanvas", 20);
+  refs.overlay = &MakeCanvas(scene, "PopUpCanvas", kPopupCanvasOrder);
 }
 
 

@@ -68,8 +68,6 @@ constexpr Color kShade{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Color kBar{1.0f, 0.8f, 0.25f, 1.0f};
 constexpr Color kLightInk{0.98f, 0.93f, 0.82f, 1.0f};
 constexpr Color kDimInk{0.85f, 0.78f, 0.66f, 1.0f};
-// The upgrade panels draw above the battle strip's sprites (which reach 12) and below the popups' canvas.
-constexpr int kPanelSorting = 19;
 
 // The treasure chest's price in diamonds and the meteor shower's lock in seconds.
 constexpr double kChestPrice = 15.0;
@@ -262,7 +260,7 @@ void ResizePanel(GameObject& panel) {
     rect->SetSizeDelta({1080.0f, kPanelHeight});
     rect->SetAnchoredPosition({0.0f, kPanelCentre});
   }
-  if (!panel.GetComponent<Canvas>()) panel.AddComponent<Canvas>(kPanelSorting);
+  if (!panel.GetComponent<Canvas>()) panel.AddComponent<Canvas>(kPanelOrder);
 }
 
 // The skill buttons: each gets its cooldown with an overlay while it cools down (a press offers the

@@ -9,7 +9,9 @@
 #include "combat/BackgroundMove.h"
 #include "combat/CombatLimits.h"
 #include "combat/Pet.h"
+#include "platform/Canvas.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/UiImage.h"
 #include "platform/UiText.h"
 
 // What the battle strip shows: the warrior wears his pieces at body scale, on his body; combat pets are
@@ -107,6 +109,42 @@ TEST_F(StripLook, ACriticalHitsFigureReadsAsCritical) {
   EXPECT_NE(critical.GetColor(), normal.GetColor());
   EXPECT_GT(normal.SortingOrder(), normal.gameObject().GetComponent<SpriteRenderer>()->SortingOrder())
       << "the figure is drawn over its burst";
+}
+
+
+// Whatever the strip draws (monsters, effects, damage numbers, flyers, flying coins, the curtain) lies
+// under every panel and every popup, so none of it covers an upgrade figure, a buy button or a title.
+TEST_F(StripLook, PanelsAndPopupsCoverTheStripAndEverythingOnIt) {
+  StartPastGuide();
+  Frames(75 * 60);  // a fight with its effects and coins, and a flyer
+  int lowest = INT32_MAX;
+  std::string lowestName;
+  GameObject& panels = Object("Canvas/Panels");
+  for (size_t i = 0; i < panels.ChildCount(); ++i) {
+    if (auto* plate = panels.Child(i).GetComponent<Image>(); plate && plate->SortingOrder() < lowest) {
+      lowest = plate->SortingOrder();
+      lowestName = panels.Child(i).Name();
+    }
+  }
+  const int popup = Get<Image>("PopUpCanvas/PopUps/StagePopUp/Plate").SortingOrder();
+  ASSERT_LE(lowest, popup);
+  int checked = 0;
+  scene().ForEachObject([&](GameObject& o) {
+    if (Canvas::Of(o)) return;
+    for (const auto& c : o.Components()) {
+      int order = 0;
+      if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get())) {
+        order = sprite->SortingOrder();
+      } else if (auto* text = dynamic_cast<Text*>(c.get())) {
+        order = text->SortingOrder();
+      } else {
+        continue;
+      }
+      ++checked;
+      EXPECT_LT(order, lowest) << o.Name() << " draws over " << lowestName;
+    }
+  });
+  EXPECT_GT(checked, 50);
 }
 
 }  // namespace
