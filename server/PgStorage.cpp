@@ -1,5 +1,7 @@
 #include "server/PgStorage.h"
 
+#include <poll.h>
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -235,6 +237,15 @@ class PgStorage::Connection {
 
   bool Broken() const { return !conn_ || PQstatus(conn_) != CONNECTION_OK; }
 
+  // Whether an idle connection can be used, without a round trip: the database sends nothing to an idle
+  // connection of ours unless it drops it (a restart, an administrator's terminate), when its farewell and
+  // the end of the stream wait on the socket. A socket with anything to read is not reused.
+  bool StillOpen() const {
+    if (Broken()) return false;
+    pollfd readable{PQsocket(conn_), POLLIN, 0};
+    return ::poll(&readable, 1, 0) == 0;
+  }
+
   // Runs a statement with text parameters; prepared once per connection.
   PgResult Run(const char* sql, std::initializer_list<Param> params = {}) {
     auto it = prepared_.find(sql);
@@ -324,10 +335,11 @@ const std::string& PgStorage::MigrationStep(int version) { return Migrations().a
 PgStorage::Lease PgStorage::Acquire() {
   std::unique_lock lock(mutex_);
   available_.wait(lock, [this] { return !idle_.empty() || open_ < poolSize_; });
-  if (!idle_.empty()) {
+  while (!idle_.empty()) {
     auto c = std::move(idle_.back());
     idle_.pop_back();
-    return Lease(*this, std::move(c));
+    if (c->StillOpen()) return Lease(*this, std::move(c));
+    --open_;  // dropped by the database: closed here, and the next one tried
   }
   ++open_;
   lock.unlock();

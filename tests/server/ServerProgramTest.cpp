@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
@@ -452,6 +453,46 @@ TEST_P(ServerProgramTest, DuringAKeyRotationBothKeysAreTakenAndRepliesAreSignedW
                         Case{"old game after", oldSecret, nullptr, 401, "HASH_INVALID"}}) {
     play(c);
   }
+}
+
+// A count from the PostgreSQL test server (an admin connection of its own).
+int PgCount(const std::string& sql) {
+  const auto server = test::PgConnection();
+  if (!server) return -1;
+  PGconn* conn = PQconnectdb(server->c_str());
+  PGresult* r = PQexec(conn, sql.c_str());
+  const int count = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+  PQclear(r);
+  PQfinish(conn);
+  return count;
+}
+
+TEST_P(ServerProgramTest, AfterTheDatabaseDroppedItsConnectionsNoRequestFails) {
+  if (GetParam() != "postgres") GTEST_SKIP() << "the pooled connections of PostgreSQL";
+  const std::string database = db_.substr(db_.rfind('/') + 1);
+  // Requests at once fill the pool with several connections.
+  std::vector<TestPlayer> players(6, ServerClient::NewPlayer());
+  for (TestPlayer& p : players) p = ServerClient::NewPlayer();
+  std::vector<std::thread> threads;
+  for (TestPlayer& p : players) {
+    threads.emplace_back([&, port = server_->Port()] {
+      ServerClient own(port);
+      for (int i = 0; i < 3; ++i) (void)own.Init(p);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  const std::string connections = "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + database + "'";
+  ASSERT_GE(PgCount(connections), 2) << "the pool holds several connections";
+  // The database drops them all, as a restart of the database does; then it is back.
+  ASSERT_GT(PgCount("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + database + "'"), 0);
+  for (int i = 0; i < 500 && PgCount(connections) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(PgCount(connections), 0) << "the database's connections are gone";
+  for (int i = 0; i < 10; ++i) {
+    TestPlayer player = ServerClient::NewPlayer();
+    const TestReply init = client_->Init(player);
+    EXPECT_EQ(init.status, 200) << "request " << i << " after the database came back: " << init.body.dump();
+  }
+  EXPECT_TRUE(client_->Healthy());
 }
 
 // Start-up refusals: each ends with status 1 and a message, and never serves.
