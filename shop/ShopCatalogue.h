@@ -24,6 +24,7 @@ struct ShopProduct {
   ShopGrant grant;
   int diamonds;           // diamonds granted (diamond packs and the free advert)
   bool bestPack;          // the pack raises the best diamond pack bought
+  std::string_view ownedTag;  // save tag of a one-time pack once owned; empty for what can be bought again
 };
 
 // Rewarded advert position of the free diamonds.

@@ -93,7 +93,9 @@ void ShopManager::SaveGrant() {
 
 void ShopManager::CloseOfferPopUp() {
   if (!_popUpManager) return;
-  for (GameObject* popup : {_popUpManager->_starterPopUp, _popUpManager->_vipPopUp, _popUpManager->_shopPopUp}) {
+  // The master and goblin popups hold pack Buy buttons too: left open, their Buy would stay live.
+  for (GameObject* popup : {_popUpManager->_starterPopUp, _popUpManager->_vipPopUp, _popUpManager->_shopPopUp,
+                            _popUpManager->_masterPopUp, _popUpManager->_goblinePopUp}) {
     if (!popup || !popup->ActiveSelf()) continue;
     if (auto* animator = popup->GetComponent<Animator>()) {
       animator->SetTrigger("Close");
@@ -112,6 +114,10 @@ void ShopManager::ClickBuyBtn(int num) {
     return;
   }
   const std::string name(product->name);
+  if (Owned(*product)) {
+    Log::Info("\"" + name + "\" is owned already and sold once; nothing asked");
+    return;
+  }
   switch (product->charge) {
     case ShopCharge::None:
       productId = name;
@@ -141,6 +147,12 @@ void ShopManager::ClickBuyBtn(int num) {
       return;
     }
   }
+}
+
+bool ShopManager::Owned(const ShopProduct& product) const {
+  if (product.ownedTag.empty()) return false;
+  auto* store = GetEngine().Service<SaveFileStore>();
+  return store && store->Exists(_saveFileName + std::string(product.ownedTag));
 }
 
 void ShopManager::ReceiptSucceeded(bool payTrue, const std::string& product) {

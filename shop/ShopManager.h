@@ -220,6 +220,8 @@ class ShopManager : public Component {
   void GrantVip();
   void GrantGoblinPack(int index);
   void CloseOfferPopUp();
+  // True for a one-time pack already owned (its tag is in the save).
+  bool Owned(const ShopProduct& product) const;
   bool MasterGone() const;
   int GonePacks() const;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,49 @@ TEST_F(ShopButtons, AShopBoostsLastMinutesOpenItsDiscountPopup) {
   Frames(12);
   EXPECT_NEAR(boost(BoostKind::Speed, true).RemainTime(), left + boost(BoostKind::Speed, true).FullTime(), 1.0f);
   EXPECT_EQ(gm().Diamond(), 500.0 - offer(BoostKind::Speed)._price - offer(BoostKind::Speed)._shopBuff->_price);
+}
+
+// A one-time pack bought from its popup closes the popup, and its Buy, pressed again before the popup is
+// gone or through any other way in, asks the channel for nothing more.
+TEST_F(ShopButtons, AOneTimePackIsChargedOnceWhereverItsBuyButtonIs) {
+  struct Case {
+    const char* name;
+    std::function<GameObject*(PopUpManager&)> open;  // opens the popup, returns it
+    const char* buy;                                  // its Buy button
+    const char* code;
+    int button;
+  };
+  const std::vector<Case> cases = {
+      {"master", [](PopUpManager& p) { return p.MasterPopUp(), p._masterPopUp; },
+       "PopUpCanvas/PopUps/MasterPopUp/Plate/BuyBtn", "jf0009", 11},
+      {"beach", [](PopUpManager& p) { return p.GoblinePopUp(2), p._goblinePopUp; },
+       "PopUpCanvas/PopUps/GoblinePopUp/Plate/GoblinSet2/BuyBtn", "jf0008", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartShop("approve");
+    const size_t bagsBefore = Bags(0).size();
+    GameObject* popup = c.open(popups());
+    Frames(30);
+    ASSERT_TRUE(popup->ActiveSelf());
+    ASSERT_TRUE(Get<Button>(c.buy).Click());
+    Frames(2);
+    // A second press while the popup closes.
+    Get<Button>(c.buy).Click();
+    Frames(60);
+    EXPECT_FALSE(popup->ActiveSelf());
+    EXPECT_EQ(Charges(), std::vector<std::string>{c.code});
+    // The popup shown again, and the shop button pressed directly: nothing more is charged.
+    c.open(popups());
+    Frames(30);
+    Get<Button>(c.buy).Click();
+    Frames(30);
+    shop().ClickBuyBtn(c.button);
+    Frames(2);
+    EXPECT_EQ(Charges(), std::vector<std::string>{c.code});
+    EXPECT_EQ(Bags(0).size(), bagsBefore + 1);
+    FreshGame(c.name);
+  }
 }
 
 }  // namespace
