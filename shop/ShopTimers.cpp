@@ -59,9 +59,10 @@ void ShopManager::Run(Countdown& clock, bool restart) {
 
 Routine ShopManager::CountDown(Countdown& clock) {
   while (*clock.remain >= 1.0f) {
+    // The step starts before the label is drawn: the label reads the time left from the step's start.
+    clock.stepStart = GetEngine().Time();
     (this->*clock.tick)();
     const float step = std::min(*clock.step, *clock.remain);
-    clock.stepStart = GetEngine().Time();
     co_await Wait(step);
     // Ended meanwhile from elsewhere (a bought starter offer): nothing more to count.
     if (*clock.remain <= 0.0f) co_return;

@@ -324,5 +324,28 @@ TEST_F(ShopTimers, PaidVipTimeSurvivesARestoreFromTheBackup) {
   EXPECT_TRUE(shop().Payer());
 }
 
+// Each label shows the time left at the start of its step: every second of the starter offer shows, and
+// a day and thirty seconds of VIP or warrior buff left read one day until the next minute's step.
+TEST_F(ShopTimers, EachStepsLabelShowsTheTimeLeftAtItsStart) {
+  StartShop("none");
+  std::vector<std::string> starter{shop().starterTimerText->GetText()};
+  for (int frame = 0; frame < 3 * 60; ++frame) {
+    Frames(1);
+    if (starter.back() != shop().starterTimerText->GetText()) starter.push_back(shop().starterTimerText->GetText());
+  }
+  EXPECT_EQ(starter, (std::vector<std::string>{"72:00:00", "71:59:59", "71:59:58", "71:59:57"}));
+  // VIP and the warrior buff started a while into the game.
+  Frames(60 * 60);
+  shop().SetVip(false, 86490.0f);
+  shop().warriorBuffRemainTime = 86490.0f;
+  shop().SetWarriorPack(true);
+  Frames(60 * 60 + 1);  // one step: 86,430 s left
+  EXPECT_EQ(shop().vipTimerText[0]->GetText(), "1d");
+  EXPECT_EQ(shop().warriorBuffTimerText->GetText(), "1d");
+  Frames(60 * 60);
+  EXPECT_EQ(shop().vipTimerText[0]->GetText(), "23h");
+  EXPECT_EQ(shop().warriorBuffTimerText->GetText(), "0d");
+}
+
 }  // namespace
 }  // namespace anvil::test
