@@ -31,8 +31,9 @@ Routine ShopBuffOnOff::AutoTimerCountCoroutine() {
     if (_timerCountText) _timerCountText->SetText(text);
     if (_buffTimerText && _buffDiscountPopUp && _buffDiscountPopUp->ActiveInHierarchy()) _buffTimerText->SetText(text);
     if (_shopText && _shopText->gameObject().ActiveInHierarchy()) _shopText->SetText(text);
-    _remainTime -= 1.0f;
+    // Counted after the wait, so that the time left never reads a second less than there is.
     co_await Wait(delaytime);
+    _remainTime -= 1.0f;
     if (_remainTime < _disCountBuffTime && _shopBuff && !_shopBuff->_popUpOpen) _shopBuff->StartPopUp();
     if (_remainTime < 1.0f) {
       AutoStart();

@@ -145,7 +145,7 @@ TEST_F(ShopButtons, AShopBoostsLastMinutesOpenItsDiscountPopup) {
   StartShop("none");
   gm().SetDiamond(500.0);
   offer(BoostKind::Speed).CheckPrice();
-  boost(BoostKind::Speed, true)._buffIcon->_remainTime = 178.0f;
+  boost(BoostKind::Speed, true)._buffIcon->_remainTime = 179.0f;
   Frames(62);
   GameObject* popup = popups()._buffPopUp[2];
   ASSERT_TRUE(popup->ActiveSelf());
@@ -199,6 +199,22 @@ TEST_F(ShopButtons, AOneTimePackIsChargedOnceWhereverItsBuyButtonIs) {
     EXPECT_EQ(Bags(0).size(), bagsBefore + 1);
     FreshGame(c.name);
   }
+}
+
+// The discount opens as the time left drops under three minutes, and the time left it shows is the time
+// the boost really has.
+TEST_F(ShopButtons, TheDiscountOpensAsTheBoostDropsUnderThreeMinutes) {
+  StartShop("none");
+  gm().SetDiamond(500.0);
+  offer(BoostKind::Coin).CheckPrice();
+  Ad_MakeDouble& running = boost(BoostKind::Coin, true);
+  running._buffIcon->_remainTime = 185.0f;
+  Frames(61);  // the step running when the time was set ends; from here one second a step
+  GameObject* popup = popups()._buffPopUp[1];
+  const int frames = FramesUntil(60 * 10, [popup] { return popup->ActiveSelf(); });
+  ASSERT_GT(frames, 0);
+  EXPECT_EQ(running.RemainTime(), 179.0f);
+  EXPECT_EQ(popups()._buffTimerText[1]->GetText(), "02:59");
 }
 
 }  // namespace
