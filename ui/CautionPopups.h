@@ -18,9 +18,10 @@ enum CautionNumber : int {
   CAUTION_POCKET_CLOSED = 7,        // sorting needs a pocket that is not open yet
   CAUTION_WARRIOR_IN_USE = 8,       // the selected warrior is already the current one
   CAUTION_ADVERT_FAILED = 9,        // the rewarded advert failed
+  CAUTION_CHEST_NEEDS_LEVEL = 10,   // the chest's artifacts left come out only at a higher warrior level
 };
 // How many caution messages there are.
-inline constexpr int CAUTION_COUNT = 10;
+inline constexpr int CAUTION_COUNT = 11;
 
 // The failure messages: something outside the game (a network, a store, a service) failed.
 enum FailureNumber : int {

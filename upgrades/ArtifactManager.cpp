@@ -1,5 +1,7 @@
 #include "upgrades/ArtifactManager.h"
 
+#include <algorithm>
+
 #include "board/BigNumber.h"
 #include "board/GameManager.h"
 #include "board/ParentComponent.h"
@@ -11,6 +13,7 @@
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
+#include "ui/CautionPopups.h"
 #include "ui/PopUpManager.h"
 #include "upgrades/Artifacts.h"
 #include "upgrades/CheckPriceColor.h"
@@ -34,20 +37,30 @@ void ArtifactManager::OnEnable() {
   SaveLoadData::LoadEventManager.Add(this, [this](const SaveData&) { MaxLevelCheck(); });
 }
 
-int ArtifactManager::LowestIndex() const {
-  const int level = _warriorUpgrade_Level ? _warriorUpgrade_Level->_curLevel : 0;
-  if (level < SECOND_TIER_LEVEL) return LOWEST_BELOW_SECOND;
-  if (level < FIRST_TIER_LEVEL) return LOWEST_BELOW_FIRST;
+int ArtifactManager::LowestIndexAt(int warriorLevel) {
+  if (warriorLevel < SECOND_TIER_LEVEL) return LOWEST_BELOW_SECOND;
+  if (warriorLevel < FIRST_TIER_LEVEL) return LOWEST_BELOW_FIRST;
   return 0;
 }
 
-std::vector<int> ArtifactManager::Candidates() const {
+int ArtifactManager::LowestIndex() const {
+  return LowestIndexAt(_warriorUpgrade_Level ? _warriorUpgrade_Level->_curLevel : 0);
+}
+
+std::vector<int> ArtifactManager::CandidatesFrom(int lowest) const {
   std::vector<int> out;
-  for (int i = LowestIndex(); i < static_cast<int>(_artifacts.size()); ++i) {
+  for (int i = lowest; i < static_cast<int>(_artifacts.size()); ++i) {
     const Artifact_03* artifact = _artifacts[static_cast<size_t>(i)];
     if (artifact && !artifact->AtMax()) out.push_back(i);
   }
   return out;
+}
+
+std::vector<int> ArtifactManager::Candidates() const { return CandidatesFrom(LowestIndex()); }
+
+bool ArtifactManager::NothingEverDrawn() const {
+  const int top = _warriorUpgrade_Level ? std::max(_warriorUpgrade_Level->MaxLevel(), _warriorUpgrade_Level->_curLevel) : 0;
+  return CandidatesFrom(LowestIndexAt(top)).empty();
 }
 
 bool ArtifactManager::AllMax() const {
@@ -59,9 +72,15 @@ bool ArtifactManager::AllMax() const {
 
 void ArtifactManager::CheckPrice() {
   if (auto* sdk = GetEngine().Service<IChannelSdk>()) sdk->LogEvent("Treasur_chest_button", "");
-  // A chest with nothing the warrior level admits would draw forever: it is refused before anything is paid.
+  // A chest with nothing the warrior level admits would draw forever: it is refused before anything is
+  // paid, and the player is told that the artifacts left need a higher warrior level.
   if (Candidates().empty()) {
+    if (NothingEverDrawn()) {
+      MaxLevelCheck();
+      return;
+    }
     Log::Info("the treasure chest has no artifact to raise at this warrior level");
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_CHEST_NEEDS_LEVEL);
     return;
   }
   if (!Pay(_gameManager, UpgradeCurrency::Diamond, _initPrice)) {
@@ -95,14 +114,14 @@ void ArtifactManager::ArtifactActive(int n) {
 }
 
 void ArtifactManager::MaxLevelCheck() {
-  if (!AllMax()) return;
+  if (!NothingEverDrawn()) return;
   if (_priceText) _priceText->SetText("Max");
   if (_priceBtn) _priceBtn->SetInteractable(false);
 }
 
 void ArtifactManager::CheckColor(Color buyColor, Color notBuyColor) {
   if (!_buyBtnImage) return;
-  const bool affordable = !AllMax() && CanPay(_gameManager, UpgradeCurrency::Diamond, _initPrice);
+  const bool affordable = !Candidates().empty() && CanPay(_gameManager, UpgradeCurrency::Diamond, _initPrice);
   _buyBtnImage->SetColor(affordable ? buyColor : notBuyColor);
 }
 

@@ -40,14 +40,17 @@ class ArtifactManager : public Component {
   void Upgrade(int n);
   // Shows the artifact popup and raises artifact `n`.
   void ArtifactActive(int n);
-  // "Max" on a chest that has nothing left to give.
+  // "Max" on a chest that has nothing left to give, whatever the warrior level becomes.
   void MaxLevelCheck();
   // Recolours the chest's buy button by whether the diamonds cover the price.
   void CheckColor(Color buyColor, Color notBuyColor);
-  // The lowest index the warrior level admits.
+  // The lowest index the warrior level admits; at a given warrior level.
   int LowestIndex() const;
+  static int LowestIndexAt(int warriorLevel);
   // Indexes of the admitted artifacts below their maximum.
   std::vector<int> Candidates() const;
+  // True when no artifact below its maximum is admitted even at the warrior level's maximum.
+  bool NothingEverDrawn() const;
   // True when every artifact is at its maximum.
   bool AllMax() const;
 
@@ -65,6 +68,10 @@ class ArtifactManager : public Component {
  protected:
   void OnCreate() override;
   void OnEnable() override;
+
+ private:
+  // Indexes from `lowest` of the artifacts below their maximum.
+  std::vector<int> CandidatesFrom(int lowest) const;
 };
 
 }  // namespace anvil

@@ -73,7 +73,7 @@ TEST_F(UpgradeArtifact, WithOneAdmittedArtifactLeftEachOpeningRaisesIt) {
   EXPECT_EQ(Events(), (std::vector<std::pair<std::string, std::string>>(3, {"Treasur_chest_button", ""})));
 }
 
-TEST_F(UpgradeArtifact, AChestWithNothingAdmittedLeftRefusesBeforePaying) {
+TEST_F(UpgradeArtifact, AChestWithNothingAdmittedLeftRefusesBeforePayingAndSaysWhy) {
   StartWith(0, 100);
   ArtifactManager& chest = Chest();
   // Warrior level 0 admits from index 3; all those are at their maximum, the first three are not.
@@ -83,7 +83,14 @@ TEST_F(UpgradeArtifact, AChestWithNothingAdmittedLeftRefusesBeforePaying) {
   EXPECT_DOUBLE_EQ(gm().Diamond(), 100.0) << "nothing paid";
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(chest._artifacts[i]->_curLevel, 0);
   EXPECT_EQ(Events(), (std::vector<std::pair<std::string, std::string>>{{"Treasur_chest_button", ""}}));
-  EXPECT_TRUE(Requests().empty());
+  const std::vector<PopupRequest> told = Requests();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told.front().name, "CautionPopUp");
+  EXPECT_EQ(told.front().number, CAUTION_CHEST_NEEDS_LEVEL);
+  // The warrior can still reach the level that admits them: no "Max", the button stays.
+  chest.MaxLevelCheck();
+  EXPECT_NE(chest._priceText->GetText(), "Max");
+  EXPECT_TRUE(chest._priceBtn->Interactable());
   // Short of diamonds: caution 1, and the press is still logged.
   Row("WUp0").SetLevel(80);
   gm().SetDiamond(10);
