@@ -24,6 +24,7 @@
 #include "rewards/BuffOnOff.h"
 #include "shop/AdVedioCallBack.h"
 #include "shop/GoblineShop.h"
+#include "shop/ShopCatalogue.h"
 #include "shop/ShopManager.h"
 #include "ui/PopUpManager.h"
 #include "upgrades/WarriorUpgrade_OffAddCoin.h"
@@ -390,7 +391,10 @@ void AdManager::GoblineClick() {
     DefaultGoblinShop();
   } else {
     const int level = GoblinLevel();
-    if (level == 0) {
+    if (level >= 0 && !GoblinPackForSale(level)) {
+      // A pack that cannot be paid for is not offered: its Buy would do nothing.
+      DefaultGoblinShop();
+    } else if (level == 0) {
       if (_popUpManager) _popUpManager->GoblinePopUp(1);
     } else if (level > 0) {
       bool& shown = _goblinSetBuyRate[static_cast<size_t>(level - 1)];

@@ -46,4 +46,13 @@ const ShopProduct* ProductByName(std::string_view name) {
   return nullptr;
 }
 
+bool GoblinPackForSale(int index) {
+  static constexpr std::array<ShopGrant, 4> kPacks = {G::GoblinForest, G::GoblinBeach, G::GoblinDesert, G::GoblinVolcano};
+  if (index < 0 || index >= static_cast<int>(kPacks.size())) return false;
+  for (const ShopProduct& p : kCatalogue) {
+    if (p.grant == kPacks[static_cast<size_t>(index)]) return p.charge != C::None;
+  }
+  return false;
+}
+
 }  // namespace anvil

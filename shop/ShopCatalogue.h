@@ -36,5 +36,8 @@ std::span<const ShopProduct> ShopCatalogue();
 const ShopProduct* ProductByButton(int button);
 // The product of a name; nullptr for a name outside the catalogue.
 const ShopProduct* ProductByName(std::string_view name);
+// True when goblin pack `index` (0 forest, 1 beach, 2 desert, 3 volcano) can be paid for: a pack whose
+// button asks the channel for nothing is not offered.
+bool GoblinPackForSale(int index);
 
 }  // namespace anvil

@@ -7,6 +7,7 @@
 #include "RewardsFixture.h"
 #include "combat/Generator.h"
 #include "combat/StageManager.h"
+#include "shop/ShopCatalogue.h"
 
 namespace anvil::test {
 namespace {
@@ -381,8 +382,11 @@ TEST_F(AdManagerTest, TheCloudCopyCarriesTheCountsAndRefusesDamagedOnes) {
 }
 
 // The goblin offers the first goblin pack level that is neither reached (weapon, shield and helm at its
-// tier) nor owned; the forest pack every time, the others the first time and then two times in five.
-TEST_F(AdManagerTest, TheGoblinOffersTheFirstPackNotReachedNorOwned) {
+// tier) nor owned, the first time and then two times in five; a pack that cannot be paid for (forest,
+// desert, volcano: no channel product) is never offered, the goblin shop opens instead.
+TEST_F(AdManagerTest, TheGoblinOffersTheFirstPackNotReachedNorOwnedWhenItCanBePaidFor) {
+  EXPECT_EQ((std::vector<bool>{GoblinPackForSale(0), GoblinPackForSale(1), GoblinPackForSale(2), GoblinPackForSale(3)}),
+            (std::vector<bool>{false, true, false, false}));
   struct Case {
     const char* name;
     int tier;              // weapon, shield and helm
@@ -391,11 +395,12 @@ TEST_F(AdManagerTest, TheGoblinOffersTheFirstPackNotReachedNorOwned) {
     int firstPopup;
   };
   const std::vector<Case> cases = {
-      {"new player", 1, {false, false, false, false}, false, 1},
+      {"new player", 1, {false, false, false, false}, false, 0},
       {"forest owned", 1, {true, false, false, false}, false, 2},
       {"tier 10 reached", 10, {false, false, false, false}, false, 2},
-      {"tier 17 reached", 17, {false, false, false, false}, false, 3},
-      {"beach and desert owned", 10, {false, true, true, false}, false, 4},
+      {"tier 17 reached", 17, {false, false, false, false}, false, 0},
+      {"beach owned", 10, {false, true, false, false}, false, 0},
+      {"beach and desert owned", 10, {false, true, true, false}, false, 0},
       {"all reached", 33, {false, false, false, false}, false, 0},
       {"master owned", 1, {false, false, false, false}, true, 0},
   };
