@@ -32,6 +32,10 @@ constexpr std::array<const char*, KIND_COUNT> kFolderNames = {"WeaponFolder", "S
 
 // Where a flying reward starts (where monsters fall) and where the coin and diamond counters stand, in
 // world units.
+// Seconds of play a payment and an advert wait for the channel's answer before they fail: a payment
+// leaves time to confirm it, an advert to be watched to its end.
+constexpr float kPaymentAnswerSeconds = 180.0f;
+constexpr float kAdvertAnswerSeconds = 120.0f;
 constexpr Vec2 kRewardStart{1.5f, 6.5f};
 constexpr Vec2 kCoinCounter{-3.4f, 11.0f};
 constexpr Vec2 kDiamondCounter{1.0f, 11.0f};
@@ -90,8 +94,8 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
   bigNumber._gameManager = &gm;
 
   // The channel receivers are found by these exact object names.
-  scene.CreateObject("PayCallback").AddComponent<PayCallback>();
-  scene.CreateObject("AdVedioCallBack").AddComponent<AdVedioCallBack>();
+  scene.CreateObject("PayCallback").AddComponent<PayCallback>()._answerTimeout = kPaymentAnswerSeconds;
+  scene.CreateObject("AdVedioCallBack").AddComponent<AdVedioCallBack>()._answerTimeout = kAdvertAnswerSeconds;
 
   // Pools: the general pool holds the flying rewards; pieces and monsters join with their templates.
   GameObject& pools = scene.CreateObject("Pools");

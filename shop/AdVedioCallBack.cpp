@@ -33,14 +33,38 @@ bool AdVedioCallBack::RequestAdvert(EventOwner* owner, int position, ChannelList
     Log::Warning("advert at position " + std::to_string(position) + " not shown: no channel");
     return false;
   }
+  if (wait_.TimedOut()) Log::Info("a late answer to the unanswered advert is no longer awaited");
   pending_ = position;
-  AdTrue.Add(owner, std::move(listener));
+  latePosition_ = 0;
+  wait_.Begin(AdTrue, owner, std::move(listener));
+  StopRoutine(timeout_);
+  if (_answerTimeout > 0.0f) timeout_ = StartRoutine(AnswerTimeout(_answerTimeout));
   sdk->ShowRewardedAdvert(position, -1);
   return true;
 }
 
+Routine AdVedioCallBack::AnswerTimeout(float seconds) {
+  co_await Wait(seconds);
+  TimeOut();
+}
+
+void AdVedioCallBack::TimeOut() {
+  if (pending_ == 0) return;
+  Log::Warning("advert at position " + std::to_string(pending_) +
+               " had no answer from the channel in time: failed, nothing granted");
+  latePosition_ = std::exchange(pending_, 0);
+  Engine& engine = GetEngine();
+  wait_.TimeOut(AdTrue);
+  if (auto* popups = engine.Service<ICautionPopups>()) popups->ShowCaution(CAUTION_ADVERT_FAILED);
+}
+
 void AdVedioCallBack::handleResult(const std::string& result) {
-  const int position = std::exchange(pending_, 0);
+  StopRoutine(timeout_);
+  const bool late = pending_ == 0 && wait_.TimedOut();
+  const int position = late ? latePosition_ : pending_;
+  pending_ = 0;
+  latePosition_ = 0;
+  wait_.Answered();
   if (AdTrue.Empty()) {
     Log::Info("advert result \"" + result + "\" arrived with no advert waiting; nothing granted");
     return;
@@ -50,7 +74,8 @@ void AdVedioCallBack::handleResult(const std::string& result) {
   Engine& engine = GetEngine();
   if (watched) WatchedEvent.Raise(position);
   AdTrue.RunOnce(watched);
-  if (watched) return;
+  // A late failure was told when the advert timed out.
+  if (watched || late) return;
   if (auto* popups = engine.Service<ICautionPopups>()) {
     popups->ShowCaution(CAUTION_ADVERT_FAILED);
   } else {

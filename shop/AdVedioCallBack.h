@@ -37,6 +37,10 @@ class AdVedioCallBack final : public Component, public ChannelResultReceiver {
   // The position of the advert waiting, or 0.
   int PendingPosition() const { return pending_; }
 
+  // Seconds of frame time an advert waits for its answer; then it fails (nothing granted, caution popup
+  // 9) and later adverts may go, a late answer still honoured. 0 waits for ever. A scene value.
+  float _answerTimeout = 0.0f;
+
   // An advert result from the channel: with no listener nothing happens; exactly "1" gives the
   // listeners true; any other text gives them false and shows caution popup 9. Listeners are removed.
   void handleResult(const std::string& result) override;
@@ -46,8 +50,15 @@ class AdVedioCallBack final : public Component, public ChannelResultReceiver {
   void OnDestroy() override;
 
  private:
+  Routine AnswerTimeout(float seconds);
+  void TimeOut();
+
   static AdVedioCallBack* current_;
   int pending_ = 0;
+  // The position of the advert that timed out, while its late answer may come.
+  int latePosition_ = 0;
+  ChannelRequestWait wait_;
+  RoutineId timeout_;
 };
 
 }  // namespace anvil

@@ -45,6 +45,18 @@ class ChannelListeners {
   size_t Count() const { return state_->entries.size(); }
   bool Empty() const { return state_->entries.empty(); }
 
+  // Runs waiting listener `id` with `value` and leaves it waiting: a request that had no answer in time
+  // is told it failed, and its listener still hears a late answer. Unknown ids are ignored.
+  void RunKeeping(ListenerId id, bool value) {
+    std::shared_ptr<State> state = state_;
+    for (const auto& entry : state->entries) {
+      if (entry->id != id || !entry->live) continue;
+      std::shared_ptr<Entry> held = entry;  // the listener may add or remove listeners
+      held->fn(value);
+      return;
+    }
+  }
+
   // Runs every waiting listener once with `value`, in order of addition, and removes them; listeners
   // added meanwhile wait for the next result. Called by the receiver's handleResult.
   void RunOnce(bool value) {
@@ -88,6 +100,44 @@ class ChannelListeners {
   }
 
   std::shared_ptr<State> state_;
+};
+
+// The listener of the one request a receiver has in flight, and its time-out. A request without an answer
+// in time is failed soundly: its listener hears false at once, and later requests may go; a late answer
+// that the channel still gives is honoured once (a paid or watched one reaches the listener, a failed one
+// is dropped, the player having been told), unless a newer request went out meanwhile, which then owns
+// whatever answer comes.
+class ChannelRequestWait {
+ public:
+  // Adds `listener` for a new request; a timed-out request still waiting for a late answer is forgotten.
+  void Begin(ChannelListeners& list, EventOwner* owner, ChannelListeners::Listener listener) {
+    Forget(list);
+    auto timedOut = std::make_shared<bool>(false);
+    timedOut_ = timedOut;
+    id_ = list.Add(owner, [timedOut, fn = std::move(listener)](bool value) {
+      if (*timedOut && !value) return;
+      fn(value);
+    });
+  }
+  // The request had no answer in time: its listener hears false and waits on for a late answer.
+  void TimeOut(ChannelListeners& list) {
+    if (!timedOut_ || *timedOut_) return;
+    list.RunKeeping(id_, false);
+    *timedOut_ = true;
+  }
+  // True while the request that timed out may still be answered.
+  bool TimedOut() const { return timedOut_ && *timedOut_; }
+  // A result arrived and was delivered: nothing waits any more.
+  void Answered() { timedOut_.reset(); }
+
+ private:
+  void Forget(ChannelListeners& list) {
+    if (TimedOut()) list.Remove(id_);
+    timedOut_.reset();
+  }
+
+  ChannelListeners::ListenerId id_ = 0;
+  std::shared_ptr<bool> timedOut_;
 };
 
 }  // namespace anvil

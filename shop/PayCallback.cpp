@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "ui/CautionPopups.h"
 
 namespace anvil {
 
@@ -30,8 +31,11 @@ bool PayCallback::RequestPayment(EventOwner* owner, const std::string& code, boo
     Log::Warning("payment for \"" + product + "\" not sent: no channel");
     return false;
   }
+  if (wait_.TimedOut()) Log::Info("a late answer to the unanswered payment is no longer awaited");
   pending_ = product;
-  PayTrue.Add(owner, std::move(listener));
+  wait_.Begin(PayTrue, owner, std::move(listener));
+  StopRoutine(timeout_);
+  if (_answerTimeout > 0.0f) timeout_ = StartRoutine(AnswerTimeout(_answerTimeout));
   if (offer) {
     sdk->OfferCharge(code);
   } else {
@@ -40,14 +44,32 @@ bool PayCallback::RequestPayment(EventOwner* owner, const std::string& code, boo
   return true;
 }
 
-void PayCallback::handleResult(const std::string& result) {
+Routine PayCallback::AnswerTimeout(float seconds) {
+  co_await Wait(seconds);
+  TimeOut();
+}
+
+void PayCallback::TimeOut() {
+  if (!pending_) return;
+  Log::Warning("payment for \"" + *pending_ + "\" had no answer from the channel in time: failed, nothing granted");
   pending_.reset();
+  Engine& engine = GetEngine();
+  wait_.TimeOut(PayTrue);
+  if (auto* popups = engine.Service<ICautionPopups>()) popups->ShowFailure(FAIL_PURCHASE);
+}
+
+void PayCallback::handleResult(const std::string& result) {
+  StopRoutine(timeout_);
+  const bool late = !pending_ && wait_.TimedOut();
+  pending_.reset();
+  wait_.Answered();
   if (PayTrue.Empty()) {
     Log::Info("payment result \"" + result + "\" arrived with no payment waiting; nothing granted");
     return;
   }
   const bool paid = result.starts_with("1");
   if (!paid && result != "0") Log::Info("payment result \"" + result + "\" read as not paid");
+  if (late) Log::Info(std::string("a late payment answer arrived: ") + (paid ? "paid, granted now" : "not paid"));
   PayTrue.RunOnce(paid);
 }
 

@@ -37,6 +37,10 @@ class PayCallback final : public Component, public ChannelResultReceiver {
   // Forgets the payment waiting without running its listener (the game is leaving).
   void DropPending() { pending_.reset(); }
 
+  // Seconds of frame time a payment waits for its answer; then it fails (nothing granted, failure popup
+  // 2) and later payments may go, a late answer still honoured. 0 waits for ever. A scene value.
+  float _answerTimeout = 0.0f;
+
   // A payment result from the channel: with no listener nothing happens; otherwise the listeners get
   // true when the text starts with "1", else false, and are removed.
   void handleResult(const std::string& result) override;
@@ -46,8 +50,13 @@ class PayCallback final : public Component, public ChannelResultReceiver {
   void OnDestroy() override;
 
  private:
+  Routine AnswerTimeout(float seconds);
+  void TimeOut();
+
   static PayCallback* current_;
   std::optional<std::string> pending_;
+  ChannelRequestWait wait_;
+  RoutineId timeout_;
 };
 
 }  // namespace anvil

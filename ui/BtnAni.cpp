@@ -384,7 +384,7 @@ void BtnAni::RequestAdvert(int event) {
   AdVedioCallBack* receiver = AdVedioCallBack::GetInstanceCallBack();
   if (!advert || !channel || !receiver) return;
   // One advert at a time: a second request while the first is out would let one result pay both.
-  if (receiver->AdvertPending() || !receiver->AdTrue.Empty()) {
+  if (receiver->AdvertPending()) {
     Log::Info("button event " + std::to_string(event) + ": an advert is already on its way");
     return;
   }

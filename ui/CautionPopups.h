@@ -48,6 +48,8 @@ class ICautionPopups {
   virtual ~ICautionPopups() = default;
   // Shows caution popup `number`; called when an action is refused or an advert failed.
   virtual void ShowCaution(int number) = 0;
+  // Shows failure popup `number`; called when something outside the game failed (a payment unanswered).
+  virtual void ShowFailure(int number) = 0;
 };
 
 // An engine service that passes caution popups on to a target living in a scene (the popup manager),
@@ -64,6 +66,13 @@ class CautionPopupsRelay final : public ICautionPopups {
       target_->ShowCaution(number);
     } else {
       Log::Warning("caution popup " + std::to_string(number) + " not shown: no popup manager");
+    }
+  }
+  void ShowFailure(int number) override {
+    if (target_) {
+      target_->ShowFailure(number);
+    } else {
+      Log::Warning("failure popup " + std::to_string(number) + " not shown: no popup manager");
     }
   }
 

@@ -63,6 +63,7 @@ class PopUpManager : public Component, public ICautionPopups {
   bool CheckPopUp();
   // ICautionPopups.
   void ShowCaution(int number) override { CautionPopUp(number); }
+  void ShowFailure(int number) override { FailPopUp(number); }
 
   // One press of the back key: closes the first open popup, else restores the option screen, else
   // closes the open panel, else asks whether to leave the game.

@@ -30,7 +30,9 @@ using Mode = ScriptedChannelSdk::Mode;
 class FakeCautions final : public ICautionPopups {
  public:
   void ShowCaution(int number) override { shown.push_back(number); }
+  void ShowFailure(int number) override { failures.push_back(number); }
   std::vector<int> shown;
+  std::vector<int> failures;
 };
 
 // A game component that asks the channel for things, listens for the outcomes and notes the frame at
@@ -576,6 +578,80 @@ TEST(ChannelSdk, DesktopSecondRequestWhileOneIsOpenFails) {
   EXPECT_FALSE(w.caller->outcomes[2].value);
   EXPECT_TRUE(sdk.Viewing());
   EXPECT_EQ(opened, 2);
+}
+
+// A request the channel does not answer in time fails soundly: its listener hears false, the player is
+// told, and the next request goes out. A late answer is honoured once, unless a newer request went out,
+// which then owns the answer.
+TEST(ChannelSdk, AnUnansweredRequestTimesOutAndALateAnswerIsHonouredOnce) {
+  constexpr float kTimeout = 5.0f;
+  const int kFrames = static_cast<int>(kTimeout * 60) + 2;
+  struct Case {
+    const char* name;
+    bool advert;
+    const char* late;  // the late answer, or nullptr
+    bool newRequest;   // a second request goes out after the time-out, before the late answer
+    std::vector<std::pair<std::string, bool>> outcomes;
+  };
+  const std::vector<Case> cases = {
+      {"payment, never answered", false, nullptr, false, {{"first", false}}},
+      {"payment, paid late", false, "1", false, {{"first", false}, {"first", true}}},
+      {"payment, declined late", false, "0", false, {{"first", false}}},
+      {"payment, answer after a new request", false, "1", true, {{"first", false}, {"second", true}}},
+      {"advert, never answered", true, nullptr, false, {{"first", false}}},
+      {"advert, watched late", true, "1", false, {{"first", false}, {"first", true}}},
+      {"advert, failed late", true, "0", false, {{"first", false}}},
+      {"advert, answer after a new request", true, "1", true, {{"first", false}, {"second", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    ScriptedChannelSdk& sdk = w.Scripted(Mode::None);
+    PayCallback& pay = *PayCallback::GetInstanceCallBack();
+    AdVedioCallBack& ad = *AdVedioCallBack::GetInstanceCallBack();
+    pay._answerTimeout = kTimeout;
+    ad._answerTimeout = kTimeout;
+    std::vector<int> watched;
+    ad.WatchedEvent.Add(w.caller, [&watched](int position) { watched.push_back(position); });
+    auto request = [&](const std::string& label) {
+      return c.advert ? ad.RequestAdvert(w.caller, 2, w.caller->Recorder(label))
+                      : pay.RequestPayment(w.caller, "jf0001", false, "gem_200_tier2", w.caller->Recorder(label));
+    };
+    auto answer = [&] {
+      if (c.advert) {
+        sdk.SendAdvertResult(c.late);
+      } else {
+        sdk.SendPaymentResult(c.late);
+      }
+    };
+    ASSERT_TRUE(request("first"));
+    w.engine.RunFrames(kFrames - 4, kStep);
+    EXPECT_TRUE(w.caller->outcomes.empty()) << "still in time";
+    EXPECT_FALSE(request("refused")) << "one request at a time";
+    w.engine.RunFrames(4, kStep);
+    EXPECT_FALSE(pay.PaymentPending());
+    EXPECT_FALSE(ad.AdvertPending());
+    EXPECT_EQ(w.cautions->failures, c.advert ? std::vector<int>{} : std::vector<int>{FAIL_PURCHASE});
+    EXPECT_EQ(w.cautions->shown, c.advert ? std::vector<int>{CAUTION_ADVERT_FAILED} : std::vector<int>{});
+    if (c.newRequest) {
+      EXPECT_TRUE(request("second"));
+    }
+    if (c.late) {
+      answer();
+      w.engine.RunFrames(2, kStep);
+      answer();  // a repeated answer finds nobody
+    }
+    w.engine.RunFrames(kFrames, kStep);
+    std::vector<std::pair<std::string, bool>> got;
+    for (const auto& o : w.caller->outcomes) got.emplace_back(o.label, o.value);
+    EXPECT_EQ(got, c.outcomes);
+    EXPECT_EQ(w.cautions->shown.size() + w.cautions->failures.size(), 1u) << "told once";
+    const bool watchedLate = c.advert && c.late && std::string(c.late) == "1";
+    EXPECT_EQ(watched, watchedLate ? std::vector<int>{2} : std::vector<int>{});
+    // Unanswered, the first listener still waits for a late answer; answered, nobody waits.
+    EXPECT_EQ((c.advert ? ad.AdTrue : pay.PayTrue).Count(), c.late ? 0u : 1u);
+    EXPECT_TRUE((c.advert ? pay.PayTrue : ad.AdTrue).Empty());
+  }
 }
 
 }  // namespace

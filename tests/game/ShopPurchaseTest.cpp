@@ -8,6 +8,7 @@
 #include "platform/DesktopChannelSdk.h"
 #include "platform/RectTransform.h"
 #include "shop/ShopCatalogue.h"
+#include "ui/CautionPopups.h"
 #include "upgrades/WarriorUpgrade.h"
 
 namespace anvil::test {
@@ -333,6 +334,31 @@ TEST_F(ShopPurchase, AnswersGivenBeforeQuitAreGrantedAndSavedAndAWaitingOneIsDro
   EXPECT_FALSE(PayCallback::GetInstanceCallBack()->PaymentPending());
   EXPECT_EQ(gm().Diamond(), 0.0);
   EXPECT_FALSE(OnDisk().Exists("Pay"));
+}
+
+// A payment the channel never answers fails after its time: nothing granted, the player told, and the
+// next purchase goes through; a paid answer arriving late still grants what was paid for.
+TEST_F(ShopPurchase, AnUnansweredPaymentFailsInTimeAndBlocksNothing) {
+  StartShop("none");
+  shop().ClickBuyBtn(1);
+  popups().TakeRequests();
+  Frames(60 * 180 + 2);
+  std::vector<int> failures;
+  for (const PopupRequest& r : popups().TakeRequests()) {
+    if (r.name == "FailPopUp") failures.push_back(r.number);
+  }
+  EXPECT_EQ(failures, std::vector<int>{FAIL_PURCHASE});
+  EXPECT_EQ(gm().Diamond(), 0.0);
+  EXPECT_FALSE(PayCallback::GetInstanceCallBack()->PaymentPending());
+  // The late answer: the 200 diamonds were paid for.
+  sdk().SendPaymentResult("1");
+  Frames(1);
+  EXPECT_EQ(gm().Diamond(), 200.0);
+  sdk().SetMode(ScriptedChannelSdk::Mode::Approve);
+  shop().ClickBuyBtn(2);
+  Frames(1);
+  EXPECT_EQ(gm().Diamond(), 725.0);
+  EXPECT_EQ(Calls(ChannelLogKind::Charge), (std::vector<std::string>{"jf0001", "jf0002"}));
 }
 
 }  // namespace
