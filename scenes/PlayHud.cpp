@@ -129,6 +129,11 @@ void BuildBottomBar(GameObject& hud, GameManager& gm) {
                              {100.0f + 180.0f * static_cast<float>(i), 0}, {170, 120}, b.name, &gm,
                              [gmPtr, panel] { gmPtr->ClickMainBtn(panel); });
     if (b.badge >= 0) gm._marks[static_cast<size_t>(b.badge)] = &MakeBadge(btn.gameObject());
+    // The upgrade pages' badges (an affordable row on the forge page, on the warrior page) and the
+    // diamond badge of the shop, lit by the big-number text at every refresh.
+    if (panel == PANEL_FORGE_UPGRADE) gm._fatherMark_1 = &MakeBadge(btn.gameObject(), "PageMark");
+    if (panel == PANEL_WARRIOR_UPGRADE) gm._fatherMark_2 = &MakeBadge(btn.gameObject(), "PageMark");
+    if (panel == PANEL_SHOP) gm._specailMark = &MakeBadge(btn.gameObject(), "SpecialMark");
   }
   Button& more = MakeButton(bar, "MoreBtn", "button", {1.0f, 0.5f}, {-90, 0}, {150, 120}, "More", &gm,
                             [gmPtr] { gmPtr->ClickMoreBtn(); });
