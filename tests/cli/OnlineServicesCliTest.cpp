@@ -75,10 +75,11 @@ class OnlineServicesCliTest : public ::testing::Test {
     return PictureAddress(name);
   }
   std::string PictureAddress(const std::string& name) { return server_->Url() + "/pictures/" + name + ".png"; }
-  // The game met at start, without closing what the start-up chain showed.
-  void StartGameAsIs() {
-    cli_ = std::make_unique<CliProcess>(StandardCliArgs(folder_ / "game", {"--backend", server_->Url()}),
-                                        folder_ / "cli.err");
+  // The game met at start, without closing what the start-up chain showed. `now` is the game's clock at
+  // start: a second install must start later than the first, or its first request is the first's replay.
+  void StartGameAsIs(const std::string& now = "2024-03-01T12:00:00Z") {
+    cli_ = std::make_unique<CliProcess>(
+        StandardCliArgs(folder_ / "game", {"--backend", server_->Url(), "--now", now}), folder_ / "cli.err");
     Ok("set identity " + std::string(kUuid) + " Ada");
     Ok("restart");
     Ok("net wait");
@@ -311,7 +312,7 @@ TEST_F(OnlineServicesCliTest, AnOfferOpensItsPopupWithItsPictureAndWithoutOneThe
   ASSERT_EQ(Admin({"service-info", "set", "--json", offer(PictureAddress("missing")).dump()}).first, 0);
   cli_.reset();
   std::filesystem::remove_all(folder_ / "game");
-  StartGameAsIs();
+  StartGameAsIs("2024-03-01T12:00:05Z");
   log = Ok("log");
   EXPECT_EQ(log["popups"].dump().find("CrossProPopUp"), std::string::npos) << log.dump();
   EXPECT_NE(log["popups"].dump().find("NewsPopUp"), std::string::npos) << log.dump();
