@@ -28,7 +28,9 @@ class PgStorage final : public Storage {
 
   // The schema version this program writes, and the one the database holds.
   static int SchemaVersion();
-  // The SQL that brings a database from version `version` to the next (0 makes the first tables).
+  // The SQL that brings a database from version `version` to the next (0 makes the first tables). A step
+  // only adds (tables, columns with a default, indexes): the processes of the previous version keep
+  // serving on the migrated schema during a rollout. What a version stops using a later one drops.
   static const std::string& MigrationStep(int version);
   int StoredSchemaVersion();
 

@@ -20,6 +20,7 @@
 #include "bench/server/LoadClient.h"
 #include "platform/Clock.h"
 #include "platform/IdentityToken.h"
+#include "platform/ParseNumber.h"
 #include "tests/ServerProcess.h"
 #include "tests/server/PgTestDatabase.h"
 
@@ -209,26 +210,54 @@ double RankingRead(const std::string& db, bool postgres, int records, const fs::
 
 }  // namespace
 
+int Usage(const std::string& error) {
+  std::fprintf(stderr,
+               "anvil_load: %s\nusage: anvil_load [--players N] [--threads T] [--limit SECONDS] [--pg CONNECTION]\n"
+               "  --pg names a PostgreSQL server whose user may create databases (CREATEDB); without it the test\n"
+               "  run's server of tools/pg-test-server.sh is used when it is up.\n",
+               error.c_str());
+  return 2;
+}
+
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--players") options.players = std::clamp(std::atoi(argv[i + 1]), 1, 100000);
-    if (arg == "--threads") options.threads = std::clamp(std::atoi(argv[i + 1]), 1, 256);
-    if (arg == "--limit") options.limitSeconds = std::atof(argv[i + 1]);
-    if (arg == "--pg") options.pg = argv[i + 1];
+    if (i + 1 >= argc) return Usage("option " + arg + " needs a value");
+    const std::string value = argv[i + 1];
+    const auto whole = ParseNumber<int>(value);
+    const auto seconds = ParseNumber<double>(value);
+    if (arg == "--players" && whole && *whole >= 1 && *whole <= 100000) {
+      options.players = *whole;
+    } else if (arg == "--threads" && whole && *whole >= 1 && *whole <= 256) {
+      options.threads = *whole;
+    } else if (arg == "--limit" && seconds && *seconds > 0) {
+      options.limitSeconds = *seconds;
+    } else if (arg == "--pg" && !value.empty()) {
+      options.pg = value;
+    } else {
+      return Usage("unknown option or bad value: " + arg + " " + value);
+    }
   }
   const fs::path folder = fs::temp_directory_path() / ("anvil-load-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   int status = 0;
+  std::vector<std::string> made;  // the PostgreSQL databases made, dropped at the end
+  std::optional<std::string> pgServerForCleanUp;
   try {
     std::optional<std::string> pgServer = options.pg.empty() ? test::PgConnection() : std::optional<std::string>(options.pg);
+    pgServerForCleanUp = pgServer;
+    // A database of its own per run, dropped at the end; one it cannot make stops the test (status 1).
     auto freshPg = [&]() -> std::optional<std::string> {
       if (!pgServer) return std::nullopt;
       static int serial = 0;
       const std::string name = "anvil_load_" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+      std::string error;
       test::PgRun(*pgServer, "DROP DATABASE IF EXISTS " + name);
-      if (!test::PgRun(*pgServer, "CREATE DATABASE " + name)) return std::nullopt;
+      if (!test::PgRun(*pgServer, "CREATE DATABASE " + name, &error)) {
+        throw std::runtime_error("cannot make the database " + name + " (the user needs CREATEDB): " + error);
+      }
+      made.push_back(name);
       return pgServer->substr(0, pgServer->rfind('/') + 1) + name;
     };
     std::printf("anvil-server load: %d players, %d client threads, loopback\n", options.players, options.threads);
@@ -239,7 +268,7 @@ int main(int argc, char** argv) {
     for (int processes : {1, 2, 4}) {
       auto db = freshPg();
       if (!db) {
-        std::printf("postgresql: no server (pass --pg CONNECTION or start tools/pg-test-server.sh); skipped\n");
+        std::printf("postgresql: no server (pass --pg CONNECTION or start tools/pg-test-server.sh): not measured\n");
         break;
       }
       runs.push_back(RunLoad("postgresql, " + std::to_string(processes) + " process" + (processes > 1 ? "es" : ""), *db,
@@ -267,8 +296,15 @@ int main(int argc, char** argv) {
                   pgLarge, pgLarge / pgSmall);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "anvil-load: %s\n", e.what());
+    std::fprintf(stderr, "anvil_load: %s\n", e.what());
     status = 1;
+  }
+  for (const std::string& name : made) {
+    std::string error;
+    if (!test::PgRun(*pgServerForCleanUp, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)", &error)) {
+      std::fprintf(stderr, "anvil_load: the database %s could not be dropped: %s\n", name.c_str(), error.c_str());
+      status = 1;
+    }
   }
   fs::remove_all(folder);
   return status;

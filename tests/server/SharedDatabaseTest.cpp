@@ -113,6 +113,36 @@ TEST_F(SharedDatabaseTest, TokensReplaysAndSavesAreSharedByEveryProcess) {
   EXPECT_EQ(loaded.body["value"].get<std::string>(), payload);
 }
 
+TEST_F(SharedDatabaseTest, DuringARolloutTheOldProcessesServeOnTheMigratedSchemaAndAnOldOneStartedAfterIsRefused) {
+  TestPlayer p = ServerClient::NewPlayer();
+  ASSERT_EQ(clients_[0]->Init(p).status, 200);
+  const std::string id = ServerClient::IdentityFor("g-rollout");
+  ASSERT_EQ(clients_[0]->Save(p, "g-rollout", "before", id).status, 200);
+  // The next version's first process migrates, the way migrations are made: it only adds (a column with a
+  // default, a table, an index) and raises the version.
+  ASSERT_TRUE(test::PgRun(db_,
+                          "BEGIN; ALTER TABLE players ADD COLUMN next_version_flag INTEGER NOT NULL DEFAULT 0; "
+                          "CREATE TABLE next_version_table (id BIGINT PRIMARY KEY); "
+                          "CREATE INDEX next_version_index ON players (next_version_flag); "
+                          "UPDATE schema_version SET version = version + 1; COMMIT"));
+  // The processes of this version keep serving every kind of request, reads and writes.
+  for (std::size_t i = 0; i < clients_.size(); ++i) {
+    SCOPED_TRACE("process " + std::to_string(i));
+    TestPlayer fresh = ServerClient::NewPlayer();
+    EXPECT_EQ(clients_[i]->Init(fresh).status, 200);
+    EXPECT_EQ(clients_[i]->Post(Endpoint::PostboxItem, clients_[i]->PostboxForm(p, ServerClient::NextTs()), p).status, 200);
+    EXPECT_EQ(clients_[i]->Save(p, "g-rollout", "during " + std::to_string(i), id).status, 200);
+    const TestReply loaded = clients_[(i + 1) % clients_.size()]->Load(p, "g-rollout", id);
+    ASSERT_EQ(loaded.status, 200);
+    EXPECT_EQ(loaded.body["value"], "during " + std::to_string(i));
+  }
+  // A process of this version started now is refused, with the reason.
+  const test::ProgramRun late = test::RunProgram(
+      ANVIL_SERVER_PATH, {"serve", "--db", db_, "--settings", settings_.string(), "--port", "0"}, folder_);
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.errors.find("newer than this program"), std::string::npos) << late.errors;
+}
+
 TEST(SharedDatabaseStart, AWrongConnectionStringOrANewerSchemaStopsTheStartWithAMessage) {
   const auto folder = test::FreshTestFolder("shared-start");
   const auto settings = test::WriteServerSettings(folder);
