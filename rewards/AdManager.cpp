@@ -353,7 +353,8 @@ double AdManager::CoinCalcul(int multi) const {
     for (size_t i = 0; i < 2 && i < _gameManager->_getCoinRate.size(); ++i) bonus += _gameManager->_getCoinRate[i];
   }
   a = combat::R(a * (1.0 + bonus * 0.01));
-  return a * multi;
+  // Held to the coin cap, as the coins of a kill are.
+  return combat::Capped(a * multi);
 }
 
 void AdManager::ShowRewardedAd() {

@@ -51,7 +51,9 @@ Campaign::Campaign(const SimOptions& options, uint64_t seed, const std::filesyst
   policy_ = MakePolicy(options.policy, options.adverts);
   if (!policy_) throw std::runtime_error("unknown policy \"" + options.policy + "\"");
   firstFrame_ = game_->GetEngine().FrameCount();
+  lastCoin_ = hands_->Manager().Coin();
   game_->GetEngine().AddEndOfFrameHook([this] {
+    CountCoins();
     const uint64_t played = game_->GetEngine().FrameCount() - firstFrame_;
     if (onMinute_ && played > 0 && played % kFramesPerMinute == 0) onMinute_(Sample());
   });
@@ -102,6 +104,18 @@ void Campaign::PlaySession() {
   if (engine.FrameCount() < end) game_->Frames(static_cast<long long>(end - engine.FrameCount()));
 }
 
+void Campaign::CountCoins() {
+  GameManager& gm = hands_->Manager();
+  const double coin = gm.Coin();
+  if (coin > lastCoin_) {
+    const double gained = coin - lastCoin_;
+    const double kill = gm._totalCoin;
+    auto near = [gained](double amount) { return amount > 0.0 && std::abs(gained - amount) <= 1e-9 * amount; };
+    (near(kill) || near(5.0 * kill) ? coinFromKills_ : coinFromOther_) += gained;
+  }
+  lastCoin_ = coin;
+}
+
 void Campaign::TakeLogs() {
   Engine& engine = game_->GetEngine();
   for (const PopupRequest& request : hands_->Popups().TakeRequests()) {
@@ -139,6 +153,8 @@ PlayMinute Campaign::Sample() {
   row.merges = tally.merges;
   row.upgradesBought = tally.upgradesBought;
   row.advertsWatched = advertsWatched_;
+  row.coinFromKills = coinFromKills_;
+  row.coinFromOther = coinFromOther_;
   return row;
 }
 

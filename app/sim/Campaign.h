@@ -58,6 +58,7 @@ class Campaign {
   void PlaySession();
   PlayMinute Sample();
   void TakeLogs();
+  void CountCoins();
 
   Schedule schedule_;
   std::unique_ptr<GameSession> game_;
@@ -66,6 +67,10 @@ class Campaign {
   std::function<void(const PlayMinute&)> onMinute_;
   std::map<int, long long> cautions_;
   long long advertsWatched_ = 0;
+  // Coins gained, told apart by their amount: a kill pays the coins of a kill (five of them for a boss).
+  double lastCoin_ = 0.0;
+  double coinFromKills_ = 0.0;
+  double coinFromOther_ = 0.0;
   uint64_t firstFrame_ = 0;
   int day_ = 0;
   int session_ = 0;

@@ -5,7 +5,7 @@
 namespace anvil {
 
 Turn CasualPolicy::Play(Hands& hands) {
-  const bool acted = AnswerPopups(hands) || CloseStrayPanel(hands) || FollowGuide(hands) || PickChapter(hands) || MergeAPair(hands) ||
+  const bool acted = AnswerPopups(hands) || CloseStrayPanel(hands) || FollowGuide(hands) || PickChapter(hands) || ClaimDoublings(hands) || MergeAPair(hands) ||
                      ChangePocket(hands) || OpenABag(hands) || BuyUpgrades(hands) || ChangeTab(hands) || Forge(hands);
   return acted ? Turn::Acted : Turn::Waited;
 }

@@ -40,7 +40,7 @@ double GreedyPolicy::LevelValue(const std::string& key) {
 
 Turn GreedyPolicy::Play(Hands& hands) {
   const bool acted = AnswerPopups(hands) || CloseStrayPanel(hands) || TapFlyer(hands) || FollowGuide(hands) || EnterDungeon(hands) || PickChapter(hands) ||
-                     MergeAPair(hands) || ChangePocket(hands) || OpenABag(hands) || BuyUpgrades(hands) ||
+                     ClaimDoublings(hands) || MergeAPair(hands) || ChangePocket(hands) || OpenABag(hands) || BuyUpgrades(hands) ||
                      UseSkills(hands) || ChangeTab(hands) || Forge(hands) || BuyUpgrades(hands, true);
   return acted ? Turn::Acted : Turn::Waited;
 }

@@ -34,12 +34,13 @@ std::vector<std::string> Fields(const std::string& line) {
 }  // namespace
 
 // Columns before the best stage of each chapter, which end the row.
-constexpr size_t kFixedColumns = 19;
+constexpr size_t kFixedColumns = 21;
 
 std::string PlayMinuteHeader() {
   std::string header =
       "minute,days,day,session,clock,coin,diamond,chapter,stage,chapters_open,best_weapon,best_shield,"
-      "best_helm,best_pet,warrior_level,makes_spent,merges,upgrades_bought,adverts_watched";
+      "best_helm,best_pet,warrior_level,makes_spent,merges,upgrades_bought,adverts_watched,coin_from_kills,"
+      "coin_from_other";
   for (int chapter = 1; chapter <= CHAPTER_COUNT; ++chapter) header += ",best_stage_" + std::to_string(chapter);
   return header;
 }
@@ -51,7 +52,8 @@ std::string PlayMinuteLine(const PlayMinute& r) {
                      std::to_string(r.chaptersOpen);
   for (int tier : r.bestTier) line += "," + std::to_string(tier);
   line += "," + std::to_string(r.warriorLevel) + "," + std::to_string(r.makesSpent) + "," + std::to_string(r.merges) +
-          "," + std::to_string(r.upgradesBought) + "," + std::to_string(r.advertsWatched);
+          "," + std::to_string(r.upgradesBought) + "," + std::to_string(r.advertsWatched) + "," + Number(r.coinFromKills) +
+          "," + Number(r.coinFromOther);
   for (int stage : r.bestStage) line += "," + std::to_string(stage);
   return line;
 }
@@ -95,6 +97,8 @@ std::vector<PlayMinute> ReadPlayMinutes(const std::filesystem::path& csv) {
     r.merges = whole(16);
     r.upgradesBought = whole(17);
     r.advertsWatched = whole(18);
+    r.coinFromKills = real(19);
+    r.coinFromOther = real(20);
     for (size_t c = 0; c < r.bestStage.size(); ++c) r.bestStage[c] = static_cast<int>(whole(kFixedColumns + c));
     rows.push_back(std::move(r));
   }

@@ -30,6 +30,9 @@ struct PlayMinute {
   long long merges = 0;
   long long upgradesBought = 0;
   long long advertsWatched = 0;
+  // Coins gained so far: from monsters killed, and from everything else (storks, time away, adverts, ...).
+  double coinFromKills = 0.0;
+  double coinFromOther = 0.0;
 };
 
 // The header line of a run's CSV file and one row in the same columns.

@@ -11,12 +11,14 @@
 #include "board/GameManager.h"
 #include "board/MouseEventEquip.h"
 #include "combat/Generator.h"
+#include "combat/BossTimer.h"
 #include "combat/CombatLimits.h"
 #include "combat/PlayerState.h"
 #include "combat/StageManager.h"
 #include "board/MainPanels.h"
 #include "upgrades/UpgradeCurrency.h"
 #include "upgrades/WarriorUpgrade.h"
+#include "upgrades/WarriorUpgrade_Level.h"
 
 namespace anvil {
 namespace {
@@ -45,7 +47,7 @@ constexpr std::array<PopupAnswer, 13> kPopupAnswers = {{
     {"AdsUpLevelPopUp", "AdsUpLevelWatchBtn", nullptr, "AdsUpLevelCloseBtn"},
     {"AdsResetSkillPopUp", "AdsResetSkillWatchBtn", nullptr, "AdsResetSkillCloseBtn"},
     {"AdPopUp", "AdYesBtn", nullptr, nullptr},
-    {"BossRewardPop", "BossAdBtn", nullptr, nullptr},
+    {"BossRewardPop", "BossAdBtn", "BossTakeBtn", nullptr},
     {"StagePopUp", nullptr, nullptr, nullptr},
 }};
 
@@ -72,6 +74,13 @@ constexpr double kWatchSeconds = 0.25;
 constexpr int kPopupLooksBeforeBack = 2;
 
 }  // namespace
+
+Policy::Policy() {
+  // What a player sees as the failure animation after a lost boss fight.
+  bossLostHandler_ = BossTimer::StageBack.Add(nullptr, [this] { ++lostBossFights_; });
+}
+
+Policy::~Policy() { BossTimer::StageBack.Remove(bossLostHandler_); }
 
 bool Retry::Due(uint64_t now, uint64_t frames) {
   if (tried_ && now - at_ < frames) return false;
@@ -170,6 +179,19 @@ void Policy::StartSession(Hands& hands, double seconds) {
 double Policy::SecondsLeft(Hands& hands) const {
   const uint64_t now = hands.Game().GetEngine().FrameCount();
   return now >= sessionEnd_ ? 0.0 : static_cast<double>(sessionEnd_ - now) * GameSession::STEP;
+}
+
+bool Policy::ClaimDoublings(Hands& hands) {
+  for (const UpgradeRow& row : hands.UpgradeRows()) {
+    auto* level = dynamic_cast<WarriorUpgrade_Level*>(row.row);
+    if (!level || !level->ClaimPending()) continue;
+    const char* bar = PanelButton(row.panel);
+    if (!bar || !PressAndWatch(hands, bar)) return false;
+    const bool claimed = PressAndWatch(hands, row.key + "BonusBtn");
+    ClosePanel(hands);
+    return claimed;
+  }
+  return false;
 }
 
 bool Policy::FollowGuide(Hands& hands) {
@@ -333,13 +355,17 @@ bool Policy::PickChapter(Hands& hands) {
   if (fight._special) return false;
   const uint64_t now = hands.Game().GetEngine().FrameCount();
   const std::array<int, 3> seen = {fight._curChapter, fight._curStage, fight._curMonKillCount};
+  if (seen[0] != fightSeen_[0] || seen[1] != fightSeen_[1]) lostBossFights_ = 0;
   if (seen != fightSeen_) {
     fightSeen_ = seen;
     fightMovedAt_ = now;
   }
   const int current = std::clamp(fight._curChapter, 1, CHAPTER_COUNT);
   const double damage = hands.Warrior()._totalDamage;
-  if (current > 1 && now - fightMovedAt_ >= STUCK_FRAMES) {
+  // A boss that keeps winning, or a chapter where nothing dies: back to the chapter before, to farm there.
+  const bool beaten = lostBossFights_ >= LOST_BOSS_FIGHTS;
+  if (beaten) lostBossFights_ = 0;
+  if (current > 1 && (beaten || now - fightMovedAt_ >= STUCK_FRAMES)) {
     givenUpAt_[static_cast<size_t>(current)] = damage;
     fightMovedAt_ = now;
     return StartChapter(hands, current - 1);

@@ -50,7 +50,10 @@ struct UpgradeChoice {
 // hands only. The habits every player shares are here; the policies pick which of them they follow.
 class Policy {
  public:
-  virtual ~Policy() = default;
+  Policy();
+  virtual ~Policy();
+  Policy(const Policy&) = delete;
+  Policy& operator=(const Policy&) = delete;
 
   // The policy's name on the command line.
   virtual std::string Name() const = 0;
@@ -73,6 +76,8 @@ class Policy {
   // Takes what the open popups offer (adverts too, for a player who watches them), or closes them; true
   // when one was open.
   bool AnswerPopups(Hands& hands);
+  // Presses "Claim x2" on an upgrade row that offers its doubling; true when one was claimed.
+  bool ClaimDoublings(Hands& hands);
   // Follows the first-play guide's forge button while it shows.
   bool FollowGuide(Hands& hands);
   // Drags one piece of the lowest tier that has two onto the other; true when a drop was made. A board
@@ -137,6 +142,8 @@ class Policy {
   static constexpr uint64_t SHOPPING_FRAMES = 60 * 60;
   // A chapter in which nothing has died for two minutes of play is given up.
   static constexpr uint64_t STUCK_FRAMES = 2 * 60 * 60;
+  // A stage whose boss won this many fights in a row is left, for the chapter before.
+  static constexpr int LOST_BOSS_FIGHTS = 3;
 
  private:
   uint64_t sessionStart_ = 0;
@@ -145,6 +152,9 @@ class Policy {
   // The fight as last seen (chapter, stage, kills) and the frame at which it last moved on.
   std::array<int, 3> fightSeen_{};
   uint64_t fightMovedAt_ = 0;
+  // Boss fights lost in a row on the stage fought, and the handler that counts them.
+  int lostBossFights_ = 0;
+  uint64_t bossLostHandler_ = 0;
   // The warrior's damage when each chapter was given up; 0 for never.
   std::array<double, CHAPTER_COUNT + 1> givenUpAt_{};
   std::string advertPopup_;

@@ -123,6 +123,8 @@ nlohmann::json Summarize(const SimOptions& options, const std::vector<std::vecto
   end["merges"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.merges); });
   end["upgrades_bought"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.upgradesBought); });
   end["adverts_watched"] = AtEnd(runs, [](const PlayMinute& r) { return static_cast<double>(r.advertsWatched); });
+  end["coin_from_kills"] = AtEnd(runs, [](const PlayMinute& r) { return r.coinFromKills; });
+  end["coin_from_other"] = AtEnd(runs, [](const PlayMinute& r) { return r.coinFromOther; });
   out["end"] = end;
   return out;
 }

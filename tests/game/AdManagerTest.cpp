@@ -49,6 +49,15 @@ TEST_F(AdManagerTest, CoinAmountFollowsChapterBestStageAndBonus) {
   }
 }
 
+TEST_F(AdManagerTest, TheStorksCoinsAreHeldToTheCoinCap) {
+  StartShop("none");
+  Get<StageManager>("Main/StageManager")._chapNum = 8;
+  // A best stage so far on that 1.05 to its power passes the largest double.
+  Get<Generator>("Main/Generator")._chapterMaxStage[7] = 20000;
+  gm()._getCoinRate = {0, 0};
+  for (int multi : {5, 10, 100, 200}) EXPECT_EQ(ads().CoinCalcul(multi), GameManager::COIN_MAX) << multi;
+}
+
 // A stork is sent every minute unless the draw sends the goblin; the 60th (180th with the starter pack)
 // carries the offer its turn of the rotation names.
 TEST_F(AdManagerTest, TheTimerPicksTheStorksOfferByCountStarterVipAndMasterPack) {

@@ -6,6 +6,7 @@
 
 #include "app/session/GameSession.h"
 #include "app/sim/Campaign.h"
+#include "upgrades/WarriorUpgrade_Level.h"
 #include "board/EquipWeapon.h"
 #include "board/GameManager.h"
 #include "board/MouseEventEquip.h"
@@ -127,6 +128,22 @@ INSTANTIATE_TEST_SUITE_P(EveryPolicy, SimPolicies,
                          [](const auto& info) {
                            return std::string(info.param.policy) + (info.param.adverts ? "WithAdverts" : "");
                          });
+
+TEST(SimHabits, ThePlayingPoliciesClaimTheDoublingsOnOffer) {
+  for (const char* policy : {"casual", "greedy"}) {
+    Campaign campaign(ShortCampaign(policy, 1, 4), 3, test::FreshTestFolder(std::string("sim-claim-") + policy));
+    WarriorUpgrade_Level* level = nullptr;
+    for (const UpgradeRow& row : campaign.GetHands().UpgradeRows()) {
+      if (!level) level = dynamic_cast<WarriorUpgrade_Level*>(row.row);
+    }
+    ASSERT_NE(level, nullptr);
+    level->SetLevel(2 * WarriorUpgrade_Level::LEVELS_PER_ROOT);  // two doublings earned, none claimed
+    ASSERT_TRUE(level->ClaimPending());
+    campaign.Play([](const PlayMinute&) {});
+    EXPECT_GE(level->_curRoot, 2) << policy;
+    EXPECT_FALSE(level->ClaimPending()) << policy;
+  }
+}
 
 std::vector<std::string> Lines(const std::string& policy, uint64_t seed) {
   Campaign campaign(ShortCampaign(policy, 2, 3), seed, test::FreshTestFolder("sim-seed-" + std::to_string(seed)));

@@ -175,6 +175,8 @@ TEST(SimRows, ARowReadsBackAsWritten) {
   r.merges = 990;
   r.upgradesBought = 25;
   r.advertsWatched = 3;
+  r.coinFromKills = 12345.5;
+  r.coinFromOther = 6.02e23;
   {
     std::ofstream out(folder / "run.csv");
     out << PlayMinuteHeader() << "\n" << PlayMinuteLine(r) << "\n";
