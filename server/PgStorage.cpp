@@ -4,7 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -221,8 +223,13 @@ class PgStorage::Connection {
   Connection(const std::string& connection, const std::string& password, const std::string& describe)
       : describe_(describe) {
     // The connection string is expanded as libpq's "dbname"; a password given apart comes after it and wins.
-    const char* keywords[] = {"dbname", password.empty() ? nullptr : "password", nullptr};
-    const char* values[] = {connection.c_str(), password.empty() ? nullptr : password.c_str(), nullptr};
+    // The time limits and keepalives come before it, so a connection string may set its own.
+    const std::string options = "-c statement_timeout=" + std::to_string(PgStorage::kStatementDeadline.count());
+    const char* keywords[] = {"connect_timeout", "keepalives",         "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "tcp_user_timeout", "options",         "dbname",
+                              password.empty() ? nullptr : "password", nullptr};
+    const char* values[] = {"2",     "1",  "5", "2", "3", "5000", options.c_str(), connection.c_str(),
+                            password.empty() ? nullptr : password.c_str(), nullptr};
     conn_ = PQconnectdbParams(keywords, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
       std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -246,32 +253,69 @@ class PgStorage::Connection {
     return ::poll(&readable, 1, 0) == 0;
   }
 
+  // How long one statement may take before the connection is given up (the database may have stalled
+  // without closing anything, so the server's own statement limit cannot be relied on).
+  void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+
   // Runs a statement with text parameters; prepared once per connection.
   PgResult Run(const char* sql, std::initializer_list<Param> params = {}) {
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) {
       const std::string name = "q" + std::to_string(prepared_.size());
-      PGresult* made = PQprepare(conn_, name.c_str(), sql, 0, nullptr);
+      PGresult* made = Await(PQsendPrepare(conn_, name.c_str(), sql, 0, nullptr));
       Check(made, "preparing a statement");
       PQclear(made);
       it = prepared_.emplace(sql, name).first;
     }
     std::vector<const char*> values;
     for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
-    PGresult* result = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-                                      nullptr, 0);
+    PGresult* result = Await(PQsendQueryPrepared(conn_, it->second.c_str(), static_cast<int>(values.size()), values.data(),
+                                                 nullptr, nullptr, 0));
     Check(result, "a statement");
     return PgResult(result);
   }
 
   // Runs plain SQL without parameters (transaction control, migrations).
   void Exec(const std::string& sql) {
-    PGresult* result = PQexec(conn_, sql.c_str());
+    PGresult* result = Await(PQsendQuery(conn_, sql.c_str()));
     Check(result, "a statement");
     PQclear(result);
   }
 
  private:
+  // The result of the query just sent (the last one of several statements), waited for until the
+  // deadline. Past it the connection is closed, so it is never used again, and the wait fails.
+  PGresult* Await(int sent) {
+    if (!sent) return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + deadline_;
+    PGresult* last = nullptr;
+    for (;;) {
+      while (PQisBusy(conn_)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd socket{PQsocket(conn_), POLLIN, 0};
+        const int ready = left > 0 ? ::poll(&socket, 1, static_cast<int>(left)) : 0;
+        if (ready == 0) {
+          PQclear(last);
+          PQfinish(conn_);
+          conn_ = nullptr;
+          throw StorageUnavailable("the database " + describe_ + " gave no answer within " +
+                                   std::to_string(deadline_.count()) + " ms");
+        }
+        if ((ready < 0 && errno != EINTR) || PQconsumeInput(conn_) == 0) break;
+      }
+      PGresult* next = PQgetResult(conn_);
+      if (!next) return last;
+      PQclear(last);
+      last = next;
+      if (PQresultStatus(last) == PGRES_FATAL_ERROR) {
+        // The rest of the statements do not run; read what is left so the connection can be used again.
+        while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+        return last;
+      }
+    }
+  }
+
   void Check(PGresult* result, const char* what) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
@@ -289,13 +333,14 @@ class PgStorage::Connection {
   PGconn* conn_ = nullptr;
   std::string describe_;
   std::map<const char*, std::string> prepared_;
+  std::chrono::milliseconds deadline_ = PgStorage::kStatementDeadline;
 };
 
 // A pooled connection, back to the pool when the lease ends (or closed when it broke).
 class PgStorage::Lease {
  public:
-  Lease(PgStorage& owner, std::unique_ptr<Connection> c) : owner_(owner), c_(std::move(c)) {}
-  ~Lease() { owner_.Release(std::move(c_)); }
+  Lease(PgStorage& owner, std::unique_ptr<Connection> c, bool probe) : owner_(owner), c_(std::move(c)), probe_(probe) {}
+  ~Lease() { owner_.Release(std::move(c_), probe_); }
   Lease(const Lease&) = delete;
   Connection* operator->() const { return c_.get(); }
   Connection& operator*() const { return *c_; }
@@ -303,6 +348,7 @@ class PgStorage::Lease {
  private:
   PgStorage& owner_;
   std::unique_ptr<Connection> c_;
+  bool probe_;
 };
 
 PgStorage::PgStorage(std::string connection, int poolSize, std::string password)
@@ -332,33 +378,59 @@ int PgStorage::SchemaVersion() { return static_cast<int>(Migrations().size()); }
 
 const std::string& PgStorage::MigrationStep(int version) { return Migrations().at(static_cast<std::size_t>(version)); }
 
-PgStorage::Lease PgStorage::Acquire() {
+PgStorage::Lease PgStorage::Acquire(std::chrono::milliseconds poolDeadline) {
+  const auto now = std::chrono::steady_clock::now();
   std::unique_lock lock(mutex_);
-  available_.wait(lock, [this] { return !idle_.empty() || open_ < poolSize_; });
+  bool probe = false;
+  if (outage_) {
+    if (probing_ || now < retryAt_) throw StorageUnavailable("the database " + describe_ + " is unavailable");
+    probing_ = probe = true;
+  }
+  if (!available_.wait_until(lock, now + poolDeadline, [this] { return !idle_.empty() || open_ < poolSize_; })) {
+    if (probe) probing_ = false;
+    throw StorageUnavailable("no connection to the database " + describe_ + " came free within " +
+                             std::to_string(poolDeadline.count()) + " ms");
+  }
   while (!idle_.empty()) {
     auto c = std::move(idle_.back());
     idle_.pop_back();
-    if (c->StillOpen()) return Lease(*this, std::move(c));
+    if (c->StillOpen()) return Lease(*this, std::move(c), probe);
     --open_;  // dropped by the database: closed here, and the next one tried
   }
   ++open_;
   lock.unlock();
   try {
-    return Lease(*this, std::make_unique<Connection>(connection_, password_, describe_));
+    return Lease(*this, std::make_unique<Connection>(connection_, password_, describe_), probe);
   } catch (...) {
     std::lock_guard relock(mutex_);
     --open_;
+    if (probe) probing_ = false;
+    Failed();
     available_.notify_one();
     throw;
   }
 }
 
-void PgStorage::Release(std::unique_ptr<Connection> c) {
+void PgStorage::Failed() {
+  retryAt_ = std::chrono::steady_clock::now() + retryDelay_;
+  retryDelay_ = outage_ ? std::min(retryDelay_ * 2, kLongestRetry) : kFirstRetry * 2;
+  outage_ = true;
+}
+
+void PgStorage::Release(std::unique_ptr<Connection> c, bool probe) {
   std::lock_guard lock(mutex_);
-  if (c && !c->Broken()) {
+  const bool healthy = c && !c->Broken();
+  if (healthy) {
     idle_.push_back(std::move(c));
   } else {
     --open_;
+  }
+  if (probe) probing_ = false;
+  if (!healthy) {
+    Failed();
+  } else if (probe) {
+    outage_ = false;
+    retryDelay_ = kFirstRetry;
   }
   available_.notify_one();
 }
@@ -401,6 +473,9 @@ int PgStorage::StoredSchemaVersion() {
 
 void PgStorage::Migrate() {
   Transaction([&](Connection& c) {
+    // Another process may hold the migration lock, and a step may take long on a large database.
+    c.SetDeadline(std::chrono::minutes(10));
+    c.Exec("SET LOCAL statement_timeout = 0");
     c.Exec("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
     c.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     PgResult r = c.Run("SELECT coalesce(max(version), 0) FROM schema_version");
@@ -413,12 +488,16 @@ void PgStorage::Migrate() {
       c.Exec(Migrations()[static_cast<std::size_t>(v)]);
       c.Exec("DELETE FROM schema_version; INSERT INTO schema_version VALUES (" + std::to_string(v + 1) + ")");
     }
+    c.SetDeadline(kStatementDeadline);
   });
 }
 
 bool PgStorage::Ping() {
-  Lease c = Acquire();
-  return c->Run("SELECT 1").Rows() == 1;
+  Lease c = Acquire(kHealthDeadline);
+  c->SetDeadline(kHealthDeadline);
+  const bool ok = c->Run("SELECT 1").Rows() == 1;
+  c->SetDeadline(kStatementDeadline);
+  return ok;
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,9 @@ namespace anvil::server {
 // operation runs in one transaction on a pooled connection; grants are done the database's way
 // (INSERT ... ON CONFLICT DO NOTHING RETURNING, conditional updates, row locks). A connection that breaks is
 // dropped and a new one is made at the next request, so the server recovers when the database returns.
+// Every wait is bounded: making a connection, each statement (also when the database stalls without closing
+// anything), and taking a pooled connection; past a bound the operation throws StorageUnavailable. While
+// the database is away, new tries are spaced out with a doubling backoff.
 class PgStorage final : public Storage {
  public:
   // Connects, checks the schema version and migrates (one process at a time, under an advisory lock).
@@ -93,10 +97,25 @@ class PgStorage final : public Storage {
 
   class Connection;
 
+  // How long one statement may take before its connection is given up.
+  static constexpr std::chrono::milliseconds kStatementDeadline{5000};
+  // How long a request waits for a pooled connection.
+  static constexpr std::chrono::milliseconds kPoolDeadline{2000};
+  // The health check's wait for a connection and for its statement.
+  static constexpr std::chrono::milliseconds kHealthDeadline{400};
+  // The wait before the first new try after the database went away, doubled at each failed try up to the longest.
+  static constexpr std::chrono::milliseconds kFirstRetry{100};
+  static constexpr std::chrono::milliseconds kLongestRetry{5000};
+
  private:
   class Lease;
-  Lease Acquire();
-  void Release(std::unique_ptr<Connection> connection);
+  // A pooled connection within `poolDeadline`. While the database is away, one request at a time tries
+  // it (no sooner than the backoff allows) and the others fail at once.
+  Lease Acquire(std::chrono::milliseconds poolDeadline = kPoolDeadline);
+  // Back to the pool, or closed when it broke; a probe's outcome ends the outage or extends the backoff.
+  void Release(std::unique_ptr<Connection> connection, bool probe);
+  // Under the lock: the database failed a connection or a try.
+  void Failed();
   // Runs `body` in a transaction, again (up to three times) when the database reports a conflict between
   // concurrent transactions.
   template <typename Fn>
@@ -116,6 +135,11 @@ class PgStorage final : public Storage {
   std::condition_variable available_;
   std::vector<std::unique_ptr<Connection>> idle_;
   int open_ = 0;
+  // The outage: set when a connection broke or could not be made, ended by a successful try.
+  bool outage_ = false;
+  bool probing_ = false;
+  std::chrono::steady_clock::time_point retryAt_{};
+  std::chrono::milliseconds retryDelay_ = kFirstRetry;
 };
 
 }  // namespace anvil::server

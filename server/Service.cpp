@@ -319,6 +319,7 @@ ServiceReply Service::Handle(const ServiceRequest& request) {
     if (auto* kept = std::get_if<ServiceReply>(&verified)) return *kept;
     const auto& ok = std::get<VerifiedRequest>(verified);
     ServiceReply reply = Dispatch(ok);
+    if (storageAway_.exchange(false)) Log::Warning("storage answers again");
     // A cloud save keeps its own reply in its write.
     if (KeepsReply(ok.endpoint) && ok.endpoint != Endpoint::StorageSave) storage_.KeepReply(ok.mark.key, {reply.status, reply.body});
     MaybeForgetExpired(ok.now);
@@ -328,8 +329,11 @@ ServiceReply Service::Handle(const ServiceRequest& request) {
     stopping_.store(true);
     return ErrorReply(500, "STORAGE_DAMAGED");
   } catch (const StorageUnavailable& e) {
-    Log::Warning(std::string("storage unavailable: ") + e.what());
-    return ErrorReply(500, "STORAGE_UNAVAILABLE");
+    // One line when the storage goes away, one when it answers again: not one per request.
+    if (!storageAway_.exchange(true)) {
+      Log::Warning(std::string("storage unavailable, requests answer 503 until it returns: ") + e.what());
+    }
+    return ErrorReply(503, "STORAGE_UNAVAILABLE");
   } catch (const std::exception& e) {
     Log::Error(std::string("a request failed: ") + e.what());
     return ErrorReply(500, "INTERNAL_ERROR");

@@ -69,8 +69,8 @@ class Service {
 
   Service(Storage& storage, ServerSettings settings, Clock clock);
 
-  // Answers one request. A damaged database answers 500 and sets Stopping(); every other failure is an
-  // error reply.
+  // Answers one request. A damaged database answers 500 and sets Stopping(); a storage out of reach 503
+  // STORAGE_UNAVAILABLE (logged once until it answers again); every other failure is an error reply.
   ServiceReply Handle(const ServiceRequest& request);
   // The health check: the server answers and its storage answers.
   ServiceReply Health();
@@ -118,6 +118,7 @@ class Service {
   ServerSettings settings_;
   Clock clock_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> storageAway_{false};
   std::atomic<std::uint64_t> handled_{0};
   struct KnownIdentity {
     std::string userId;

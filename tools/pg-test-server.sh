@@ -59,10 +59,11 @@ chmod 700 "$data"
 [[ "$(id -u)" -eq 0 ]] && chown postgres "$data"
 echo "$data" >"$state/datadir"
 echo "$bin" >"$state/bindir"
-# A free loopback port: one that nothing answers on.
+# A free loopback port below the ephemeral range (32768 and up on Linux), so that no client connection of a
+# test, made or dropped in numbers during an outage, can take the server's port: one that nothing answers on.
 port=""
 for _ in $(seq 1 50); do
-  candidate=$((20000 + RANDOM % 40000))
+  candidate=$((20000 + RANDOM % 12000))
   if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
     port=$candidate
     break

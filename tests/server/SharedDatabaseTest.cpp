@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "../ServerProcess.h"
@@ -175,6 +180,33 @@ TEST(SharedDatabaseStart, AWrongConnectionStringOrANewerSchemaStopsTheStartWithA
   EXPECT_TRUE(storage.AddCoupon({"AFTERMIG", "GEM", 1, 0, 0, 0, 0, 99, false, 0}));
 }
 
+// The processes of a test PostgreSQL server: its postmaster and every process it started.
+std::vector<pid_t> PostgresProcesses(const std::string& state) {
+  std::ifstream datadir(state + "/datadir");
+  std::string data;
+  std::getline(datadir, data);
+  std::ifstream pidFile(data + "/postmaster.pid");
+  pid_t postmaster = 0;
+  if (!(pidFile >> postmaster) || postmaster <= 0) return {};
+  std::vector<pid_t> out = {postmaster};
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (command) state ppid ...: the command may hold spaces, so read after its closing parenthesis.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string processState;
+    pid_t parent = 0;
+    if (rest >> processState >> parent && parent == postmaster) out.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return out;
+}
+
+
 // The database goes away in the middle of the work and comes back: requests fail with a clear error, none
 // is half-applied, and the server serves again without a restart. A PostgreSQL of its own, so the outage
 // touches no other test.
@@ -215,7 +247,7 @@ TEST(DatabaseOutage, RequestsFailCleanlyWhileTheDatabaseIsAwayAndWorkAgainWhenIt
 
   ASSERT_EQ(std::system(("bash " + script + " pause " + state).c_str()), 0);
   const TestReply during = redeem();
-  EXPECT_EQ(during.status, 500);
+  EXPECT_EQ(during.status, 503);
   EXPECT_EQ(Code(during), "STORAGE_UNAVAILABLE");
   auto health = client.Raw().Get("/health");
   ASSERT_TRUE(health);
@@ -228,7 +260,35 @@ TEST(DatabaseOutage, RequestsFailCleanlyWhileTheDatabaseIsAwayAndWorkAgainWhenIt
   const test::ProgramRun shown =
       test::RunProgram(ANVIL_SERVER_PATH, {"admin", "--db", connection, "coupon", "show", "OUTAGE1"}, folder);
   EXPECT_EQ(json::parse(shown.output)["coupon"]["used"], 1);
+
+  // A database that stalls without closing anything (its processes stopped): a request answers 503 at its
+  // deadline instead of hanging, so does the health check, and service resumes once the database runs.
+  const std::vector<pid_t> processes = PostgresProcesses(state);
+  ASSERT_FALSE(processes.empty());
+  for (pid_t pid : processes) ::kill(pid, SIGSTOP);
+  const TestReply stalled = client.Post(Endpoint::PostboxItem, client.PostboxForm(p, ServerClient::NextTs()), p);
+  auto stalledHealth = client.Raw().Get("/health");
+  for (pid_t pid : processes) ::kill(pid, SIGCONT);
+  EXPECT_EQ(stalled.status, 503);
+  EXPECT_EQ(Code(stalled), "STORAGE_UNAVAILABLE");
+  ASSERT_TRUE(stalledHealth);
+  EXPECT_EQ(stalledHealth->status, 503);
+  int status = 0;
+  for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+    status = client.Post(Endpoint::PostboxItem, client.PostboxForm(p, ServerClient::NextTs()), p).status;
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(status, 200);
   EXPECT_EQ(server.Stop(), 0);
+  // One line when the database went away and one when it answered again, per outage; not one per request.
+  const std::string log = server.ErrorOutput();
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("storage unavailable"), 2) << log;
+  EXPECT_EQ(count("storage answers again"), 2) << log;
 }
 
 }  // namespace
