@@ -1,6 +1,11 @@
 #include "server/Admin.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
+#include <deque>
+#include <filesystem>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +15,7 @@
 #include "platform/DateTimeText.h"
 #include "server/Service.h"
 #include "server/ServiceInfo.h"
+#include "server/StorageAddress.h"
 
 namespace anvil::server {
 namespace {
@@ -23,30 +29,13 @@ struct UsageError {
   std::string what;
 };
 
-// The words of a command: positional words in order, and "--name value" options.
+// The words of a command as the parser left them: the group, the action and its positional words in
+// order, and the options and flags given.
 struct Words {
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;
   std::vector<std::string> flags;
 
-  static Words Read(const std::vector<std::string>& args) {
-    static const std::vector<std::string> kFlags = {"--all"};
-    Words w;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const std::string& a = args[i];
-      if (a.rfind("--", 0) == 0) {
-        if (std::find(kFlags.begin(), kFlags.end(), a) != kFlags.end()) {
-          w.flags.push_back(a);
-          continue;
-        }
-        if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-        w.options[a] = args[++i];
-      } else {
-        w.positional.push_back(a);
-      }
-    }
-    return w;
-  }
   const std::string& At(std::size_t i, const char* what) const {
     if (i >= positional.size()) throw UsageError{std::string("missing ") + what};
     return positional[i];
@@ -59,6 +48,108 @@ struct Words {
   bool Flag(const std::string& name) const { return std::find(flags.begin(), flags.end(), name) != flags.end(); }
 };
 
+// One command of the line: its group and action, its positional words, its options and its flags. The
+// parser takes nothing else: an unknown or misplaced option, a missing word or an extra one is an error.
+struct CommandSpec {
+  const char* group;
+  const char* action;
+  std::vector<const char*> positionals;
+  std::vector<const char*> options;
+  std::vector<const char*> flags = {};
+};
+
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"coupon", "add", {"CODE"}, {"--item", "--count", "--limit", "--starts", "--ends", "--expire-days"}},
+      {"coupon", "list", {}, {}},
+      {"coupon", "show", {"CODE"}, {}},
+      {"coupon", "disable", {"CODE"}, {}},
+      {"postbox", "send", {}, {"--player", "--item", "--count", "--message", "--expire-days"}, {"--all"}},
+      {"postbox", "list", {}, {"--player"}},
+      {"postbox", "restore", {}, {"--player", "--since"}},
+      {"news", "add", {}, {"--title", "--url", "--language", "--section"}},
+      {"news", "list", {}, {}},
+      {"news", "remove", {"ID"}, {}},
+      {"service-info", "set", {}, {"--json"}},
+      {"service-info", "show", {}, {}},
+      {"ranking", "create", {"UID"}, {"--title"}},
+      {"ranking", "season", {"UID", "N"}, {"--starts", "--ends"}},
+      {"ranking", "list", {}, {}},
+      {"ranking", "records", {"UID"}, {"--season", "--limit"}},
+      {"player", "list", {}, {"--limit"}},
+      {"player", "show", {"UUID"}, {}},
+      {"player", "block", {"UUID"}, {}},
+      {"player", "unblock", {"UUID"}, {}},
+      {"player", "revoke", {"UUID"}, {}},
+      {"record", "versions", {"KEY"}, {}},
+      {"record", "restore", {"KEY", "VERSION"}, {}},
+  };
+  return commands;
+}
+
+// The line after "admin": the database, --create, the test clock and one command.
+struct AdminLine {
+  std::string db;
+  bool create = false;
+  std::string now;
+  Words words;
+};
+
+AdminLine ParseLine(const std::vector<std::string>& args) {
+  CLI::App app("anvil-server admin", "admin");
+  app.set_help_flag();
+  app.require_subcommand(1, 1);
+  AdminLine line;
+  app.add_option("--db", line.db)->required();
+  app.add_flag("--create", line.create);
+  app.add_option("--now", line.now);
+  // The values live in a deque, whose elements stay where they are while it grows.
+  std::deque<std::string> values;
+  struct Bound {
+    const CommandSpec* spec;
+    CLI::App* app;
+    std::vector<std::pair<std::string, CLI::Option*>> options;
+    std::vector<std::string*> positionals;
+    std::vector<std::pair<std::string, CLI::Option*>> flags;
+  };
+  std::vector<Bound> bound;
+  std::map<std::string, CLI::App*> groups;
+  for (const CommandSpec& spec : Commands()) {
+    CLI::App*& group = groups[spec.group];
+    if (!group) {
+      group = app.add_subcommand(spec.group);
+      group->require_subcommand(1, 1);
+    }
+    Bound b{&spec, group->add_subcommand(spec.action), {}, {}, {}};
+    for (const char* name : spec.positionals) {
+      std::string& value = values.emplace_back();
+      b.app->add_option(name, value)->required();
+      b.positionals.push_back(&value);
+    }
+    for (const char* name : spec.options) b.options.emplace_back(name, b.app->add_option(name, values.emplace_back()));
+    for (const char* name : spec.flags) b.flags.emplace_back(name, b.app->add_flag(name));
+    bound.push_back(std::move(b));
+  }
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw UsageError{e.what()};
+  }
+  for (const Bound& b : bound) {
+    if (!b.app->parsed()) continue;
+    line.words.positional = {b.spec->group, b.spec->action};
+    for (const std::string* value : b.positionals) line.words.positional.push_back(*value);
+    for (const auto& [name, option] : b.options) {
+      if (option->count() > 0) line.words.options[name] = option->as<std::string>();
+    }
+    for (const auto& [name, flag] : b.flags) {
+      if (flag->count() > 0) line.words.flags.push_back(name);
+    }
+  }
+  return line;
+}
+
 std::int64_t Whole(const std::string& text, const std::string& what, std::int64_t min, std::int64_t max) {
   std::int64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -68,13 +159,35 @@ std::int64_t Whole(const std::string& text, const std::string& what, std::int64_
   return value;
 }
 
-std::int64_t Time(const std::string& text, const std::string& what) {
-  auto time = ParseIso8601(text);
-  if (!time) throw UsageError{what + " takes an ISO-8601 date-time"};
-  return time->Seconds();
+// An ISO-8601 date-time in seconds since 1970 UTC: "Z", no zone (UTC) or an offset "+09:00" / "-0500".
+std::optional<std::int64_t> ZonedSeconds(std::string_view text) {
+  std::int64_t offset = 0;
+  const std::size_t t = text.find_first_of("T ");
+  const std::size_t sign = t == std::string_view::npos ? std::string_view::npos : text.find_first_of("+-", t);
+  if (sign != std::string_view::npos) {
+    std::string zone(text.substr(sign + 1));
+    if (zone.size() == 5 && zone[2] == ':') zone.erase(2, 1);
+    int hours = 0, minutes = 0;
+    if (zone.size() != 4 || zone.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    hours = std::stoi(zone.substr(0, 2));
+    minutes = std::stoi(zone.substr(2, 2));
+    if (hours > 14 || minutes > 59) return std::nullopt;
+    offset = (text[sign] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    text = text.substr(0, sign);
+  }
+  const auto time = ParseIso8601(text);
+  if (!time) return std::nullopt;
+  return time->Seconds() - offset;
 }
 
-std::string TimeText(std::int64_t seconds) { return FormatIso8601(DateTime::FromSeconds(seconds)); }
+std::int64_t Time(const std::string& text, const std::string& what) {
+  const auto seconds = ZonedSeconds(text);
+  if (!seconds) throw UsageError{what + " takes an ISO-8601 date-time (UTC, or with \"Z\" or an offset such as \"+09:00\")"};
+  return *seconds;
+}
+
+// A time as the lines show it: ISO-8601 in UTC, with its "Z".
+std::string TimeText(std::int64_t seconds) { return FormatIso8601(DateTime::FromSeconds(seconds)) + "Z"; }
 
 json CouponJson(const CouponRow& c) {
   return {{"code", c.code},          {"item", c.itemCode},        {"count", c.itemCount},
@@ -308,7 +421,8 @@ json Record(Storage& storage, const Words& w, std::int64_t now) {
 }  // namespace
 
 std::string AdminUsage() {
-  return "usage: anvil-server admin --db FILE [--now T] COMMAND\n"
+  return "usage: anvil-server admin --db FILE|postgresql://... [--create] [--now T] COMMAND\n"
+         "       anvil-server admin help\n"
          "  coupon add CODE --item ITEM [--count N] [--limit N] [--starts T] [--ends T] [--expire-days N]\n"
          "  coupon list | coupon show CODE | coupon disable CODE\n"
          "  postbox send (--player UUID | --all) --item ITEM [--count N] [--message TEXT] [--expire-days N]\n"
@@ -318,31 +432,52 @@ std::string AdminUsage() {
          "  ranking create UID [--title TEXT] | ranking season UID N --starts T --ends T | ranking list\n"
          "  ranking records UID [--season N] [--limit N]\n"
          "  player list [--limit N] | player show UUID | player block UUID | player unblock UUID | player revoke UUID\n"
-         "  record versions KEY | record restore KEY VERSION\n";
+         "  record versions KEY | record restore KEY VERSION\n"
+         "T is an ISO-8601 date-time, UTC unless it ends in an offset such as +09:00; times are shown in UTC (\"Z\").\n"
+         "An SQLite --db must exist unless --create is given.\n";
 }
 
-int RunAdmin(Storage& storage, const std::vector<std::string>& args, std::int64_t now, std::ostream& out,
-             std::ostream& err) {
+int RunAdmin(const std::vector<std::string>& args, std::int64_t realNow, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "help" || args[0] == "--help" || args[0] == "-h")) {
+    out << AdminUsage();
+    return 0;
+  }
   json answer;
   try {
-    const Words w = Words::Read(args);
+    const AdminLine line = ParseLine(args);
+    const std::int64_t now = line.now.empty() ? realNow : Time(line.now, "--now");
+    std::string kindError;
+    const auto kind = StorageKindOf(line.db, &kindError);
+    if (!kind) throw UsageError{kindError};
+    if (*kind == StorageKind::Sqlite && !line.create && !std::filesystem::exists(line.db)) {
+      out << Refused("no database " + line.db + " (give --create to make a new one)").dump(-1, ' ', false,
+                                                                                        json::error_handler_t::replace)
+          << std::endl;
+      return 1;
+    }
+    std::unique_ptr<Storage> storage;
+    try {
+      storage = OpenStorage(line.db, 2);
+    } catch (const std::exception& e) {
+      out << Refused(e.what()).dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
+      return 1;
+    }
+    const Words& w = line.words;
     const std::string& group = w.At(0, "command");
     if (group == "coupon") {
-      answer = Coupon(storage, w, now);
+      answer = Coupon(*storage, w, now);
     } else if (group == "postbox") {
-      answer = Postbox(storage, w, now);
+      answer = Postbox(*storage, w, now);
     } else if (group == "news") {
-      answer = News(storage, w, now);
+      answer = News(*storage, w, now);
     } else if (group == "service-info") {
-      answer = ServiceInfo(storage, w, now);
+      answer = ServiceInfo(*storage, w, now);
     } else if (group == "ranking") {
-      answer = Ranking(storage, w, now);
+      answer = Ranking(*storage, w, now);
     } else if (group == "player") {
-      answer = Player(storage, w);
-    } else if (group == "record") {
-      answer = Record(storage, w, now);
+      answer = Player(*storage, w);
     } else {
-      throw UsageError{"unknown command \"" + group + "\""};
+      answer = Record(*storage, w, now);
     }
   } catch (const UsageError& e) {
     out << json{{"ok", false}, {"error", e.what}}.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;

@@ -27,7 +27,7 @@ int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
             << "usage: anvil-server serve --db FILE|postgresql://...|'host=... dbname=...' --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
                " [--still-clock] [--pictures DIR] [--verbose] [--log FILE]\n"
-            << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin --db FILE help)\n";
+            << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin help)\n";
   return 2;
 }
 
@@ -167,28 +167,7 @@ int main(int argc, char** argv) {
     return Serve(options);
   }
   if (command == "admin") {
-    if (argc < 4 || std::string(argv[2]) != "--db") {
-      std::cerr << "anvil-server: admin needs --db FILE first\n" << anvil::server::AdminUsage();
-      return 2;
-    }
-    std::unique_ptr<anvil::server::Storage> storage;
-    try {
-      storage = anvil::server::OpenStorage(argv[3], 2);
-    } catch (const std::exception& e) {
-      std::cout << nlohmann::json{{"ok", false}, {"error", e.what()}}.dump() << std::endl;
-      return 1;
-    }
-    int first = 4;
-    std::int64_t now = RealSeconds();
-    // A test clock, like serve's: the operator's time stamps then match a server run with --now.
-    if (argc >= 6 && std::string(argv[4]) == "--now") {
-      auto time = anvil::ParseIso8601(argv[5]);
-      if (!time) return Usage(std::string("--now takes an ISO-8601 date-time, not \"") + argv[5] + "\"");
-      now = time->Seconds();
-      first = 6;
-    }
-    const std::vector<std::string> rest(argv + first, argv + argc);
-    return anvil::server::RunAdmin(*storage, rest, now, std::cout, std::cerr);
+    return anvil::server::RunAdmin(std::vector<std::string>(argv + 2, argv + argc), RealSeconds(), std::cout, std::cerr);
   }
   return Usage("unknown command \"" + command + "\"");
 }

@@ -13,7 +13,7 @@ cli="$build_dir/app/anvil-cli"
 settings="$build_dir/anvil-settings.ini"
 [[ -f "$settings" ]] || settings="$root/build/anvil-settings.ini"
 ranking=$(sed -n 's/^RANKING_UID=//p' "$settings")
-admin() { "$server" admin --db "$scratch/anvil.db" --now "$now" "$@" >/dev/null; }
+admin() { "$server" admin --db "$scratch/anvil.db" --create --now "$now" "$@" >/dev/null; }
 
 admin ranking create "$ranking"
 admin news add --title "Patch 1.2: faster forging" --url "https://anvil.invalid/news/12"

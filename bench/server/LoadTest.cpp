@@ -77,7 +77,7 @@ std::vector<std::unique_ptr<test::ServerProcess>> StartServers(const std::string
 }
 
 int Admin(const std::string& db, const std::vector<std::string>& words, const fs::path& folder) {
-  std::vector<std::string> args = {"admin", "--db", db};
+  std::vector<std::string> args = {"admin", "--db", db, "--create"};
   args.insert(args.end(), words.begin(), words.end());
   return test::RunProgram(ANVIL_SERVER_PATH, args, folder).status;
 }

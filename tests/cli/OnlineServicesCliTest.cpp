@@ -40,7 +40,7 @@ class OnlineServicesCliTest : public ::testing::Test {
     ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();
   }
   std::pair<int, json> Admin(std::vector<std::string> words) {
-    std::vector<std::string> args = {"admin", "--db", db_, "--now", "2024-03-01T12:00:00Z"};
+    std::vector<std::string> args = {"admin", "--db", db_, "--create", "--now", "2024-03-01T12:00:00Z"};
     args.insert(args.end(), words.begin(), words.end());
     const test::ProgramRun run = test::RunProgram(ANVIL_SERVER_PATH, args, folder_);
     return {run.status, json::parse(run.output, nullptr, false)};

@@ -50,7 +50,7 @@ class ServicesProgramTest : public ::testing::TestWithParam<std::string> {
   }
   // Runs `anvil-server admin`; its exit status and its JSON line.
   std::pair<int, json> Admin(std::vector<std::string> words) {
-    std::vector<std::string> args = {"admin", "--db", db_, "--now", test::kServerStartText};
+    std::vector<std::string> args = {"admin", "--db", db_, "--create", "--now", test::kServerStartText};
     args.insert(args.end(), words.begin(), words.end());
     const test::ProgramRun run = test::RunProgram(ANVIL_SERVER_PATH, args, folder_);
     return {run.status, json::parse(run.output, nullptr, false)};
