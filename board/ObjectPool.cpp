@@ -1,7 +1,10 @@
 #include "board/ObjectPool.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Scene.h"
 
 namespace anvil {
@@ -52,6 +55,12 @@ void ObjectPool::PoolObject(GameObject& object) {
   const int index = IndexOf(object.Name());
   if (index < 0) return;
   if (pooledObjects.size() < prefabs.size()) pooledObjects.resize(prefabs.size());
+  auto& idle = pooledObjects[static_cast<size_t>(index)];
+  // Given back twice, it would be handed out twice: two users of one object.
+  if (std::find(idle.begin(), idle.end(), &object) != idle.end()) {
+    Log::Warning("object pool: " + object.Name() + " was given back while it is idle already; ignored");
+    return;
+  }
   object.SetActive(false);
   object.SetParent(containerObject ? containerObject : &gameObject());
   pooledObjects[static_cast<size_t>(index)].push_back(&object);

@@ -53,6 +53,7 @@ void MonsterDamage::OnEnable() {
 void MonsterDamage::OnDisable() {
   // The handlers of this monster are its only ones, so dropping all of them leaves nothing else behind.
   DetachAllHandlers();
+  WithdrawnEvent.Raise(this);
 }
 
 void MonsterDamage::SetFill(float fill) {
@@ -68,6 +69,7 @@ void MonsterDamage::BossTimerStart() {
 }
 
 void MonsterDamage::Damaged(bool cri, double damage, int attackKind, PlayerState* player) {
+  if (!gameObject().ActiveInHierarchy()) return;
   _curHp -= damage;
   SetFill(_maxHp > 0.0 ? static_cast<float>(_curHp / _maxHp) : 0.0f);
   if (_bossTimer && IsBoss()) _bossTimer->_bossHp = std::max(0.0, _curHp);

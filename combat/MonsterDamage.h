@@ -25,10 +25,13 @@ class MonsterDamage : public Component {
  public:
   // A monster died (`dieSuccess` true) or was withdrawn after a lost boss fight (false).
   static inline Event<bool, GameObject*> MonsterDieEvent;
+  // A monster left the strip (killed, withdrawn or pooled): whoever aims at it lets go.
+  static inline Event<MonsterDamage*> WithdrawnEvent;
 
   MonsterDamage() { SetPhases(0); }
 
-  // One hit: `attackKind` 0 lightning, 1 warrior, 2 and up pets (also the damage-number position).
+  // One hit: `attackKind` 0 lightning, 1 warrior, 2 and up pets (also the damage-number position). A hit
+  // on a monster no longer on the strip (a late hit after it was withdrawn) is ignored.
   void Damaged(bool cri, double damage, int attackKind, PlayerState* player);
   // The boss reached the warrior: its fight clock is shown.
   void BossTimerStart();

@@ -22,6 +22,9 @@ void Pet::OnEnable() {
   PlayerState::MoveEvent.Add(this, [this](float rate) { MoveEvent(rate); });
   PlayerState::AttackEvent.Add(this, [this] { AttackEvent(); });
   MonsterMove::AttackStartEvent.Add(this, [this](MonsterDamage* m) { AttackStartEvent(m); });
+  MonsterDamage::WithdrawnEvent.Add(this, [this](MonsterDamage* m) {
+    if (_monsterDamage == m) _monsterDamage = nullptr;
+  });
   PlayerPtState::PetPowerEvent.Add(this, [this](double power, double bonus) { PetPowerEvent(power, bonus); });
   if (_PlayerPtState) PetPowerEvent(_PlayerPtState->_defaultPower, _PlayerPtState->_bonus);
   attacks_ = 0;

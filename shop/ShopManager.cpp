@@ -173,7 +173,8 @@ void ShopManager::ReceiptSucceeded(bool payTrue, const std::string& product) {
 void ShopManager::AdReceiptSucceeded(bool adTrue) {
   if (!adTrue) return;
   const ShopProduct* p = ProductByName(FREE_DIAMONDS);
-  GetDiamond(p ? p->diamonds : 0, true);
+  // A watched advert pays nothing: it never makes the player a payer.
+  GetDiamond(p ? p->diamonds : 0, false);
   SetDiaBuyCount(p ? p->diamonds : 0);
   SaveGrant();
 }
@@ -257,9 +258,9 @@ void ShopManager::GetSpecial(const std::string& name) {
       if (_goblineShop[1]) _goblineShop[1]->GetShopItem(1);
       break;
     case ShopGrant::Diamonds: GrantDiamondPack(*product); break;
-    case ShopGrant::FreeDiamonds: GetDiamond(product->diamonds, true); break;
+    case ShopGrant::FreeDiamonds: GetDiamond(product->diamonds, false); break;
   }
-  PayCheck();
+  if (product->charge != ShopCharge::Advert) PayCheck();
 }
 
 void ShopManager::GrantStarter() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "board/EquipWeapon.h"
@@ -110,7 +111,9 @@ void Campaign::CountCoins() {
   if (coin > lastCoin_) {
     const double gained = coin - lastCoin_;
     const double kill = gm._totalCoin;
-    auto near = [gained](double amount) { return amount > 0.0 && std::abs(gained - amount) <= 1e-9 * amount; };
+    // The difference of two large balances carries their rounding: a few units of the balance's last place.
+    const double slack = 1e-9 * gained + 8.0 * std::numeric_limits<double>::epsilon() * coin;
+    auto near = [gained, slack](double amount) { return amount > 0.0 && std::abs(gained - amount) <= slack; };
     (near(kill) || near(5.0 * kill) ? coinFromKills_ : coinFromOther_) += gained;
   }
   lastCoin_ = coin;

@@ -402,6 +402,33 @@ TEST_F(CombatScene, ANextMonsterDueWhileOneStandsOnTheStripWithdrawsIt) {
   EXPECT_EQ(gen()._curMonKillCount, 0) << "a withdrawal is no kill";
 }
 
+TEST_F(CombatScene, APetsLateHitOnAWithdrawnMonsterIsNoWin) {
+  StartPlay();
+  MonsterDamage& monster = UntilFighting();
+  const PrefabRef& prefab = Get<EquipPet>("Main/EquipPet")._pets.at(0);
+  GameObject* object = EquipObjectPool::current->GetObject(*prefab);
+  ASSERT_NE(object, nullptr);
+  object->SetParent(scene().Find("Strip/Pets"));
+  object->SetActive(true);
+  Pet* pet = object->GetComponent<Pet>();
+  ASSERT_NE(pet, nullptr);
+  pet->_monsterDamage = &monster;
+  pet->_petDmg = 1e300;
+  const int kills = gen()._curMonKillCount;
+  const double coins = gm().Coin();
+  // A chapter change withdraws the monster under attack.
+  gen().CheckMonsterCount();
+  ASSERT_FALSE(monster.gameObject().ActiveInHierarchy());
+  EXPECT_EQ(pet->_monsterDamage, nullptr) << "the pet let go of the withdrawn monster";
+  // A hit already on its way lands on the withdrawn monster all the same: it is ignored.
+  monster.Damaged(false, 1e300, 2, nullptr);
+  pet->_monsterDamage = &monster;
+  pet->PetAttack();
+  Frames(2);
+  EXPECT_EQ(gen()._curMonKillCount, kills);
+  EXPECT_EQ(gm().Coin(), coins);
+}
+
 TEST_F(CombatScene, FailedStageChangeRestartsTheCountAndBackgroundsFollowTheTimeOfDay) {
   StartPlay();
   StageManager& s = stages();

@@ -136,17 +136,20 @@ TEST_F(ObjectPoolTest, AStrangerGivenBackIsLeftAlone) {
   EXPECT_EQ(pool.IdleCount("Stranger"), 0u);
 }
 
-TEST_F(ObjectPoolTest, AnInstanceGivenBackTwiceIsListedTwice) {
+TEST_F(ObjectPoolTest, AnInstanceGivenBackTwiceIsListedOnce) {
   LoadPools("Play", {{"Pool", {sword}, {1}}});
   CObjectPool& pool = *pools[0];
   GameObject* object = pool.GetObject(*sword);
   ASSERT_NE(object, nullptr);
   pool.PoolObject(*object);
   pool.PoolObject(*object);
-  EXPECT_EQ(pool.IdleCount("Sword"), 2u);
+  EXPECT_EQ(pool.IdleCount("Sword"), 1u);
+  // Handed out once, then a fresh copy: never the same object to two users.
   EXPECT_EQ(pool.GetObject(*sword), object);
-  EXPECT_EQ(pool.GetObject(*sword), object);
-  EXPECT_EQ(CountNamed("Sword"), 1u);
+  GameObject* second = pool.GetObject(*sword);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, object);
+  EXPECT_EQ(CountNamed("Sword"), 2u);
 }
 
 TEST_F(ObjectPoolTest, ASecondPoolOfTheFamilyRemovesItselfAndTheFirstStaysCurrent) {

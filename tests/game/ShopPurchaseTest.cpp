@@ -108,8 +108,10 @@ TEST_F(ShopPurchase, EachProductIsGrantedOnceOnConfirmationAndSavedInTheFrameItL
     EXPECT_FALSE(OnDisk().Exists("Pay"));
     Frames(1);  // the answer lands at the end of this frame, and the save of this frame holds the grant
     const SaveData disk = OnDisk();
-    EXPECT_EQ(disk.GetBool("Pay"), true);
-    EXPECT_TRUE(shop().Payer());
+    // A purchase makes a payer; the free diamonds' advert does not.
+    const bool paid = c.button != 15;
+    EXPECT_EQ(disk.GetBool("Pay").value_or(false), paid);
+    EXPECT_EQ(shop().Payer(), paid);
     c.check(*this, disk);
     // Later frames and later saves grant nothing more.
     const double diamondsNow = gm().Diamond();
@@ -311,7 +313,7 @@ TEST_F(ShopPurchase, TheFreeDiamondAdvertPaysThirtyAndOnlyWhenWatched) {
   Frames(2);
   EXPECT_EQ(gm().Diamond(), 30.0);
   EXPECT_EQ(shop()._diaBuyCount, 30);
-  EXPECT_TRUE(shop().Payer());
+  EXPECT_FALSE(shop().Payer()) << "watching an advert is no purchase";
   EXPECT_EQ(Calls(ChannelLogKind::Advert), (std::vector<std::string>{"15", "15"}));
 }
 
