@@ -115,8 +115,9 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
   });
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
-    const int status = response.status == 413 ? 413 : response.status == 400 ? 400 : 404;
+    const int status = response.status == 413 || response.status == 414 || response.status == 400 ? response.status : 404;
     Answer(response, Service::ErrorReply(status, status == 413   ? "REQUEST_TOO_LARGE"
+                                                 : status == 414 ? "REQUEST_URI_TOO_LONG"
                                                  : status == 400 ? "REQUEST_MALFORMED"
                                                                  : "UNKNOWN_ENDPOINT"));
   });

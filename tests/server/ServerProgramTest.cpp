@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -491,6 +495,48 @@ TEST_P(ServerProgramTest, AfterTheDatabaseDroppedItsConnectionsNoRequestFails) {
     TestPlayer player = ServerClient::NewPlayer();
     const TestReply init = client_->Init(player);
     EXPECT_EQ(init.status, 200) << "request " << i << " after the database came back: " << init.body.dump();
+  }
+  EXPECT_TRUE(client_->Healthy());
+}
+
+// Sends raw bytes on one connection to the server and reads until the server closes it (or 5 s pass).
+std::string RawExchange(int port, const std::string& bytes) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return "";
+  }
+  timeval timeout{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return got;
+}
+
+TEST_P(ServerProgramTest, AnOverlongRequestLineOrHeaderIsRefusedAsSuchAndNothingAfterItIsServed) {
+  // What follows the refused request would read as a request of its own if the connection stayed open.
+  const std::string smuggled = "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"a long path", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n" + smuggled, "HTTP/1.1 414"},
+      {"a long header", "POST /v20180501/postbox/item HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n" + smuggled,
+       "HTTP/1.1 400"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = RawExchange(server_->Port(), c.request);
+    EXPECT_EQ(got.rfind(c.status, 0), 0u) << c.name << ": " << got.substr(0, 200);
+    EXPECT_EQ(got.find("HTTP/1.1", 1), std::string::npos) << c.name << ": a second reply came: " << got;
   }
   EXPECT_TRUE(client_->Healthy());
 }
