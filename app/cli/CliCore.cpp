@@ -18,7 +18,7 @@ using nlohmann::json;
 using Words = std::vector<std::string>;
 
 // The largest span `advance` and `frames` run in one command: a week of game time.
-constexpr long long kMaxFrames = 7LL * 24 * 3600 * 60;
+constexpr long long kMaxFrames = 7LL * 24 * 3600 * GameSession::FRAME_RATE;
 // The longest jump of the clock `away` makes in one command: a hundred years of 365 days.
 constexpr double kMaxAwaySeconds = 100.0 * 365 * 24 * 3600;
 
@@ -51,10 +51,10 @@ json Advance(CliContext& cli, const Words& words, const std::string&) {
     auto seconds = CliNumber(words[1]);
     if (!seconds || *seconds < 0) return CliFail("advance takes a number of seconds, 0 or more");
     // Checked before rounding: a huge number of seconds does not fit in a frame count.
-    if (*seconds > static_cast<double>(kMaxFrames + 1) * GameSession::STEP) {
+    if (*seconds > static_cast<double>(kMaxFrames + 1) / GameSession::FRAME_RATE) {
       return CliFail("at most a week of game time per command");
     }
-    frames = std::llround(*seconds / GameSession::STEP);
+    frames = GameSession::FramesIn(*seconds);
   } else {
     auto count = CliCount(words[1]);
     if (!count || *count < 0) return CliFail("frames takes a whole number of frames, 0 or more");

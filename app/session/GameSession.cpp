@@ -176,6 +176,6 @@ std::optional<std::string> GameSession::SaveTrouble() {
   return store->LastWrite().message;
 }
 
-void GameSession::Advance(double seconds) { Frames(std::llround(seconds / STEP)); }
+void GameSession::Advance(double seconds) { Frames(FramesIn(seconds)); }
 
 }  // namespace anvil

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -64,7 +65,13 @@ class GameSession {
   // The notifications that were due at start and shown then.
   const std::vector<LocalNotification>& ShownAtStart() const { return shownAtStart_; }
 
-  static constexpr float STEP = 1.0f / 60.0f;
+  // Frames a second of game time runs; a frame advances the game by STEP.
+  static constexpr int FRAME_RATE = 60;
+  static constexpr float STEP = 1.0f / FRAME_RATE;
+  // The whole frames in `seconds` of game time, to the nearest: counted by the frame rate, never by the
+  // single-precision step, which is a little more than 1/60 s and comes out a frame or two short over a
+  // week.
+  static long long FramesIn(double seconds) { return std::llround(seconds * FRAME_RATE); }
 
  private:
   SessionOptions options_;
