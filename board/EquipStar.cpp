@@ -41,16 +41,55 @@ void EquipStar::CreateDefultEquip(int kind, int skill) {
 
 void EquipStar::LandStar(const Landing& landing) {
   if (_soundManager) _soundManager->PlaySound("boom");
+  if (StarsLanded(landing.kind) >= _maxBoardStars) {
+    ++_starReserve[static_cast<size_t>(landing.kind)];
+    return;
+  }
+  PlaceStar(landing.kind, {landing.x, landing.y});
+}
+
+void EquipStar::PlaceStar(int kind, Vec2 at) {
   PrefabRef star = TierPrefab(1);
   GameObject* object = star && CObjectPool::current ? CObjectPool::current->GetObject(*star) : nullptr;
   if (!object) return;
-  const Vec2 at{landing.x, landing.y};
-  object->SetParent(_gameManager->_tapForder[static_cast<size_t>(landing.kind)]);
+  object->SetParent(_gameManager->_tapForder[static_cast<size_t>(kind)]);
   object->SetPosition(at);
   object->SetActive(true);
   if (auto* mouse = object->GetComponent<MouseEventEquip>()) {
     mouse->pocketNum = _gameManager->_curPocket;
     mouse->SetHome(at);
+  }
+}
+
+int EquipStar::StarsOnBoard(int kind) const {
+  int stars = StarsLanded(kind);
+  for (const Landing& landing : landings_) stars += landing.what == LandingKind::Star && landing.kind == kind ? 1 : 0;
+  return stars;
+}
+
+int EquipStar::StarsLanded(int kind) const {
+  if (!_gameManager || !IsKind(kind)) return 0;
+  int stars = 0;
+  const GameObject* folder = _gameManager->_tapForder[static_cast<size_t>(kind)];
+  if (!folder) return stars;
+  for (size_t i = 0; i < folder->ChildCount(); ++i) {
+    const GameObject& child = folder->Child(i);
+    if (child.CompareTag("ObjPool") || !child.ActiveSelf()) continue;
+    if (const auto* piece = child.GetComponent<MouseEventEquip>(); piece && piece->tearLevel == 0) ++stars;
+  }
+  return stars;
+}
+
+void EquipStar::SetReserve(int kind, int stars) {
+  if (IsKind(kind)) _starReserve[static_cast<size_t>(kind)] = std::max(stars, 0);
+}
+
+void EquipStar::TopUpStars(int kind) {
+  if (!_gameManager || !IsKind(kind)) return;
+  int& reserve = _starReserve[static_cast<size_t>(kind)];
+  for (int onBoard = StarsOnBoard(kind); reserve > 0 && onBoard < _maxBoardStars; ++onBoard) {
+    PlaceStar(kind, _gameManager->RandomLandingPoint());
+    --reserve;
   }
 }
 
@@ -73,6 +112,7 @@ void EquipStar::DeleteObject(int kind, int, GameObject* obj, GameObject* colObj,
     CObjectPool::current->PoolObject(*obj);
     CObjectPool::current->PoolObject(*colObj);
   }
+  TopUpStars(kind);
   std::optional<int> row = _starTable ? _starTable->Draw(top - low + 1, roll) : std::nullopt;
   if (!row) {
     Log::Error("the star table has no tier for " + std::to_string(top - low + 1) + " candidates and roll " +

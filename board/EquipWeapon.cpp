@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "board/EquipChange.h"
 #include "board/EquipStar.h"
@@ -28,9 +29,14 @@
 namespace anvil {
 namespace {
 
-// The largest number of objects a tab restores from a save: far above what a board can hold, low enough
-// that a damaged count cannot stall the start.
-constexpr int kMaxSavedObjects = 1000;
+// The save tag of the stars a tab keeps in reserve beyond those its board shows (kind appended).
+constexpr const char* kStarReserveTag = "StB";
+
+// The objects a tab restores or hands to the cloud for a saved count: every one the file can hold. Each
+// object has a tag of its own, so a count above the file's tags is damage, and the file's size bounds it.
+int SavedObjects(std::size_t tags, int count) {
+  return std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(tags, std::numeric_limits<int>::max())));
+}
 
 constexpr const char* kLevelEvents[] = {"Weapon_lv_", "Shield_lv_", "hat_lv_", "pet_lv_"};
 
@@ -367,6 +373,7 @@ void EquipWeapon::TimeSave() {
   SaveTag("LC" + k, count);
   SaveTag("CurPN" + k, pieces);
   SaveTag("CurGo" + k, bags);
+  if (_equipStar) SaveTag(kStarReserveTag + k, _equipStar->Reserve(type));
 }
 
 void EquipWeapon::FirstLoad() {
@@ -409,9 +416,14 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
     FirstLoad();
   }
 
+  int reserve = std::max(data.GetInt(kStarReserveTag + k).value_or(0), 0);
+  int stars = 0;
   if (auto count = data.GetInt("LC" + k)) {
-    const int total = std::clamp(*count, 0, kMaxSavedObjects);
-    if (total != *count) Log::Warning("saved object count of kind " + k + " clamped to " + std::to_string(total));
+    const int total = SavedObjects(data.Size(), *count);
+    if (total != *count) {
+      Log::Warning("saved object count " + std::to_string(*count) + " of kind " + k + " is more than the save holds; " +
+                   std::to_string(total) + " read");
+    }
     auto* store = GetEngine().Service<SaveFileStore>();
     for (int i = 0; i < total; ++i) {
       const std::string index = std::to_string(i);
@@ -428,7 +440,13 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
         }
       }
       GameObject* object = nullptr;
+      // Stars beyond what a board shows (a save of an earlier version) wait in the reserve.
+      if (tier == 0 && _equipStar && stars >= _equipStar->_maxBoardStars) {
+        ++reserve;
+        continue;
+      }
       if (tier == 0) {
+        ++stars;
         PrefabRef star = _equipStar ? _equipStar->TierPrefab(1) : nullptr;
         object = star && CObjectPool::current ? CObjectPool::current->GetObject(*star) : nullptr;
       } else {
@@ -444,6 +462,10 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
       if (tier > _maxMakeTearLevel) RaiseHighest(tier);
     }
   }
+  if (_equipStar) {
+    _equipStar->SetReserve(type, reserve);
+    _equipStar->TopUpStars(type);
+  }
   if (_gameManager) {
     // The count must match the board, or a tab could fill up or run negative.
     const int restoredPieces = PiecesOnTab(_gameManager, type);
@@ -457,7 +479,7 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
   if (_playerWpState) _playerWpState->RootValue();
 
   if (auto bags = data.GetInt("CurGo" + k); bags && _gameManager && _gameManager->_goblineBagPrefab) {
-    const int total = std::clamp(*bags, 0, kMaxSavedObjects);
+    const int total = SavedObjects(data.Size(), *bags);
     for (int i = 0; i < total; ++i) {
       auto tier = data.GetInt(k + "GoFLv" + std::to_string(i));
       if (!tier) continue;
@@ -482,12 +504,13 @@ void EquipWeapon::OrvikSave(const SaveData& data, CloudDictionary& dic) {
   copy("LC" + k);
   copy("CurPN" + k);
   if (auto count = data.GetInt("LC" + k)) {
-    for (int i = 0; i < std::clamp(*count, 0, kMaxSavedObjects); ++i) copy(k + "FLv" + std::to_string(i));
+    for (int i = 0; i < SavedObjects(data.Size(), *count); ++i) copy(k + "FLv" + std::to_string(i));
   }
   copy("CurGo" + k);
   if (auto count = data.GetInt("CurGo" + k)) {
-    for (int i = 0; i < std::clamp(*count, 0, kMaxSavedObjects); ++i) copy(k + "GoFLv" + std::to_string(i));
+    for (int i = 0; i < SavedObjects(data.Size(), *count); ++i) copy(k + "GoFLv" + std::to_string(i));
   }
+  copy(kStarReserveTag + k);
 }
 
 void EquipWeapon::OrvikLoad(const CloudDictionary& dic) {
@@ -507,11 +530,12 @@ void EquipWeapon::OrvikLoad(const CloudDictionary& dic) {
   restore("MMTLv" + k);
   restore("CurPN" + k);
   if (auto count = restore("LC" + k)) {
-    for (int i = 0; i < std::clamp(*count, 0, kMaxSavedObjects); ++i) restore(k + "FLv" + std::to_string(i));
+    for (int i = 0; i < SavedObjects(dic.size(), *count); ++i) restore(k + "FLv" + std::to_string(i));
   }
   if (auto count = restore("CurGo" + k)) {
-    for (int i = 0; i < std::clamp(*count, 0, kMaxSavedObjects); ++i) restore(k + "GoFLv" + std::to_string(i));
+    for (int i = 0; i < SavedObjects(dic.size(), *count); ++i) restore(k + "GoFLv" + std::to_string(i));
   }
+  restore(kStarReserveTag + k);
 }
 
 std::string EquipWeapon::GetN2(float value) {

@@ -231,6 +231,7 @@ void GiftCardView::GetTheGift(int nowLevel) {
     CObjectPool::current->PoolObject(*obj.Get());
     CObjectPool::current->PoolObject(*colObj.Get());
   }
+  if (_equipStar) _equipStar->TopUpStars(typeNum);
   _gameManager->AddPieces(typeNum);
   int tier = std::clamp(nowLevel, 1, TopTier());
   const int bonus = _equipStar ? _equipStar->_bonusStar[0] + _equipStar->_bonusStar[1] : 0;

@@ -46,6 +46,9 @@ constexpr int kFirstMakes = 10;
 constexpr std::array<float, 2> kLandingX = {-3.4f, 3.4f};
 constexpr std::array<float, 2> kLandingY = {-6.0f, 0.4f};
 constexpr size_t kSlotsPerPocket = 32;
+// The most stars one tab shows: what the three pockets' slots hold beside a full tab of pieces, so every
+// star shown has a slot when the board is arranged. The stars earned beyond them wait in the tab's reserve.
+constexpr int kBoardStars = 3 * static_cast<int>(kSlotsPerPocket) - kTabCapacity;
 
 std::vector<Vec2> PocketSlots() {
   std::vector<Vec2> slots;
@@ -180,6 +183,7 @@ void BuildCategoryManagers(PlayRefs& refs, const EquipmentTable& table, StarTabl
   equips[KIND_PET] = &main.CreateChild("EquipPet").AddComponent<EquipPet>();
   auto& stars = main.CreateChild("EquipStar").AddComponent<EquipStar>();
   stars._starTable = starTable;
+  stars._maxBoardStars = kBoardStars;
   refs.equipStar = &stars;
   refs.hub->_equipStar = &stars;
   gm._equipStar = &stars;

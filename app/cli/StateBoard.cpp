@@ -50,6 +50,9 @@ void BoardState(CliContext& cli, json& out) {
   out["curPocket"] = gm->_curPocket;
   out["firstBossKill"] = gm->_firstBossKill;
   out["pieces"] = Pieces(cli, *gm);
+  json reserve = json::array();
+  for (int kind = 0; kind < KIND_COUNT; ++kind) reserve.push_back(gm->_equipStar ? gm->_equipStar->Reserve(kind) : 0);
+  out["starReserve"] = reserve;
   json equip = json::array();
   for (EquipWeapon* e : gm->_equipStar ? gm->_equipStar->_equipWeapon : std::array<EquipWeapon*, KIND_COUNT>{}) {
     if (!e) continue;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BoardHelpers.h"
 #include "board/AutoMakeOnOff.h"
 #include "board/EquipPet.h"
+#include "board/EquipStar.h"
 #include "board/WeaponBook.h"
 #include "combat/Pet.h"
 #include "combat/StageManager.h"
@@ -83,6 +87,71 @@ TEST_F(BoardSaves, TheCloudPayloadCarriesEveryBoardAndBringsItBack) {
   EXPECT_EQ(equip(0)._maxMakeTearLevel, 13);
   EXPECT_EQ(book(0)._rewardState[12], WeaponBook::REWARD_WAITING);
   EXPECT_FALSE(guide().Running());
+}
+
+// A day of busy play leaves more than a thousand stars on a tab: every piece comes back, the stars a board
+// shows stand on it and the others wait in the reserve, and a save and a restart keep all of them.
+TEST_F(BoardSaves, ATabOfMoreThanAThousandObjectsComesBackWhole) {
+  constexpr int kStars = 1120;
+  const std::multiset<int> pieces = {3, 3, 4, 5, 6, 7};
+  std::vector<std::pair<std::string, SaveValue>> tags = {{"PFir", true}, {"MMTLv0", 9}, {"LC0", kStars + 6},
+                                                          {"CurPN0", 6}};
+  // The pieces are saved last, as a board that filled with stars first would save them.
+  for (int i = 0; i < kStars; ++i) tags.emplace_back("0FLv" + std::to_string(i), 0);
+  int at = kStars;
+  for (int tier : pieces) tags.emplace_back("0FLv" + std::to_string(at++), tier);
+  SeedSave(tags);
+  StartPlay();
+  auto tiers = [&] {
+    std::multiset<int> out = Tiers(0);
+    out.erase(0);
+    return out;
+  };
+  EXPECT_EQ(tiers(), pieces);
+  EXPECT_EQ(gm().PutNum(0), 6);
+  const int shown = stars()._maxBoardStars;
+  EXPECT_EQ(TierCount(0, 0), shown);
+  EXPECT_EQ(stars().Reserve(0), kStars - shown);
+  SaveNow();
+  session_.reset();
+  StartPlay();
+  EXPECT_EQ(tiers(), pieces);
+  EXPECT_EQ(TierCount(0, 0) + stars().Reserve(0), kStars);
+  EXPECT_EQ(OnDisk().GetInt("LC0"), shown + 6) << "the save holds the board, not every star as an object";
+}
+
+// Stars made beyond what a board shows go to the reserve, and each star used brings one back: the board
+// stays at its bound, none is lost, and the reserve travels through the cloud.
+TEST_F(BoardSaves, StarsBeyondTheBoardWaitInTheReserveAndComeBackWhenStarsAreUsed) {
+  StartPastGuide({{KIND_WEAPON, 9}});
+  NoStars();
+  stars()._maxBoardStars = 4;
+  for (int i = 0; i < 7; ++i) stars().CreateDefultEquip(0, 0);
+  Settle();
+  EXPECT_EQ(TierCount(0, 0), 4);
+  EXPECT_EQ(stars().Reserve(0), 3);
+
+  // Two stars merged: both go, a piece comes, and two from the reserve take their place.
+  std::vector<MouseEventEquip*> shown;
+  for (auto* p : Pieces(0))
+    if (p->tearLevel == 0) shown.push_back(p);
+  const Vec2 where = shown[1]->gameObject().Position();
+  stars().DeleteObject(0, 0, &shown[0]->gameObject(), &shown[1]->gameObject(), where.x, where.y, true);
+  Settle();
+  EXPECT_EQ(TierCount(0, 0), 4);
+  EXPECT_EQ(stars().Reserve(0), 1);
+
+  SaveNow();
+  EXPECT_EQ(OnDisk().GetInt("StB0"), 1);
+  auto dic = OrvikManager::ParsePayload(orvik().JsonSave());
+  ASSERT_TRUE(dic);
+  EXPECT_EQ(dic->at("StB0"), "1");
+  FreshGame("reserve-cloud");
+  StartPlay();
+  ASSERT_TRUE(orvik().JsonLoad(nlohmann::json(*dic).dump()));
+  session_.reset();
+  StartPlay();
+  EXPECT_EQ(TierCount(0, 0) + stars().Reserve(0), 5);
 }
 
 TEST_F(BoardSaves, CloudKeysWithoutTheirTiersRestoreNothing) {
