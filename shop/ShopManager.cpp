@@ -25,6 +25,7 @@
 #include "shop/ShopCatalogue.h"
 #include "shop/ShopItem.h"
 #include "ui/ClickBtnCount.h"
+#include "ui/CautionPopups.h"
 #include "ui/PopUpManager.h"
 #include "upgrades/WarriorUpgrade_Level.h"
 
@@ -116,6 +117,12 @@ void ShopManager::ClickBuyBtn(int num) {
   const std::string name(product->name);
   if (Owned(*product)) {
     Log::Info("\"" + name + "\" is owned already and sold once; nothing asked");
+    return;
+  }
+  // Diamonds that the cap would take back are never charged for.
+  if (product->diamonds > 0 && _gameManager && _gameManager->Diamond() + product->diamonds > _gameManager->_diaMax) {
+    Log::Info("\"" + name + "\" would pass the most diamonds a player can hold; nothing asked");
+    if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_DIAMONDS_FULL);
     return;
   }
   switch (product->charge) {

@@ -19,9 +19,10 @@ enum CautionNumber : int {
   CAUTION_WARRIOR_IN_USE = 8,       // the selected warrior is already the current one
   CAUTION_ADVERT_FAILED = 9,        // the rewarded advert failed
   CAUTION_CHEST_NEEDS_LEVEL = 10,   // the chest's artifacts left come out only at a higher warrior level
+  CAUTION_DIAMONDS_FULL = 11,       // diamonds bought would pass the most a player can hold
 };
 // How many caution messages there are.
-inline constexpr int CAUTION_COUNT = 11;
+inline constexpr int CAUTION_COUNT = 12;
 
 // The failure messages: something outside the game (a network, a store, a service) failed.
 enum FailureNumber : int {

@@ -127,6 +127,32 @@ TEST_F(ShopPurchase, EachProductIsGrantedOnceOnConfirmationAndSavedInTheFrameItL
   }
 }
 
+// Diamonds are never charged for when the cap would take them back: a pack that fits is bought, one that
+// would pass the cap asks the channel for nothing, says why, and leaves the diamonds as they were.
+TEST_F(ShopPurchase, ADiamondPackThatWouldPassTheCapIsRefusedBeforePaying) {
+  struct Case {
+    int button;
+    double gained;  // 0: refused
+  };
+  for (const Case& c : {Case{1, 200.0}, Case{2, 0.0}, Case{6, 0.0}, Case{15, 30.0}}) {
+    SCOPED_TRACE(c.button);
+    FreshGame("cap-" + std::to_string(c.button));
+    StartShop("approve");
+    const double held = gm()._diaMax - 300.0;
+    gm().SetDiamond(held);
+    (void)popups().TakeRequests();
+    shop().ClickBuyBtn(c.button);
+    ASSERT_TRUE(Settled());
+    Frames(5);
+    const bool asked = !Calls(ChannelLogKind::Charge).empty() || !Calls(ChannelLogKind::Advert).empty();
+    EXPECT_EQ(asked, c.gained > 0.0);
+    EXPECT_EQ(gm().Diamond(), held + c.gained);
+    EXPECT_LE(gm().Diamond(), gm()._diaMax);
+    const std::vector<int> cautions = Numbers(popups().TakeRequests(), "CautionPopUp");
+    EXPECT_EQ(cautions == std::vector<int>{CAUTION_DIAMONDS_FULL}, c.gained == 0.0) << cautions.size();
+  }
+}
+
 TEST_F(ShopPurchase, DeclinedOrUnansweredPaymentsGrantNothing) {
   for (const char* mode : {"decline", "none"}) {
     SCOPED_TRACE(mode);
