@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backend/Protocol.h"
+#include "platform/RecentNames.h"
 
 namespace anvil::PlayORVIK {
 
@@ -25,6 +26,7 @@ class BackendActivity {
   void Finished(Endpoint endpoint, ResultType status, std::uint64_t frame) {
     if (inFlight_ > 0) --inFlight_;
     entries_.push_back({std::string(Info(endpoint).name), static_cast<std::int32_t>(status), frame});
+    KeepRecent(entries_);
   }
   // A request ended without delivering (its object went away).
   void Abandoned() {

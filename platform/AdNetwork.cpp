@@ -6,6 +6,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/RecentNames.h"
 
 namespace anvil {
 
@@ -24,6 +25,7 @@ AdNetworkBase::~AdNetworkBase() { engine_.RemoveEndOfFrameHook(hookId_); }
 
 void AdNetworkBase::Note(std::string what, std::string detail) {
   log_.push_back({std::move(what), std::move(detail), engine_.FrameCount()});
+  KeepRecent(log_);
 }
 
 void AdNetworkBase::Later(std::function<void()> raise) { queue_.push_back({engine_.FrameCount(), std::move(raise)}); }
@@ -54,7 +56,7 @@ void AdNetworkBase::RequestInterstitial(const std::string& zoneId) {
   }
   Later([this, zoneId] {
     const uint64_t id = ++nextAd_;
-    ads_[id] = LoadedAd{zoneId, clock_ + lifetime_, false};
+    ads_[id] = LoadedAd{zoneId, clock_ + lifetime_};
     Note("interstitialLoaded", std::to_string(id));
     InterstitialLoaded.Raise(InterstitialAd{id, zoneId});
   });
@@ -141,12 +143,16 @@ void AdNetworkBase::Pump() {
   const float delta = engine_.DeltaTime();
   clock_ += delta;
   OnFrame(delta);
-  for (auto& [id, ad] : ads_) {
-    if (!ad.announced && clock_ >= ad.expiresAt) {
-      ad.announced = true;
-      Note("interstitialExpiring", std::to_string(id));
-      Later([this, id = id] { InterstitialExpiring.Raise(id); });
+  // An expired interstitial is announced once and forgotten: it can never be shown, and the list is
+  // walked every frame.
+  for (auto it = ads_.begin(); it != ads_.end();) {
+    if (clock_ < it->second.expiresAt) {
+      ++it;
+      continue;
     }
+    Note("interstitialExpiring", std::to_string(it->first));
+    Later([this, id = it->first] { InterstitialExpiring.Raise(id); });
+    it = ads_.erase(it);
   }
   const uint64_t now = engine_.FrameCount();
   // Taken out first: a handler may call again, which queues for a later frame.

@@ -109,6 +109,8 @@ class AdNetworkBase : public IAdNetwork {
 
   // Events waiting for delivery.
   size_t QueuedEvents() const { return queue_.size(); }
+  // Interstitials loaded and not yet shown or expired.
+  size_t LoadedInterstitials() const { return ads_.size(); }
   // Runs the per-frame step (expiry, viewing time) and delivers the events of earlier frames; called by
   // the engine's end-of-frame hook.
   void Pump();
@@ -133,7 +135,6 @@ class AdNetworkBase : public IAdNetwork {
   struct LoadedAd {
     std::string zoneId;
     double expiresAt = 0.0;
-    bool announced = false;
   };
   struct Queued {
     uint64_t frame;

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/RecentNames.h"
 #include "platform/Scene.h"
 
 namespace anvil {
@@ -24,6 +25,7 @@ const char* ChannelLogKindName(ChannelLogKind kind) {
 
 void ChannelLog::Add(ChannelLogKind kind, std::string name, std::string value, uint64_t frame) {
   entries_.push_back({kind, std::move(name), std::move(value), frame});
+  KeepRecent(entries_);
 }
 
 std::vector<ChannelLogEntry> ChannelLog::TakeEntries() {

@@ -5,6 +5,16 @@
 
 namespace anvil {
 
+// The most entries a kept log that may never be read holds at its fullest is twice this.
+inline constexpr std::size_t KEPT_LOG_ENTRIES = 1024;
+
+// Bounds a log that nobody may read (a window game never asks for it): once it holds twice `most`
+// entries, the oldest go until the newest `most` remain, which costs little per entry.
+template <class T>
+void KeepRecent(std::vector<T>& entries, std::size_t most = KEPT_LOG_ENTRIES) {
+  if (entries.size() >= 2 * most) entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(most));
+}
+
 // The last `Capacity` names added, oldest first. A full history overwrites its oldest slot, so adding a name
 // never moves the others.
 template <std::size_t Capacity>

@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
 #include "platform/ParseNumber.h"
+#include "platform/RecentNames.h"
 #include "rewards/AdNetworkManager.h"
 #include "rewards/BuffOnOff.h"
 #include "shop/AdVedioCallBack.h"
@@ -113,6 +114,7 @@ void AdManager::SaveInt(const char* tag, int value) const {
 
 void AdManager::NoteAdvert(std::string what, int position, std::string answer) {
   adverts_.push_back({std::move(what), position, std::move(answer)});
+  KeepRecent(adverts_);
 }
 
 std::vector<AdvertRecord> AdManager::TakeAdverts() { return std::exchange(adverts_, {}); }

@@ -12,6 +12,7 @@
 #include "platform/LocalizedText.h"
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
+#include "platform/RecentNames.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "ui/BtnAni.h"
@@ -87,7 +88,10 @@ void PopUpManager::OnDestroy() {
   if (auto* relay = Relay(GetEngine()); relay && relay->Target() == this) relay->SetTarget(nullptr);
 }
 
-void PopUpManager::Record(std::string name, int number) { requests_.push_back({std::move(name), number}); }
+void PopUpManager::Record(std::string name, int number) {
+  requests_.push_back({std::move(name), number});
+  KeepRecent(requests_);
+}
 
 std::vector<PopupRequest> PopUpManager::TakeRequests() { return std::exchange(requests_, {}); }
 

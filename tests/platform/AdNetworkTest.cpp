@@ -6,6 +6,7 @@
 #include "TestScene.h"
 #include "platform/AdNetwork.h"
 #include "platform/Engine.h"
+#include "platform/RecentNames.h"
 
 namespace anvil {
 namespace {
@@ -111,6 +112,30 @@ TEST_F(AdNetworkTest, LoadedInterstitialExpiresAfterItsLifetime) {
   EXPECT_FALSE(network.ShowInterstitial(id));
   Step();
   EXPECT_EQ(listener.events.back(), "expiring " + std::to_string(id));
+}
+
+// A long session loads and lets expire one interstitial after another: each is announced once and then
+// forgotten, so what the network walks every frame, and its log, stay small.
+TEST_F(AdNetworkTest, ExpiredInterstitialsAreForgottenAndTheLogStaysBounded) {
+  ScriptedAdNetwork network(engine, ScriptedAdNetwork::Mode::Watch, 0.1f);
+  Listener listener(network, engine);
+  network.Configure(kApp, {kZone});
+  constexpr int kRounds = 2000;
+  for (int i = 0; i < kRounds; ++i) {
+    network.RequestInterstitial(kZone);
+    Step(8);
+  }
+  Step(8);
+  EXPECT_EQ(listener.loaded.size(), static_cast<size_t>(kRounds));
+  int expiring = 0;
+  for (const std::string& e : listener.events) expiring += e.rfind("expiring ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(expiring, kRounds) << "each announced once";
+  EXPECT_EQ(network.LoadedInterstitials(), 0u);
+  EXPECT_FALSE(network.ShowInterstitial(listener.loaded.back().id));
+  const auto& log = network.KeptLog();
+  EXPECT_LE(log.size(), 2 * KEPT_LOG_ENTRIES);
+  EXPECT_GE(log.size(), KEPT_LOG_ENTRIES);
+  EXPECT_EQ(log.back().what, "showInterstitial") << "the newest lines are the ones kept";
 }
 
 TEST_F(AdNetworkTest, VideoNeedsKeyAndLoadAndClosesWithItsOutcome) {

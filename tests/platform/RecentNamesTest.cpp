@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ChannelSdk.h"
 #include "platform/RecentNames.h"
 
 namespace anvil {
@@ -37,6 +38,18 @@ TEST(RecentNames, KeepsTheLastNamesOldestFirstAcrossWrapsAndTakes) {
     for (int i = 1; i <= 4; ++i) recent.Add("n" + std::to_string(i));
     EXPECT_EQ(recent.Take(), Names(2, 4));
   }
+}
+
+// A kept log nobody reads (the channel's, in a window game) holds the newest lines and stays bounded
+// however long the session.
+TEST(RecentNames, AnUnreadLogKeepsItsNewestLinesAndStaysBounded) {
+  ChannelLog log;
+  constexpr int kLines = 10000;
+  for (int i = 0; i < kLines; ++i) log.Add(ChannelLogKind::Event, "e" + std::to_string(i), "", static_cast<uint64_t>(i));
+  EXPECT_LE(log.Entries().size(), 2 * KEPT_LOG_ENTRIES);
+  EXPECT_GE(log.Entries().size(), KEPT_LOG_ENTRIES);
+  EXPECT_EQ(log.Entries().back().name, "e" + std::to_string(kLines - 1));
+  for (size_t i = 1; i < log.Entries().size(); ++i) EXPECT_EQ(log.Entries()[i].frame, log.Entries()[i - 1].frame + 1);
 }
 
 }  // namespace
