@@ -344,7 +344,12 @@ void StageManager::Load(const SaveData& saveData, float time) {
     return;
   }
   _todaySpecial = false;
-  if (auto remain = saveData.GetFloat("SpRT")) _specialRemainTime = *remain;
+  if (auto remain = saveData.GetFloat("SpRT")) {
+    // A damaged time (not a number or endless) becomes a visit's length and one below 0 none, so it
+    // never sticks or reaches the save as it came.
+    _specialRemainTime = std::isfinite(*remain) ? std::max(*remain, 0.0f) : _specialTime;
+    if (_specialRemainTime != *remain) Log::Warning("saved dungeon time " + std::to_string(*remain) + " taken as " + std::to_string(_specialRemainTime));
+  }
   if (auto out = saveData.GetString("SpOutT")) _specialOutTime = *out;
   if (!_generator || !_generator->_special) return;
   if (_specialRemainTime - time > 0.0f) {
@@ -383,7 +388,7 @@ void StageManager::OrvikLoad(const CloudDictionary& dic) {
   if (auto it = dic.find("SpEnT"); it != dic.end()) SaveTag("SpEnT", it->second);
   if (auto it = dic.find("SpOutT"); it != dic.end()) SaveTag("SpOutT", it->second.empty() ? "NULL" : it->second);
   if (auto it = dic.find("SpRT"); it != dic.end()) {
-    if (auto value = ParseNumber<float>(it->second)) {
+    if (auto value = ParseNumber<float>(it->second); value && std::isfinite(*value)) {
       SaveTag("SpRT", *value);
     } else {
       Log::Warning("cloud key SpRT is not a number; kept the local value");

@@ -29,10 +29,12 @@ CliSession::CliSession(SessionOptions options, bool firstFrame) : options_(std::
   commands_.AddCommand("restart", "restart [S]", [this](CliContext&, const std::vector<std::string>& words, const std::string&) {
     return Restart(words);
   });
-  commands_.AddCommand("quit", "quit", [this](CliContext&, const std::vector<std::string>&, const std::string&) {
+  commands_.AddCommand("quit", "quit", [this](CliContext&, const std::vector<std::string>& words, const std::string&) {
+    if (words.size() != 1) return CliFail("quit takes no argument");
     return Quit();
   });
-  commands_.AddCommand("help", "", [this](CliContext&, const std::vector<std::string>&, const std::string&) {
+  commands_.AddCommand("help", "", [this](CliContext&, const std::vector<std::string>& words, const std::string&) {
+    if (words.size() != 1) return CliFail("help takes no argument");
     json out = CliOk();
     out["commands"] = commands_.Usages();
     return out;

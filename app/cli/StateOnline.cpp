@@ -127,13 +127,12 @@ json NetWait(CliContext& cli, const std::vector<std::string>& words, const std::
   if (words.size() < 2 || words[1] != "wait" || words.size() > 3) return CliFail("net takes: net wait [S]");
   double limit = 30.0;
   if (words.size() == 3) {
-    try {
-      std::size_t used = 0;
-      limit = std::stod(words[2], &used);
-      if (used != words[2].size() || !(limit > 0) || limit > 600) throw std::invalid_argument("range");
-    } catch (const std::exception&) {
+    // The one number parser of the driver: decimal only, so "0x10" is refused, not read as 16.
+    const auto seconds = CliNumber(words[2]);
+    if (!seconds || !(*seconds > 0) || *seconds > 600) {
       return CliFail("net wait takes a number of real seconds, above 0 and at most 600");
     }
+    limit = *seconds;
   }
   GameSession& game = cli.Game();
   Engine& engine = game.GetEngine();

@@ -118,6 +118,10 @@ const std::vector<std::string>& BadLines() {
       "objects a b",
       "objects NoSuchObject",
       "drag HeroesBtn",
+      "quit now",
+      "help me",
+      "net wait 0x10",
+      "net wait 1e3",
   };
   return lines;
 }
