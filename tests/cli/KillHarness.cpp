@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateTimeText.h"
+#include "platform/SaveFileStore.h"
 #include "tests/cli/CliProcess.h"
 
 namespace anvil {
@@ -113,6 +114,154 @@ KillFigures RandomKills(const fs::path& data, const fs::path& scratch, int kills
     const json paused = cli.Send("state");
     cli.Send("resume");
     onDisk = HeldIn(paused);
+    first = false;
+    cli.Write(Burst(paused, rng));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
+    cli.Kill();
+    ++figures.kills;
+  }
+  return figures;
+}
+
+namespace {
+
+// Every line the driver wrote before it ended.
+std::vector<std::string> RemainingLines(CliProcess& cli) {
+  std::vector<std::string> lines;
+  try {
+    while (auto line = cli.ReadLine()) lines.push_back(*line);
+  } catch (const std::exception&) {
+  }
+  return lines;
+}
+
+// Stars of a tab: those on its board and those in its reserve.
+int StarsHeld(const json& state, int kind) {
+  int stars = state.contains("starReserve") ? state["starReserve"][kind].get<int>() : 0;
+  for (const json& p : state["pieces"]) stars += p.value("star", false) && p["kind"].get<int>() == kind ? 1 : 0;
+  return stars;
+}
+
+}  // namespace
+
+OfflineKillFigures OfflineKills(const fs::path& data, const fs::path& scratch, int kills, uint32_t seed) {
+  OfflineKillFigures figures;
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayMicros(0, 40000);
+  std::uniform_int_distribution<int> way(0, 2);
+  const DateTime start = *ParseIso8601("2024-03-01T12:00:00");
+  {
+    SaveFileStore seedStore(data);
+    (void)seedStore.Write("Save.txt?tag=PFir", true);
+    (void)seedStore.Write("Save.txt?tag=ET", FormatDateTimeText(start));
+    (void)seedStore.Flush();
+  }
+  // The coins and the exit time on disk: what a start finds.
+  auto onDisk = [&data] {
+    const LoadResult loaded = SaveFileStore(data).Load("Save.txt");
+    return std::pair{loaded.data.GetDouble("Coin").value_or(0.0), loaded.data.GetString("ET").value_or("")};
+  };
+  for (int round = 0; round < kills; ++round) {
+    const std::string where = "round " + std::to_string(round) + ": ";
+    const auto [coinBefore, exitBefore] = onDisk();
+    const std::string now = FormatIso8601(start.Plus(3600.0 * (round + 1)));
+    CliProcess cli(StandardCliArgs(data, {"--now", now}), scratch / "offline-kill-err.txt");
+    const json state = cli.Send("state");
+    const double offer = state["offline"].value("total", 0.0);
+    if (!(offer > 0.0) || !state["offline"].value("open", false)) {
+      figures.faults.push_back(where + "no earnings offered after an hour away or more");
+      cli.Kill();
+      ++figures.kills;
+      continue;
+    }
+    ++figures.offered;
+    const bool doubledByAdvert = way(rng) == 1;
+    const double paid = doubledByAdvert ? 2.0 * offer : offer;
+    // The collection, then frames, then the state the counter shows: the player is told of the coins
+    // once a state answer holds them.
+    cli.Write(std::string(doubledByAdvert ? "tap OffLineAdBtn\n" : "tap OffLineGetBtn\n") +
+              "advance 0.1\nstate\nadvance 1\nstate\nadvance 5\n");
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
+    cli.Kill();
+    ++figures.kills;
+    bool told = false;
+    for (const std::string& line : RemainingLines(cli)) {
+      const json answer = json::parse(line, nullptr, false);
+      if (!answer.is_object() || !answer.value("ok", false)) {
+        figures.faults.push_back(where + "the collection was refused: " + line);
+        continue;
+      }
+      if (answer.contains("coin") && answer["coin"].get<double>() >= coinBefore + paid * (1.0 - 1e-9)) told = true;
+    }
+    figures.told += told ? 1 : 0;
+    const auto [coinAfter, exitAfter] = onDisk();
+    const bool landed = coinAfter >= coinBefore + paid * (1.0 - 1e-9);
+    const bool moved = exitAfter != exitBefore;
+    figures.landed += landed ? 1 : 0;
+    if (told && !landed) {
+      ++figures.lost;
+      figures.faults.push_back(where + "told of " + std::to_string(paid) + " but the disk holds " + std::to_string(coinAfter) +
+                               " from " + std::to_string(coinBefore));
+    } else if (moved && !landed) {
+      ++figures.lost;
+      figures.faults.push_back(where + "the exit time moved without the " + std::to_string(paid) + " coins");
+    }
+    if (landed && !moved) {
+      ++figures.doubled;
+      figures.faults.push_back(where + "paid " + std::to_string(paid) + " with the exit time left at " + exitBefore +
+                               ": offered again at the next start");
+    }
+  }
+  return figures;
+}
+
+BoardKillFigures BigBoardKills(const fs::path& data, const fs::path& scratch, int kills, int stars, uint32_t seed) {
+  BoardKillFigures figures;
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayMicros(0, 60000);
+  const DateTime start = *ParseIso8601("2024-03-01T12:00:00");
+  {
+    SaveFileStore seedStore(data);
+    const int pieces[] = {3, 3, 4, 4, 5, 6};
+    (void)seedStore.Write("Save.txt?tag=PFir", true);
+    (void)seedStore.Write("Save.txt?tag=MMTLv0", 9);
+    (void)seedStore.Write("Save.txt?tag=LC0", stars + 6);
+    (void)seedStore.Write("Save.txt?tag=CurPN0", 6);
+    for (int i = 0; i < stars; ++i) (void)seedStore.Write("Save.txt?tag=0FLv" + std::to_string(i), 0);
+    for (int i = 0; i < 6; ++i) (void)seedStore.Write("Save.txt?tag=0FLv" + std::to_string(stars + i), pieces[i]);
+    (void)seedStore.Flush();
+  }
+  Held onDisk;
+  int starsOnDisk = stars;
+  bool first = true;
+  for (int round = 0; round < kills; ++round) {
+    const std::string where = "round " + std::to_string(round) + ": ";
+    CliProcess cli(StandardCliArgs(data, {"--now", FormatIso8601(start.Plus(600.0 * round))}), scratch / "board-kill-err.txt");
+    const json state = cli.Send("state");
+    if (HasDamagedFile(data) || !fs::exists(data / "Save.txt")) {
+      ++figures.damaged;
+      figures.faults.push_back(where + "no readable save: " + cli.ErrorOutput().substr(0, 300));
+      break;
+    }
+    const Held found = HeldIn(state);
+    const int starsFound = StarsHeld(state, 0);
+    if (round == 0 && starsFound != stars) {
+      ++figures.starsLost;
+      figures.faults.push_back(where + "the seeded " + std::to_string(stars) + " stars came back as " + std::to_string(starsFound));
+    }
+    if (!first && found.power < onDisk.power) {
+      ++figures.piecesLost;
+      figures.faults.push_back(where + "power " + std::to_string(onDisk.power) + " -> " + std::to_string(found.power));
+    }
+    if (!first && starsFound < starsOnDisk) {
+      ++figures.starsLost;
+      figures.faults.push_back(where + "stars " + std::to_string(starsOnDisk) + " -> " + std::to_string(starsFound));
+    }
+    cli.Send("pause");
+    const json paused = cli.Send("state");
+    cli.Send("resume");
+    onDisk = HeldIn(paused);
+    starsOnDisk = StarsHeld(paused, 0);
     first = false;
     cli.Write(Burst(paused, rng));
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));

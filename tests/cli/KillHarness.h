@@ -21,4 +21,36 @@ struct KillFigures {
 // minutes after the one before. `seed` makes the bursts and the delays.
 KillFigures RandomKills(const std::filesystem::path& data, const std::filesystem::path& scratch, int kills, uint32_t seed);
 
+// What a run of kills around the collection of offline earnings found.
+struct OfflineKillFigures {
+  int kills = 0;        // driver processes ended by SIGKILL
+  int offered = 0;      // starts that offered earnings
+  int told = 0;         // collections the driver answered before the kill (the player saw them paid)
+  int landed = 0;       // collections on disk after the kill
+  int lost = 0;         // collections told of, or whose exit time moved, that are not on disk
+  int doubled = 0;      // collections on disk with the exit time left behind: offered again
+  std::vector<std::string> faults;
+};
+
+// Plays `kills` rounds on `data`: each start comes an hour after the one before, the earnings offered are
+// collected (plainly, or doubled through the advert) and the driver is killed a random moment later. The
+// disk must then hold the coins with the exit time moved, or neither (the same hours offered again),
+// and every collection the player was told of. `data` is seeded with a game past the first-play guide.
+OfflineKillFigures OfflineKills(const std::filesystem::path& data, const std::filesystem::path& scratch, int kills,
+                                uint32_t seed);
+
+// What a run of kills on a board of more than a thousand objects found.
+struct BoardKillFigures {
+  int kills = 0;
+  int piecesLost = 0;   // starts that found less piece power than was last on disk
+  int starsLost = 0;    // starts that found fewer stars (on the board and in reserve) than were last on disk
+  int damaged = 0;      // starts without a readable save
+  std::vector<std::string> faults;
+};
+
+// Seeds `data` with a weapon tab of `stars` stars and a few pieces, then plays `kills` rounds of a burst
+// and a SIGKILL, as RandomKills does, checking that every piece and every star comes back.
+BoardKillFigures BigBoardKills(const std::filesystem::path& data, const std::filesystem::path& scratch, int kills,
+                               int stars, uint32_t seed);
+
 }  // namespace anvil

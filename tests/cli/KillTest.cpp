@@ -18,5 +18,25 @@ TEST(KillTest, TwentyFiveKillsMidPlayLoseNothingOnDiskAndNeverDamageTheSave) {
   for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
 }
 
+TEST(KillTest, OfflineEarningsCollectedAroundAKillAreOnDiskOnceOrOfferedAgain) {
+  const auto folder = test::FreshTestFolder("kills-offline");
+  const OfflineKillFigures figures = OfflineKills(folder / "data", folder, 12, 20240302);
+  EXPECT_EQ(figures.kills, 12);
+  EXPECT_EQ(figures.offered, 12);
+  EXPECT_EQ(figures.lost, 0);
+  EXPECT_EQ(figures.doubled, 0);
+  for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
+}
+
+TEST(KillTest, ABoardOfMoreThanAThousandObjectsComesBackWholeAfterKills) {
+  const auto folder = test::FreshTestFolder("kills-board");
+  const BoardKillFigures figures = BigBoardKills(folder / "data", folder, 6, 1120, 20240303);
+  EXPECT_EQ(figures.kills, 6);
+  EXPECT_EQ(figures.piecesLost, 0);
+  EXPECT_EQ(figures.starsLost, 0);
+  EXPECT_EQ(figures.damaged, 0);
+  for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
+}
+
 }  // namespace
 }  // namespace anvil

@@ -28,5 +28,35 @@ TEST(KillSoak, AThousandKillsMidPlayLoseNothingOnDiskAndNeverDamageTheSave) {
   for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
 }
 
+TEST(KillSoak, FourHundredKillsAroundOfflineEarningsNeverLoseNorDoubleThem) {
+  const auto folder = test::FreshTestFolder("kill-soak-offline");
+  const auto begin = std::chrono::steady_clock::now();
+  const OfflineKillFigures figures = OfflineKills(folder / "data", folder, 400, 20240304);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf("offline kill soak: %d kills in %.0f s, %d offered, %d told, %d on disk, %d lost, %d doubled\n",
+              figures.kills, seconds, figures.offered, figures.told, figures.landed, figures.lost, figures.doubled);
+  RecordProperty("kills", figures.kills);
+  EXPECT_EQ(figures.kills, 400);
+  EXPECT_EQ(figures.offered, 400);
+  EXPECT_EQ(figures.lost, 0);
+  EXPECT_EQ(figures.doubled, 0);
+  for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
+}
+
+TEST(KillSoak, ThreeHundredKillsOnABoardOfMoreThanAThousandObjectsLoseNoPieceNorStar) {
+  const auto folder = test::FreshTestFolder("kill-soak-board");
+  const auto begin = std::chrono::steady_clock::now();
+  const BoardKillFigures figures = BigBoardKills(folder / "data", folder, 300, 1120, 20240305);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf("board kill soak: %d kills in %.0f s, pieces lost %d, stars lost %d, no readable save %d\n", figures.kills,
+              seconds, figures.piecesLost, figures.starsLost, figures.damaged);
+  RecordProperty("kills", figures.kills);
+  EXPECT_EQ(figures.kills, 300);
+  EXPECT_EQ(figures.piecesLost, 0);
+  EXPECT_EQ(figures.starsLost, 0);
+  EXPECT_EQ(figures.damaged, 0);
+  for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
+}
+
 }  // namespace
 }  // namespace anvil
