@@ -2,10 +2,11 @@
 // and merging, every upgrade row at a middle level, the make-full skill, rage and lightning used often and
 // the anvil once an hour, its stars merged, the advert boosts watched every hour, a pause and return every
 // two hours. Prints, at every simulated hour, the
-// resident memory of the process, the number of scene objects and the stars among them on the board;
-// memory and objects must stay flat but for the stars, which are the player's until merged (stars come
-// without a cap, and a full board cannot merge them). Exits 1 when either grows by more than its allowance
-// over the last twenty hours (the first hours fill the pools).
+// resident memory of the process, the number of scene objects, the stars among them on the board and
+// those waiting in the tabs' reserves, the size of the save and the real time the hour took; memory, the
+// objects (stars included: a board shows a bounded number of them, the rest wait in the reserve) and the
+// save must stay flat. Exits 1 when one grows by more than its allowance after the fourth hour (the first
+// hours fill the pools).
 //   anvil_soak_bench [HOURS]   (24 by default)
 #include <unistd.h>
 
@@ -178,10 +179,14 @@ int main(int argc, char** argv) {
     int hour;
     double mib;
     size_t objects;
-    size_t stars;  // stars on the board: the player's own, kept until merged
+    size_t stars;    // stars on the board
+    int reserve;     // stars waiting in the tabs' reserves
+    double saveKiB;  // the size of Save.txt
+    double seconds;  // real time the hour took
     double coin;
     size_t pieces;
   };
+  auto lastSample = std::chrono::steady_clock::now();
   std::vector<Row> rows;
   auto sample = [&](int hour) {
     GameManager* gm = Find<GameManager>(engine);
@@ -198,14 +203,24 @@ int main(int argc, char** argv) {
         stars += star && c.ActiveSelf() && star->tearLevel == 0 ? 1 : 0;
       }
     }
-    rows.push_back({hour, ResidentMiB(), SceneObjects(engine), stars, gm ? gm->Coin() : 0.0, pieces});
+    int reserve = 0;
+    for (int kind = 0; gm && gm->_equipStar && kind < 4; ++kind) reserve += gm->_equipStar->Reserve(kind);
+    std::error_code noFile;
+    const auto saveBytes = std::filesystem::file_size(session->Options().saveDir / "Save.txt", noFile);
+    const auto now = std::chrono::steady_clock::now();
+    const double took = std::chrono::duration<double>(now - lastSample).count();
+    lastSample = now;
+    rows.push_back({hour, ResidentMiB(), SceneObjects(engine), stars, reserve, noFile ? 0.0 : saveBytes / 1024.0, took,
+                    gm ? gm->Coin() : 0.0, pieces});
     const Row& r = rows.back();
-    std::printf("%5d %12.1f %14zu %14zu %14.3g %8zu\n", r.hour, r.mib, r.objects, r.stars, r.coin, r.pieces);
+    std::printf("%5d %12.1f %14zu %12zu %8d %9.1f %8.2f %14.3g %8zu\n", r.hour, r.mib, r.objects, r.stars, r.reserve,
+                r.saveKiB, r.seconds, r.coin, r.pieces);
     std::fflush(stdout);
   };
   std::printf("anvil soak benchmark: %d hours of game time on a busy board (automatic maker and combine, upgrades, skills, advert boosts)\n",
               hours);
-  std::printf("%5s %12s %14s %14s %14s %8s\n", "hour", "resident MiB", "scene objects", "board stars", "coins", "pieces");
+  std::printf("%5s %12s %14s %12s %8s %9s %8s %14s %8s\n", "hour", "resident MiB", "scene objects", "board stars",
+              "reserve", "save KiB", "real s", "coins", "pieces");
   const auto begin = std::chrono::steady_clock::now();
   sample(0);
   std::map<std::string, int> settledObjects;
@@ -215,21 +230,21 @@ int main(int argc, char** argv) {
     if (hour == 4) settledObjects = ObjectsByPath(engine);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  // Flat: from the end of the fourth hour (pools and caches filled) to the end, the scene objects other
-  // than the stars the player keeps on the board grow by at most 2 %, and memory by less than 4 MiB plus
-  // what those stars hold (about 4 KiB each).
+  // Flat: from the end of the fourth hour (pools and caches filled) to the end, the scene objects, the
+  // board's stars among them, grow by at most 2 %, the save by at most 5 % and memory by less than 4 MiB.
   const Row& settled = rows[std::min<size_t>(4, rows.size() - 1)];
-  double mibGrowth = 0.0, objectGrowth = 0.0;
+  double mibGrowth = 0.0, objectGrowth = 0.0, saveGrowth = 0.0;
   for (size_t i = 4; i < rows.size(); ++i) {
-    const double extraStars = static_cast<double>(rows[i].stars) - static_cast<double>(settled.stars);
-    mibGrowth = std::max(mibGrowth, rows[i].mib - settled.mib - extraStars * 4.0 / 1024.0);
-    objectGrowth = std::max(objectGrowth, static_cast<double>(rows[i].objects) - static_cast<double>(settled.objects) - extraStars);
+    mibGrowth = std::max(mibGrowth, rows[i].mib - settled.mib);
+    objectGrowth = std::max(objectGrowth, static_cast<double>(rows[i].objects) - static_cast<double>(settled.objects));
+    saveGrowth = std::max(saveGrowth, rows[i].saveKiB - settled.saveKiB);
   }
-  const bool flat = mibGrowth < 4.0 && objectGrowth <= 0.02 * static_cast<double>(settled.objects);
-  std::printf("%d hours in %.1f s (%.0fx real time); after hour 4, besides the board's stars (%+d): memory %+.1f MiB, "
-              "scene objects %+.0f: %s\n",
-              hours, seconds, hours * 3600.0 / seconds, static_cast<int>(rows.back().stars) - static_cast<int>(settled.stars),
-              mibGrowth, objectGrowth, flat ? "flat" : "GROWING");
+  const bool flat = mibGrowth < 4.0 && objectGrowth <= 0.02 * static_cast<double>(settled.objects) &&
+                    saveGrowth <= 0.05 * settled.saveKiB;
+  std::printf("%d hours in %.1f s (%.0fx real time); after hour 4: memory %+.1f MiB, scene objects %+.0f, save %+.1f KiB, "
+              "stars in reserve %+d: %s\n",
+              hours, seconds, hours * 3600.0 / seconds, mibGrowth, objectGrowth, saveGrowth,
+              rows.back().reserve - settled.reserve, flat ? "flat" : "GROWING");
   if (!flat) {
     // What grew since the fourth hour, the most first.
     std::vector<std::pair<int, std::string>> grown;
