@@ -200,8 +200,9 @@ OfflineKillFigures OfflineKills(const fs::path& data, const fs::path& scratch, i
     figures.landed += landed ? 1 : 0;
     if (told && !landed) {
       ++figures.lost;
+      const std::string err = cli.ErrorOutput();
       figures.faults.push_back(where + "told of " + std::to_string(paid) + " but the disk holds " + std::to_string(coinAfter) +
-                               " from " + std::to_string(coinBefore));
+                               " from " + std::to_string(coinBefore) + "; the driver said: " + err.substr(0, 400));
     } else if (moved && !landed) {
       ++figures.lost;
       figures.faults.push_back(where + "the exit time moved without the " + std::to_string(paid) + " coins");
