@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/DateTimeText.h"
@@ -69,6 +70,75 @@ TEST_F(RewardsCliTest, TheStateShowsTheTimerTheStorkAndTheRewardItGives) {
   for (const json& p : log["popups"]) offered |= p["name"] == "RewardPopUp" || p["name"] == "AdPopUp";
   EXPECT_TRUE(offered) << log.dump();
   EXPECT_TRUE(state["rewards"]["timer"].is_number());
+}
+
+// Three storks a minute apart, each tapped as it comes, in two games of the same seed: one declines every
+// gift, the other takes it (a free reward with its button, an advert offer watched to the end). Each payment
+// is the amount offered, at once; and what the taking game has more at the end, and only that, is what its
+// storks offered. A gift whose popup another popup keeps from showing is not taken.
+TEST_F(RewardsCliTest, AStorksGiftsArePaidExactlyAsOffered) {
+  struct Gift {
+    std::string state;
+    double amount = 0.0;
+    std::string popup;  // the popup that shows it, empty when none does
+  };
+  auto play = [&](bool take, const std::string& data, std::vector<Gift>& gifts) {
+    cli_ = std::make_unique<CliProcess>(
+        std::vector<std::string>{"--seed", "7", "--now", "2024-03-01T12:00:00Z", "--data", (folder_ / data).string(),
+                                 "--tables", ANVIL_SOURCE_DATA_DIR, "--channel", "approve"},
+        folder_ / (data + ".txt"));
+    Ok("advance 61.5");
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("stork " + std::to_string(round + 1) + (take ? ", taken" : ", declined"));
+      if (round > 0) Ok("advance 59.5");
+      Ok("tap Stork");
+      Ok("advance 0.8");
+      json before = Ok("state");
+      Gift gift{before["rewards"]["state"], before["rewards"]["pendingReward"].get<double>(), ""};
+      const bool free = gift.state == "RewardCoin" || gift.state == "RewardDiamond";
+      for (const json& name : before["popups"]) {
+        if (name == (free ? "RewardPopUp" : "AdPopUp") && gift.state != "Null") gift.popup = name;
+      }
+      gifts.push_back(gift);
+      if (gift.popup.empty()) continue;
+      Ok("tap PopUpCanvas/PopUps/" + gift.popup + "/Plate/" + (!take ? "CloseBtn" : free ? "RewardBtn" : "AdYesBtn"));
+      Ok("advance 0.5");
+      json after = Ok("state");
+      const double coins = take && (gift.state == "RewardCoin" || gift.state == "AdCoin") ? gift.amount : 0.0;
+      const double diamonds = take && (gift.state == "RewardDiamond" || gift.state == "AdDiamond") ? gift.amount : 0.0;
+      EXPECT_EQ(after["diamond"].get<double>() - before["diamond"].get<double>(), diamonds) << gift.state;
+      if (take) EXPECT_EQ(after["coin"].get<double>() - before["coin"].get<double>(), coins) << gift.state;
+    }
+    json end = Ok("state");
+    cli_.reset();
+    return end;
+  };
+  std::vector<Gift> offered, declinedOffers;
+  const json declined = play(false, "declined", declinedOffers);
+  const json taken = play(true, "taken", offered);
+  ASSERT_EQ(offered.size(), 3u);
+  ASSERT_EQ(declinedOffers.size(), 3u);
+  // Until the first gift is taken both games are the same; after it, what the storks carry may differ.
+  EXPECT_EQ(offered[0].state, declinedOffers[0].state);
+  EXPECT_EQ(offered[0].amount, declinedOffers[0].amount);
+  double coins = 0.0, diamonds = 0.0;
+  int free = 0, adverts = 0;
+  std::string gifts;
+  for (const Gift& gift : offered) gifts += " " + gift.state + (gift.popup.empty() ? " (not shown)" : "");
+  for (const Gift& gift : offered) {
+    if (gift.popup.empty()) continue;
+    ASSERT_TRUE(gift.state != "MakeX2" && gift.state != "CoinX2" && gift.state != "SpeedX2")
+        << "a boost changes the later earnings: the seed must give coins and diamonds alone:" << gifts;
+    if (gift.state == "RewardCoin" || gift.state == "AdCoin") coins += gift.amount;
+    if (gift.state == "RewardDiamond" || gift.state == "AdDiamond") diamonds += gift.amount;
+    free += gift.state == "RewardCoin" || gift.state == "RewardDiamond" ? 1 : 0;
+    adverts += gift.state == "AdCoin" || gift.state == "AdDiamond" ? 1 : 0;
+  }
+  ASSERT_TRUE(free > 0 && adverts > 0) << "the seed no longer shows both a free gift and an advert one:" << gifts;
+  EXPECT_GT(coins, 0.0);
+  EXPECT_EQ(taken["coin"].get<double>() - declined["coin"].get<double>(), coins) << gifts;
+  EXPECT_EQ(taken["diamond"].get<double>() - declined["diamond"].get<double>(), diamonds) << gifts;
+  EXPECT_EQ(taken["rewards"]["adViewCount"].get<int>() - declined["rewards"]["adViewCount"].get<int>(), adverts);
 }
 
 TEST_F(RewardsCliTest, TheLogListsTheAdvertsAskedAndTheirAnswers) {

@@ -419,8 +419,9 @@ TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
 // A player clicks the stork flying over the strip and takes what it brings, with the mouse: the same game
 // once more with the gift turned down shows what the click paid.
 TEST_F(WindowPlayTest, AStorksRewardIsTakenWithTheMouse) {
-  // Three flyers, a minute apart: each is clicked as it comes. A stork's gift is a free reward or an advert
-  // offer; a goblin's wares are closed again.
+  // The first stork, clicked as it comes: its gift is taken with the mouse in one game and closed in the
+  // other. The two games differ by exactly what the stork offered, which the headless driver reads from the
+  // same game at the same moment. (The CLI suite checks every kind of gift against its offer.)
   auto play = [&](bool take) {
     const std::string answer = take ? "tap-if PopUpCanvas/PopUps/RewardPopUp/Plate/RewardBtn\n"
                                       "tap-if PopUpCanvas/PopUps/AdPopUp/Plate/AdYesBtn\n"
@@ -429,27 +430,33 @@ TEST_F(WindowPlayTest, AStorksRewardIsTakenWithTheMouse) {
                                     : "tap-if PopUpCanvas/PopUps/RewardPopUp/Plate/CloseBtn\n"
                                       "tap-if PopUpCanvas/PopUps/AdPopUp/Plate/CloseBtn\n"
                                       "wait 0.5\n";
-    std::string script = "wait 61.5\nscreenshot flying.png\n";
-    for (int round = 0; round < 3; ++round) {
-      script += "tap-if Stork\nwait 0.8\n";
-      if (round == 0) script += "screenshot gift.png\n";
-      script += answer + "wait 4\ntap-if Goblin\nwait 0.5\ntap-if PopUpCanvas/PopUps/GoblinePopUp/Plate/CloseBtn\n";
-      script += "wait 55\n";
-    }
-    return Play(script + "quit\n");
+    return Play("wait 61.5\nscreenshot flying.png\ntap-if Stork\nwait 0.8\nscreenshot gift.png\n" + answer +
+                "wait 3\nquit\n");
   };
   ASSERT_EQ(play(false), 0) << Output();
   const SaveData declined = SaveFileStore(save_).Load("Save.txt").data;
   ASSERT_EQ(play(true), 0) << Output();
   const SaveData taken = SaveFileStore(save_).Load("Save.txt").data;
   ASSERT_TRUE(Shot("flying.png") && Shot("gift.png")) << Output();
+
+  const fs::path driver = folder_ / "driver";
+  std::ofstream(folder_ / "driver.txt") << "advance 61.5\ntap Stork\nadvance 0.8\nstate\n";
+  const std::string command = "'" + std::string(ANVIL_CLI_PATH) + "' --seed 7 --now 2024-03-01T12:00:00Z --data '" +
+                              driver.string() + "' --tables '" + ANVIL_SOURCE_DATA_DIR + "' < '" +
+                              (folder_ / "driver.txt").string() + "' > '" + (folder_ / "driver.json").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream answers(folder_ / "driver.json");
+  std::string line, last;
+  while (std::getline(answers, line)) last = line;
+  const auto offer = nlohmann::json::parse(last, nullptr, false)["rewards"];
+  const std::string state = offer["state"];
+  const double amount = offer["pendingReward"];
+  ASSERT_TRUE(state == "RewardCoin" || state == "RewardDiamond" || state == "AdCoin" || state == "AdDiamond") << offer.dump();
+
   const double coins = taken.GetDouble("Coin").value_or(0) - declined.GetDouble("Coin").value_or(0);
   const double diamonds = taken.GetDouble("Dia").value_or(0) - declined.GetDouble("Dia").value_or(0);
-  bool boost = false;
-  for (const char* tag : {"AdBufMake", "AdBufCoin", "AdBufSpeed"}) boost |= taken.Exists(tag) && !declined.Exists(tag);
-  EXPECT_TRUE(coins > 0.0 || diamonds > 0.0 || boost) << "coins +" << coins << ", diamonds +" << diamonds;
-  EXPECT_GE(coins, 0.0);
-  EXPECT_GE(diamonds, 0.0);
+  EXPECT_EQ(coins, state == "RewardCoin" || state == "AdCoin" ? amount : 0.0) << state << " " << amount;
+  EXPECT_EQ(diamonds, state == "RewardDiamond" || state == "AdDiamond" ? amount : 0.0) << state << " " << amount;
 }
 
 }  // namespace
