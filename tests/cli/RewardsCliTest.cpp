@@ -107,7 +107,9 @@ TEST_F(RewardsCliTest, AStorksGiftsArePaidExactlyAsOffered) {
       const double coins = take && (gift.state == "RewardCoin" || gift.state == "AdCoin") ? gift.amount : 0.0;
       const double diamonds = take && (gift.state == "RewardDiamond" || gift.state == "AdDiamond") ? gift.amount : 0.0;
       EXPECT_EQ(after["diamond"].get<double>() - before["diamond"].get<double>(), diamonds) << gift.state;
-      if (take) EXPECT_EQ(after["coin"].get<double>() - before["coin"].get<double>(), coins) << gift.state;
+      if (take) {
+        EXPECT_EQ(after["coin"].get<double>() - before["coin"].get<double>(), coins) << gift.state;
+      }
     }
     json end = Ok("state");
     cli_.reset();
