@@ -420,8 +420,10 @@ TEST_F(WindowPlayTest, AScriptNamingNothingOnScreenFails) {
 // once more with the gift turned down shows what the click paid.
 TEST_F(WindowPlayTest, AStorksRewardIsTakenWithTheMouse) {
   // The first stork, clicked as it comes: its gift is taken with the mouse in one game and closed in the
-  // other. The two games differ by exactly what the stork offered, which the headless driver reads from the
-  // same game at the same moment. (The CLI suite checks every kind of gift against its offer.)
+  // other. The two games differ by exactly what the stork offered, which the headless driver reads by
+  // replaying the taking game's record up to the stork's click. (The CLI suite checks every kind of gift
+  // against its offer.)
+  const fs::path record = test::FreshTestFolder("window-stork-record") / "session.rec";
   auto play = [&](bool take) {
     const std::string answer = take ? "tap-if PopUpCanvas/PopUps/RewardPopUp/Plate/RewardBtn\n"
                                       "tap-if PopUpCanvas/PopUps/AdPopUp/Plate/AdYesBtn\n"
@@ -431,7 +433,8 @@ TEST_F(WindowPlayTest, AStorksRewardIsTakenWithTheMouse) {
                                       "tap-if PopUpCanvas/PopUps/AdPopUp/Plate/CloseBtn\n"
                                       "wait 0.5\n";
     return Play("wait 61.5\nscreenshot flying.png\ntap-if Stork\nwait 0.8\nscreenshot gift.png\n" + answer +
-                "wait 3\nquit\n");
+                    "wait 3\nquit\n",
+                true, "Play", take ? "--record '" + record.string() + "'" : "");
   };
   ASSERT_EQ(play(false), 0) << Output();
   const SaveData declined = SaveFileStore(save_).Load("Save.txt").data;
@@ -439,24 +442,43 @@ TEST_F(WindowPlayTest, AStorksRewardIsTakenWithTheMouse) {
   const SaveData taken = SaveFileStore(save_).Load("Save.txt").data;
   ASSERT_TRUE(Shot("flying.png") && Shot("gift.png")) << Output();
 
-  const fs::path driver = folder_ / "driver";
-  std::ofstream(folder_ / "driver.txt") << "advance 61.5\ntap Stork\nadvance 0.8\nstate\n";
-  const std::string command = "'" + std::string(ANVIL_CLI_PATH) + "' --seed 7 --now 2024-03-01T12:00:00Z --data '" +
-                              driver.string() + "' --tables '" + ANVIL_SOURCE_DATA_DIR + "' < '" +
-                              (folder_ / "driver.txt").string() + "' > '" + (folder_ / "driver.json").string() + "'";
+  // The record up to the stork's click: its header and the first press and release.
+  const fs::path clicked = record.parent_path() / "clicked.rec";
+  {
+    std::ifstream in(record);
+    std::ofstream out(clicked);
+    std::string line;
+    int inputs = 0;
+    while (std::getline(in, line) && inputs < 3) {
+      if (line.find("\"input\"") != std::string::npos) ++inputs;
+      if (inputs < 3) out << line << "\n";
+    }
+    ASSERT_EQ(inputs, 3) << "the record lacks the stork's click and the answer";
+  }
+  const fs::path stateFile = record.parent_path() / "state.json";
+  const std::string command = std::string(kFullStacks) + "'" + ANVIL_CLI_PATH + "' --replay '" + clicked.string() +
+                              "' --tables '" + ANVIL_SOURCE_DATA_DIR + "' > '" + stateFile.string() + "' 2> '" +
+                              (record.parent_path() / "replay-err.txt").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream answers(folder_ / "driver.json");
-  std::string line, last;
-  while (std::getline(answers, line)) last = line;
-  const auto offer = nlohmann::json::parse(last, nullptr, false)["rewards"];
+  std::ifstream stateIn(stateFile);
+  const auto offer = nlohmann::json::parse(stateIn, nullptr, false)["rewards"];
   const std::string state = offer["state"];
   const double amount = offer["pendingReward"];
-  ASSERT_TRUE(state == "RewardCoin" || state == "RewardDiamond" || state == "AdCoin" || state == "AdDiamond") << offer.dump();
 
   const double coins = taken.GetDouble("Coin").value_or(0) - declined.GetDouble("Coin").value_or(0);
   const double diamonds = taken.GetDouble("Dia").value_or(0) - declined.GetDouble("Dia").value_or(0);
-  EXPECT_EQ(coins, state == "RewardCoin" || state == "AdCoin" ? amount : 0.0) << state << " " << amount;
-  EXPECT_EQ(diamonds, state == "RewardDiamond" || state == "AdDiamond" ? amount : 0.0) << state << " " << amount;
+  bool boost = false;
+  for (const char* tag : {"AdBufMake", "AdBufCoin", "AdBufSpeed"}) boost |= taken.Exists(tag) && !declined.Exists(tag);
+  const bool paysCoins = state == "RewardCoin" || state == "AdCoin";
+  const bool paysDiamonds = state == "RewardDiamond" || state == "AdDiamond";
+  const bool boosts = state == "MakeX2" || state == "CoinX2" || state == "SpeedX2";
+  ASSERT_TRUE(paysCoins || paysDiamonds || boosts) << "the stork of this seed offers no gift: " << offer.dump();
+  EXPECT_EQ(diamonds, paysDiamonds ? amount : 0.0) << offer.dump();
+  EXPECT_EQ(boost, boosts) << offer.dump();
+  // The coin and speed boosts change the warrior's earnings after them; the other gifts leave them the same.
+  if (state != "CoinX2" && state != "SpeedX2") {
+    EXPECT_EQ(coins, paysCoins ? amount : 0.0) << offer.dump();
+  }
 }
 
 }  // namespace
