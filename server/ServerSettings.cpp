@@ -1,6 +1,8 @@
 #include "server/ServerSettings.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/ParseNumber.h"
@@ -38,6 +40,30 @@ constexpr std::string_view kKnownKeys[] = {
     "REQUEST_WINDOW_SECONDS", "TOKEN_LIFETIME_SECONDS", "IDENTITY_LEEWAY_SECONDS", "RECORD_VERSIONS_KEPT",
     "THREADS",               "DB_CONNECTIONS", "SUBSCRIPTIONS_ENABLED", "MAX_ITEM_COUNT"};
 
+// Levenshtein distance, for naming the key a misspelt one was meant to be.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "; did you mean KEY?" for the known key within two edits of `key`, else empty.
+std::string Suggestion(std::string_view key) {
+  for (std::string_view known : kKnownKeys) {
+    if (Distance(key, known) <= 2) return "; did you mean " + std::string(known) + "?";
+  }
+  return "";
+}
+
 bool KnownKey(std::string_view key) {
   for (std::string_view known : kKnownKeys) {
     if (known == key) return true;
@@ -72,7 +98,10 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
     if (eq == std::string_view::npos || eq == 0) return fail("line " + std::to_string(lineNumber) + " is not KEY=VALUE");
     const std::string key(line.substr(0, eq));
     const std::string where = " (line " + std::to_string(lineNumber) + ")";
-    if (!KnownKey(key)) return fail("unknown key \"" + key + "\"" + where + "; the keys are listed in docs/server.md");
+    if (!KnownKey(key)) {
+      const std::string hint = Suggestion(key);
+      return fail("unknown key \"" + key + "\"" + where + (hint.empty() ? "; the keys are listed in docs/server.md" : hint));
+    }
     if (!values.emplace(key, std::string(line.substr(eq + 1))).second) return fail(key + " is given twice" + where);
     if (end == text.size()) break;
   }

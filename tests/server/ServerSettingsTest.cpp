@@ -31,7 +31,8 @@ TEST(ServerSettings, RefusesUnknownRepeatedAndOutOfRangeKeysWithoutShowingAValue
   };
   const Case cases[] = {
       {"defaults", "", nullptr},
-      {"misspelt key", "THREAD=64\n", "unknown key \"THREAD\" (line 5)"},
+      {"misspelt key", "THREAD=64\n", "unknown key \"THREAD\" (line 5); did you mean THREADS?"},
+      {"misspelt key far off", "TREDZ=64\n", "unknown key \"TREDZ\" (line 5); the keys are listed in docs/server.md"},
       {"client key", "BACKUP_PASSWORD=Hidden0123456789\n", "unknown key \"BACKUP_PASSWORD\""},
       {"repeated key", "THREADS=4\nTHREADS=8\n", "THREADS is given twice (line 6)"},
       {"out of range", "THREADS=0\n", "THREADS must be a whole number from 1 to 1024"},
