@@ -4,6 +4,7 @@ set -euo pipefail
 build_dir=${1:-build/bench}
 "$build_dir/bench/anvil_bench" --benchmark_counters_tabular=true
 "$build_dir/bench/anvil_server_bench"
+"$build_dir/bench/anvil_exposure_probe"
 "$build_dir/bench/anvil_soak_bench"
 # The load test uses the PostgreSQL of tools/pg-test-server.sh when it can start one.
 state="$build_dir/test-tmp/pg"
