@@ -8,7 +8,7 @@ namespace anvil {
 
 // Hands the clip events of its object's animator on to a component elsewhere in the scene (the manager
 // that owns the behaviour), as if that component sat beside the animator.
-class AnimationEventRelay : public Component {
+class AnimationEventRelay final : public Component {
  public:
   // A relay to `target`, which must be in the same scene.
   explicit AnimationEventRelay(Component* target = nullptr) : target_(target) { SetPhases(0); }

@@ -126,7 +126,7 @@ using AnimatorControllerRef = std::shared_ptr<const AnimatorController>;
 // Parameters (triggers, bools) keep their values while the object is inactive. Each time the animator is
 // enabled (its object activated, or the component enabled) it restarts in the default state at time 0, or
 // in the state given to Play while it was inactive.
-class Animator : public Component {
+class Animator final : public Component {
  public:
   // An animator playing `controller` (or none, to be set later).
   explicit Animator(AnimatorControllerRef controller = nullptr);

@@ -11,7 +11,7 @@ class GameObject;
 // (its object's own anchors, position and scale are ignored); a canvas inside another one lays out like
 // any element. Its sorting order is the base of the sorting orders of the elements under it, and a
 // CanvasScaler on its object sets the size of one canvas unit.
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   // A canvas with a base sorting order.
   explicit Canvas(int sortingOrder = 0) : sortingOrder_(sortingOrder) { SetPhases(0); }
@@ -42,7 +42,7 @@ class Canvas : public Component {
 
 // Scales a canvas with the screen: canvas units are chosen so that the reference resolution fills the
 // screen's width (match 0), its height (match 1), or a geometric blend between the two.
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
  public:
   // A scaler for a reference resolution and a match between width (0) and height (1).
   explicit CanvasScaler(Vec2 referenceResolution = {720.0f, 1280.0f}, float matchWidthOrHeight = 0.0f)
@@ -69,7 +69,7 @@ class CanvasScaler : public Component {
 // Fits its object's RectTransform to the camera's safe area, whatever that transform's anchors and
 // offsets say; follows the camera when its safe area changes. Put it on a child of the root canvas and
 // the interface under it inside.
-class SafeArea : public Component {
+class SafeArea final : public Component {
  public:
   // A passive marker; the layout reads it.
   SafeArea() { SetPhases(0); }

@@ -6,7 +6,7 @@ namespace anvil {
 
 // A touch and overlap circle in world space, centred at the object's position plus an offset; its radius
 // scales with the object's world scale (the larger axis).
-class CircleCollider : public Component {
+class CircleCollider final : public Component {
  public:
   explicit CircleCollider(float radius = 0.5f, Vec2 offset = {}) : radius_(radius), offset_(offset) {
     SetPhases(0);

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Event.h"
 #include "platform/Math.h"
@@ -59,6 +60,14 @@ class Component : public EventOwner {
   virtual bool UiHitTest(Vec2 world) const { return false; }
   virtual bool UiHitTest(Vec2 world, LayoutPass& pass) const { return UiHitTest(world); }
 
+  // The key of the component's own class, set when it is added to an object (see ComponentCast).
+  const void* TypeKey() const { return typeKey_; }
+  // The key of a class: one object per class, compared by address.
+  template <typename T>
+  static const void* KeyOf() {
+    return &kTypeKey<std::remove_cv_t<T>>;
+  }
+
   // Bits of the per-frame moments this component wants; passive components clear them so the frame
   // loop skips them.
   enum Phase : unsigned { kUpdate = 1, kLateUpdate = 2, kAnimate = 4 };
@@ -89,7 +98,11 @@ class Component : public EventOwner {
   friend class Engine;
   friend class Scene;
 
+  template <typename T>
+  static inline char kTypeKey = 0;
+
   GameObject* object_ = nullptr;
+  const void* typeKey_ = nullptr;
   unsigned phases_ = kUpdate | kLateUpdate;
   bool enabled_ = true;
   bool created_ = false;
@@ -97,5 +110,20 @@ class Component : public EventOwner {
   bool started_ = false;
   bool destroyed_ = false;
 };
+
+// The component as a T, or nullptr. A final class is matched by its exact key, without walking the class
+// hierarchy (the frame's hot lookups are of final engine components); any other class by dynamic_cast.
+template <typename T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_final_v<T>) {
+    return c && c->TypeKey() == Component::KeyOf<T>() ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+template <typename T>
+const T* ComponentCast(const Component* c) {
+  return ComponentCast<const T>(const_cast<Component*>(c));
+}
 
 }  // namespace anvil

@@ -196,10 +196,13 @@ const std::vector<Component*>& Engine::LiveComponents() {
   if (!liveDirty_) return live_;
   liveDirty_ = false;
   live_.clear();
+  liveColliders_.clear();
   auto visit = [this](auto&& self, GameObject& o) -> void {
     if (!o.activeInHierarchy_) return;
     for (auto& c : o.components_) {
-      if (c->enabledNow_ && !c->destroyed_) live_.push_back(c.get());
+      if (!c->enabledNow_ || c->destroyed_) continue;
+      live_.push_back(c.get());
+      if (auto* collider = ComponentCast<CircleCollider>(c.get())) liveColliders_.push_back(collider);
     }
     for (auto& child : o.children_) self(self, *child);
   };
@@ -208,6 +211,11 @@ const std::vector<Component*>& Engine::LiveComponents() {
   }
   for (auto& root : persistent_->roots_) visit(visit, *root);
   return live_;
+}
+
+const std::vector<CircleCollider*>& Engine::LiveColliders() {
+  LiveComponents();
+  return liveColliders_;
 }
 
 void Engine::RefreshFrameLists() {

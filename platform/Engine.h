@@ -14,6 +14,8 @@
 
 namespace anvil {
 
+class CircleCollider;
+
 // The engine context: scenes, the frame loop, frame time, the random generator, routines, touch input
 // and the platform services. Every frame runs, in order: pending scene load, input, first-frame calls,
 // per-frame calls, routines, animators, late per-frame calls, drawing, end of frame.
@@ -99,6 +101,8 @@ class Engine {
   // Every active and enabled component in hierarchy order (persistent scene last); rebuilt when the
   // hierarchy changed.
   const std::vector<Component*>& LiveComponents();
+  // The live circle colliders, in the same order: what touches and overlaps are tested against.
+  const std::vector<CircleCollider*>& LiveColliders();
   // Calls fn for each object of the active and the persistent scene in hierarchy order.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
@@ -152,6 +156,7 @@ class Engine {
 
   bool liveDirty_ = true;
   std::vector<Component*> live_;
+  std::vector<CircleCollider*> liveColliders_;
   // The live components that keep each per-frame moment, and those not started yet, in the order of
   // live_, rebuilt by RefreshFrameLists after a change of the hierarchy. A component's moments are fixed
   // at construction, so the frame loop walks these short lists instead of every live component.

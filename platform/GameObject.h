@@ -71,6 +71,7 @@ class GameObject {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
+    static_cast<Component&>(ref).typeKey_ = Component::KeyOf<T>();
     AttachComponent(std::move(component));
     return ref;
   }
@@ -79,7 +80,7 @@ class GameObject {
   T* GetComponent() const {
     for (const auto& c : components_) {
       if (c->destroyed_) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
   }
@@ -107,7 +108,7 @@ class GameObject {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
       if (c->destroyed_) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     for (const auto& child : children_) child->GetComponentsInChildren(out, includeInactive);
   }

@@ -10,7 +10,7 @@ namespace anvil {
 // Keeps the Text on its object showing the entry `key` of the localization service in the current
 // language: set when enabled and again whenever the language changes. Without the service the text
 // stays as the scene set it.
-class LocalizedText : public Component {
+class LocalizedText final : public Component {
  public:
   // A text bound to a key of the language table.
   explicit LocalizedText(std::string key) : key_(std::move(key)) { SetPhases(0); }

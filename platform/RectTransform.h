@@ -41,7 +41,7 @@ class LayoutPass {
 // sits on the camera's view, and an object with a SafeArea on the camera's safe area. Rectangles are
 // computed on demand and kept only for the length of one Pass; the object's position is kept at the pivot
 // (see SyncTransform).
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   // A 100 x 100 element centred on its parent.
   RectTransform() { SetPhases(0); }

@@ -10,7 +10,7 @@ namespace anvil {
 // A sprite drawn at its object's position: the sprite's name (the renderer looks the picture up by it),
 // a colour that tints it, a sorting order (higher is drawn later, on top, and is touched first), flips,
 // a size in world units before the object's scale, and a visible flag. Holds no frame work.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
  public:
   explicit SpriteRenderer(std::string sprite = {}, int sortingOrder = 0)
       : sprite_(std::move(sprite)), sortingOrder_(sortingOrder) {

@@ -30,9 +30,8 @@ int ObjectOrder(const GameObject& o) {
 CircleCollider* TouchInput::TopmostCollider(Engine& engine, Vec2 world) {
   CircleCollider* best = nullptr;
   int bestOrder = 0;
-  for (Component* c : engine.LiveComponents()) {
-    auto* col = dynamic_cast<CircleCollider*>(c);
-    if (!col || !col->Contains(world)) continue;
+  for (CircleCollider* col : engine.LiveColliders()) {
+    if (!col->Contains(world)) continue;
     const int order = ObjectOrder(col->gameObject());
     // Later in hierarchy order wins a tie: it is drawn later, on top.
     if (!best || order >= bestOrder) {
@@ -62,16 +61,11 @@ std::vector<CircleCollider*> TouchInput::OverlapCircle(Engine& engine, Vec2 cent
   struct Hit {
     CircleCollider* collider;
     float distance;
-    size_t index;
   };
   std::vector<Hit> hits;
-  size_t index = 0;
-  for (Component* c : engine.LiveComponents()) {
-    ++index;
-    auto* col = dynamic_cast<CircleCollider*>(c);
-    if (!col) continue;
+  for (CircleCollider* col : engine.LiveColliders()) {
     const float d = (col->WorldCenter() - center).Length();
-    if (d <= radius + col->WorldRadius()) hits.push_back({col, d, index});
+    if (d <= radius + col->WorldRadius()) hits.push_back({col, d});
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.distance < b.distance; });
   std::vector<CircleCollider*> out;

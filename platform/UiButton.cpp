@@ -39,8 +39,8 @@ bool Button::UiHitTest(Vec2 world, LayoutPass& pass) const {
 }
 
 Button* Button::Receiver(Component* element) {
-  if (auto* button = dynamic_cast<Button*>(element)) return button;
-  if (auto* image = dynamic_cast<Image*>(element)) return image->TouchReceiver();
+  if (auto* button = ComponentCast<Button>(element)) return button;
+  if (auto* image = ComponentCast<Image>(element)) return image->TouchReceiver();
   return nullptr;
 }
 

@@ -12,7 +12,7 @@ namespace anvil {
 // touch up when it is interactable, still active and the finger is still over it (nothing else that
 // takes touches lies on top there). Images that are raycast targets on it or under it hand their
 // touches to it. Holds no frame work.
-class Button : public Component {
+class Button final : public Component {
  public:
   // An interactable button with no click handlers.
   Button() { SetPhases(0); }

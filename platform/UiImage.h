@@ -18,7 +18,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // order added to its canvas's, and a raycast target flag. A raycast target takes the touches that land
 // on it, so nothing behind it gets them; it hands them to the nearest active Button on its object or
 // above (a button's background and icons), and otherwise just swallows them. Holds no frame work.
-class Image : public Component {
+class Image final : public Component {
  public:
   // An image of a sprite with a tint.
   explicit Image(std::string sprite = {}, Color color = {}) : sprite_(std::move(sprite)), color_(color) {

@@ -12,7 +12,7 @@ class Text;
 // A one-line text entry: a touch gives it the keyboard focus, typed text is appended while it has it, and
 // its text label shows the text (or the placeholder while it is empty). Headless drivers set the text
 // directly.
-class InputField : public Component {
+class InputField final : public Component {
  public:
   InputField() { SetPhases(0); }
 

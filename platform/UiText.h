@@ -22,7 +22,7 @@ enum class TextAlignment {
 
 // A text drawn inside its object's RectTransform: the string, a font size in canvas units, a colour and
 // an alignment. It does not take touches. Holds no frame work.
-class Text : public Component {
+class Text final : public Component {
  public:
   // A text with a string and a font size in canvas units.
   explicit Text(std::string text = {}, float fontSize = 36.0f) : text_(std::move(text)), fontSize_(fontSize) {

@@ -39,7 +39,7 @@ namespace {
 // The entry box that has the keyboard focus, if any.
 InputField* FocusedField(Engine& engine) {
   for (Component* component : engine.LiveComponents()) {
-    if (auto* field = dynamic_cast<InputField*>(component); field && field->Focused()) return field;
+    if (auto* field = ComponentCast<InputField>(component); field && field->Focused()) return field;
   }
   return nullptr;
 }

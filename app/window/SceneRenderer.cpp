@@ -103,13 +103,13 @@ void SceneRenderer::Collect(GameObject& object, const Xf& parent) {
     for (const auto& c : object.Components()) {
       if (!c->Enabled()) continue;
       Component* component = c.get();
-      if (auto* sprite = dynamic_cast<SpriteRenderer*>(component)) {
+      if (auto* sprite = ComponentCast<SpriteRenderer>(component)) {
         if (sprite->Visible() && !sprite->Sprite().empty()) {
           items_.push_back({sprite->SortingOrder(), static_cast<int>(items_.size()), Kind::Sprite, component, xf});
         }
-      } else if (auto* image = dynamic_cast<Image*>(component)) {
+      } else if (auto* image = ComponentCast<Image>(component)) {
         items_.push_back({image->SortingOrder(), static_cast<int>(items_.size()), Kind::Image, component, xf});
-      } else if (auto* text = dynamic_cast<Text*>(component)) {
+      } else if (auto* text = ComponentCast<Text>(component)) {
         if (!text->GetText().empty()) {
           items_.push_back({text->SortingOrder(), static_cast<int>(items_.size()), Kind::Text, component, xf});
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "TestScene.h"
+#include "platform/Canvas.h"
+#include "platform/RectTransform.h"
 
 namespace anvil {
 namespace {
@@ -156,6 +158,53 @@ TEST(Lifecycle, WorldPositionFollowsParents) {
   c->SetParent(&other, true);
   EXPECT_EQ(c->Position(), Vec2(0, 0));
   EXPECT_EQ(engine.ActiveScene()->Find("Other/C"), c);
+}
+
+// Three levels of components: lookups by a base class find its derived classes, lookups by a final class
+// only that class.
+class Part : public Component {};
+class Gear : public Part {};
+class Cog final : public Gear {};
+
+TEST(Lifecycle, ComponentsAreFoundByTheirClassOrAnyBaseOfIt) {
+  Engine engine;
+  GameObject* root = nullptr;
+  GameObject* child = nullptr;
+  test::LoadTestScene(engine, [&](Scene& scene) {
+    root = &scene.CreateObject("Root");
+    root->AddComponent<Gear>();
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    child = &root->CreateChild("Child");
+    child->AddComponent<Part>();
+    child->AddComponent<Cog>();
+  });
+  struct Case {
+    const char* what;
+    Component* found;
+    Component* expected;
+  };
+  const auto& rootParts = root->Components();
+  const auto& childParts = child->Components();
+  const Case cases[] = {
+      {"base on root", root->GetComponent<Part>(), rootParts[0].get()},
+      {"middle on root", root->GetComponent<Gear>(), rootParts[0].get()},
+      {"final class absent from root", root->GetComponent<Cog>(), nullptr},
+      {"final engine class", root->GetComponent<Canvas>(), rootParts[2].get()},
+      {"final engine class absent", child->GetComponent<Canvas>(), nullptr},
+      {"middle on child skips the plain base", child->GetComponent<Gear>(), childParts[1].get()},
+      {"final class on child", child->GetComponent<Cog>(), childParts[1].get()},
+      {"final class in children", root->GetComponentInChildren<Cog>(), childParts[1].get()},
+      {"final class in parents", child->GetComponentInParent<Canvas>(), rootParts[2].get()},
+      {"final class on the object itself, asked of its parents", child->GetComponentInParent<Cog>(), childParts[1].get()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
+  std::vector<Part*> parts;
+  root->GetComponentsInChildren(parts);
+  EXPECT_EQ(parts, (std::vector<Part*>{root->GetComponent<Gear>(), child->GetComponent<Part>(), child->GetComponent<Cog>()}));
+  std::vector<Cog*> cogs;
+  root->GetComponentsInChildren(cogs);
+  EXPECT_EQ(cogs.size(), 1u);
 }
 
 }  // namespace

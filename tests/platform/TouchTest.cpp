@@ -349,5 +349,28 @@ TEST_F(TouchTest, OverlapReturnsCollidersNearestFirstTiesInHierarchyOrder) {
   EXPECT_EQ(names, (Names{"Right", "Up", "Touching", "Edge"}));
 }
 
+TEST_F(TouchTest, TouchesReachCollidersAddedEnabledAgainAndNotDestroyedOnes) {
+  Load([&](Scene& scene) { Piece(scene, "Old", {0, 0}); });
+  auto touched = [&] {
+    heard_.clear();
+    Tap({0.1f, 0});
+    return heard_.empty() ? std::string("none") : heard_.front().who;
+  };
+  EXPECT_EQ(touched(), "Old");
+  GameObject& added = Piece(*engine_.ActiveScene(), "New", {0.2f, 0});  // later in hierarchy: on top
+  EXPECT_EQ(touched(), "New");
+  added.GetComponent<CircleCollider>()->SetEnabled(false);
+  EXPECT_EQ(touched(), "Old");
+  added.GetComponent<CircleCollider>()->SetEnabled(true);
+  EXPECT_EQ(touched(), "New");
+  engine_.Destroy(added);
+  engine_.Step(kFrame);
+  EXPECT_EQ(touched(), "Old");
+  engine_.Destroy(*engine_.ActiveScene()->Find("Old"));
+  engine_.Step(kFrame);
+  EXPECT_EQ(touched(), "none");
+  EXPECT_TRUE(TouchInput::OverlapCircle(engine_, {0, 0}, 5.0f).empty());
+}
+
 }  // namespace
 }  // namespace anvil
