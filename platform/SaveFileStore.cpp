@@ -3,6 +3,7 @@
 #include "platform/ParseNumber.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,22 +22,6 @@ constexpr std::string_view kMagic = "ANVIL-SAVE v";
 constexpr int kFormatVersion = 1;
 constexpr std::size_t kMaxHeader = 96;
 constexpr std::string_view kTagMark = "?tag=";
-
-using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
-
-constexpr CrcTables MakeCrcTables() {
-  CrcTables t{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[0][i] = c;
-  }
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-  }
-  return t;
-}
-constexpr CrcTables kCrc = MakeCrcTables();
 
 char TypeChar(SaveType type) {
   switch (type) {
@@ -139,70 +125,107 @@ LoadResult Damaged(std::string reason) {
   return result;
 }
 
-bool DecodeLine(std::string_view line, std::string& tag, SaveValue& value, std::string& scratch) {
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = 0x8080808080808080u;
+
+// The top bit of each byte of `x` that is zero, and no other bit.
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) { return ~(((x & ~kHigh) + ~kHigh) | x | ~kHigh); }
+
+// Reads one body line into `entry`; false for a line the writer never makes.
+bool DecodeLine(std::string_view line, SaveData::Entry& entry, std::string& scratch) {
   if (line.size() < 3 || line[1] != ' ') return false;
-  // The separator is the first "=" that is not escaped; tags escape theirs. Most tags hold no backslash, so
-  // the first "=" is checked for one before the slow scan.
-  std::size_t sep = line.find('=', 2);
-  if (sep == std::string_view::npos) return false;
-  const bool escaped = line.substr(2, sep - 2).find('\\') != std::string_view::npos;
-  if (escaped) {
-    sep = std::string_view::npos;
-    for (std::size_t i = 2; i < line.size(); ++i) {
-      if (line[i] == '\\') {
-        ++i;
-      } else if (line[i] == '=') {
-        sep = i;
-        break;
-      }
+  // The separator is the first "=" that is not escaped; tags escape theirs.
+  std::size_t sep = 2;
+  bool escaped = false;
+  // Eight bytes at a time up to the first "=" or backslash, then byte by byte.
+  while (sep + 8 <= line.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + sep, 8);
+    const std::uint64_t marks = ZeroBytes(word ^ (kOnes * '=')) | ZeroBytes(word ^ (kOnes * '\\'));
+    if (marks != 0) {
+      sep += static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+      break;
     }
-    if (sep == std::string_view::npos) return false;
+    sep += 8;
   }
+  for (; sep < line.size(); ++sep) {
+    const char c = line[sep];
+    if (c == '=') break;
+    if (c == '\\') {
+      escaped = true;
+      ++sep;
+    }
+  }
+  if (sep >= line.size()) return false;
   const std::string_view rawTag = line.substr(2, sep - 2);
   if (escaped) {
-    if (!Unescape(rawTag, tag)) return false;
+    if (!Unescape(rawTag, entry.first)) return false;
   } else {
-    tag.assign(rawTag);
+    entry.first.assign(rawTag);
   }
   const std::string_view text = line.substr(sep + 1);
+  SaveValue& value = entry.second;
   switch (line[0]) {
     case 'i': {
       int v = 0;
       if (!ReadNumber(text, v)) return false;
-      value = v;
+      value.emplace<int>(v);
       return true;
     }
     case 'f': {
       float v = 0;
       if (!ReadNumber(text, v)) return false;
-      value = v;
+      value.emplace<float>(v);
       return true;
     }
     case 'd': {
       double v = 0;
       if (!ReadNumber(text, v)) return false;
-      value = v;
+      value.emplace<double>(v);
       return true;
     }
     case 'b':
       if (text == "true") {
-        value = true;
+        value.emplace<bool>(true);
       } else if (text == "false") {
-        value = false;
+        value.emplace<bool>(false);
       } else {
         return false;
       }
       return true;
     case 's':
       if (text.find('\\') == std::string_view::npos) {
-        value = std::string(text);
+        value.emplace<std::string>(text);
       } else {
         if (!Unescape(text, scratch)) return false;
-        value = scratch;
+        value.emplace<std::string>(scratch);
       }
       return true;
     default: return false;
   }
+}
+
+// The number of newline bytes in `text`, eight at a time.
+std::size_t CountNewlines(std::string_view text) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    // One bit per newline byte, at its top; the multiply sums them into the top byte.
+    count += static_cast<std::size_t>(((ZeroBytes(word ^ (kOnes * '\n')) >> 7) * kOnes) >> 56);
+  }
+  for (; i < text.size(); ++i) count += text[i] == '\n';
+  return count;
+}
+
+// Byte order of two tags, without a library call for the short tags of a save.
+bool TagLess(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
 }
 
 std::string TimeStamp(DateTime now) {
@@ -226,34 +249,57 @@ std::optional<SaveType> SaveData::TypeOf(std::string_view tag) const {
   return static_cast<SaveType>(value->index());
 }
 
+SaveData::Map& SaveData::Mutable() {
+  if (!_values) {
+    _values = std::make_shared<Map>();
+  } else if (_values.use_count() > 1) {
+    _values = std::make_shared<Map>(*_values);
+  }
+  return *_values;
+}
+
+SaveData::Map::const_iterator SaveData::LowerBound(std::string_view tag) const {
+  const Map& values = Values();
+  return std::lower_bound(values.begin(), values.end(), tag,
+                          [](const Entry& e, std::string_view t) { return std::string_view(e.first) < t; });
+}
+
 const SaveValue* SaveData::Find(std::string_view tag) const {
-  auto it = _values.find(tag);
-  return it == _values.end() ? nullptr : &it->second;
+  auto it = LowerBound(tag);
+  return it != Values().end() && it->first == tag ? &it->second : nullptr;
 }
 
 bool SaveData::Set(std::string_view tag, SaveValue value) {
-  auto it = _values.find(tag);
-  if (it == _values.end()) {
-    _values.emplace(std::string(tag), std::move(value));
+  const auto at = LowerBound(tag) - Values().begin();
+  if (at < static_cast<std::ptrdiff_t>(Size()) && Values()[static_cast<std::size_t>(at)].first == tag) {
+    if (Values()[static_cast<std::size_t>(at)].second == value) return false;
+    Mutable()[static_cast<std::size_t>(at)].second = std::move(value);
     return true;
   }
-  if (it->second == value) return false;
-  it->second = std::move(value);
+  Map& values = Mutable();
+  values.emplace(values.begin() + at, std::string(tag), std::move(value));
   return true;
 }
 
 bool SaveData::Erase(std::string_view tag) {
-  auto it = _values.find(tag);
-  if (it == _values.end()) return false;
-  _values.erase(it);
+  const auto at = LowerBound(tag) - Values().begin();
+  if (at == static_cast<std::ptrdiff_t>(Size()) || Values()[static_cast<std::size_t>(at)].first != tag) return false;
+  Map& values = Mutable();
+  values.erase(values.begin() + at);
   return true;
 }
 
 bool SaveData::AppendNew(std::string tag, SaveValue value) {
-  // With the end as hint the map compares once with its last tag and, for sorted input, inserts there.
-  const std::size_t before = _values.size();
-  _values.emplace_hint(_values.end(), std::move(tag), std::move(value));
-  return _values.size() != before;
+  // A file the store wrote lists its tags in order, so each one goes at the end after one comparison.
+  if (Empty() || Values().back().first < tag) {
+    Mutable().emplace_back(std::move(tag), std::move(value));
+    return true;
+  }
+  const auto at = LowerBound(tag) - Values().begin();
+  if (Values()[static_cast<std::size_t>(at)].first == tag) return false;
+  Map& values = Mutable();
+  values.emplace(values.begin() + at, std::move(tag), std::move(value));
+  return true;
 }
 
 std::string_view LoadStatusName(LoadStatus status) {
@@ -266,22 +312,7 @@ std::string_view LoadStatusName(LoadStatus status) {
 }
 
 std::uint32_t Crc32(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t n = bytes.size();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  while (n >= 8) {
-    const std::uint32_t a = (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                             std::uint32_t{p[3]} << 24) ^
-                            crc;
-    const std::uint32_t b =
-        std::uint32_t{p[4]} | std::uint32_t{p[5]} << 8 | std::uint32_t{p[6]} << 16 | std::uint32_t{p[7]} << 24;
-    crc = kCrc[7][a & 0xFF] ^ kCrc[6][(a >> 8) & 0xFF] ^ kCrc[5][(a >> 16) & 0xFF] ^ kCrc[4][a >> 24] ^
-          kCrc[3][b & 0xFF] ^ kCrc[2][(b >> 8) & 0xFF] ^ kCrc[1][(b >> 16) & 0xFF] ^ kCrc[0][b >> 24];
-    p += 8;
-    n -= 8;
-  }
-  while (n-- > 0) crc = kCrc[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data(), bytes.size()));
 }
 
 std::string EncodeSaveFile(const SaveData& data) {
@@ -349,7 +380,10 @@ LoadResult DecodeSaveFile(std::string_view bytes) {
 
   LoadResult result;
   result.status = LoadStatus::Ok;
-  std::string tag;
+  // The writer lists the tags in byte order, so each line goes at the end of the table after one
+  // comparison; a file written some other way takes the slow way in.
+  SaveData::Map entries;
+  entries.reserve(CountNewlines(body));
   std::string scratch;
   std::size_t lineNumber = 1;
   std::size_t pos = 0;
@@ -357,15 +391,21 @@ LoadResult DecodeSaveFile(std::string_view bytes) {
     ++lineNumber;
     const std::size_t end = body.find('\n', pos);
     if (end == std::string_view::npos) return Damaged("line " + std::to_string(lineNumber) + " has no end");
-    SaveValue value;
-    if (!DecodeLine(body.substr(pos, end - pos), tag, value, scratch)) {
+    SaveData::Entry& entry = entries.emplace_back();
+    if (!DecodeLine(body.substr(pos, end - pos), entry, scratch)) {
       return Damaged("malformed line " + std::to_string(lineNumber));
     }
-    if (!result.data.AppendNew(tag, std::move(value))) {
-      return Damaged("duplicate tag on line " + std::to_string(lineNumber));
+    if (entries.size() > 1 && !TagLess(entries[entries.size() - 2].first, entry.first)) {
+      SaveData::Entry out = std::move(entry);
+      entries.pop_back();
+      auto at = std::lower_bound(entries.begin(), entries.end(), out.first,
+                                 [](const SaveData::Entry& e, const std::string& t) { return e.first < t; });
+      if (at->first == out.first) return Damaged("duplicate tag on line " + std::to_string(lineNumber));
+      entries.insert(at, std::move(out));
     }
     pos = end + 1;
   }
+  result.data = SaveData(std::move(entries));
   return result;
 }
 

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,13 +37,20 @@ struct ReadResult {
   bool ok() const { return status == ReadStatus::Ok; }
 };
 
-// The tags of one file and their values: what "load all" hands to the game.
+struct LoadResult;
+
+// The tags of one file and their values: what "load all" hands to the game. Copies share one table until
+// one of them changes, so handing a loaded file to the game and keeping it in the store costs no copy.
 class SaveData {
  public:
-  using Map = std::map<std::string, SaveValue, std::less<>>;
+  using Entry = std::pair<std::string, SaveValue>;
+  // Every tag with its value, sorted by the tags' bytes.
+  using Map = std::vector<Entry>;
+
+  SaveData() = default;
 
   // True when `tag` holds a value of any type.
-  bool Exists(std::string_view tag) const { return _values.find(tag) != _values.end(); }
+  bool Exists(std::string_view tag) const { return Find(tag) != nullptr; }
   // The type stored under `tag`, nullopt when absent.
   std::optional<SaveType> TypeOf(std::string_view tag) const;
   // Reads `tag` as T (int, float, double, bool or std::string); a value of another type is WrongType, not
@@ -58,7 +67,7 @@ class SaveData {
   std::optional<bool> GetBool(std::string_view tag) const { return AsOptional(tag, Read<bool>(tag)); }
   // The string under `tag`; nullopt when absent or of another type.
   std::optional<std::string> GetString(std::string_view tag) const { return AsOptional(tag, Read<std::string>(tag)); }
-  // The raw value under `tag`, nullptr when absent.
+  // The raw value under `tag`, nullptr when absent; valid until this data next changes.
   const SaveValue* Find(std::string_view tag) const;
 
   // Stores `value` under `tag`, replacing any value of any type; returns false when nothing changed.
@@ -66,19 +75,19 @@ class SaveData {
   // Removes `tag`; returns false when it was absent.
   bool Erase(std::string_view tag);
   // Removes every tag.
-  void Clear() { _values.clear(); }
+  void Clear() { _values.reset(); }
 
   // Number of tags.
-  std::size_t Size() const { return _values.size(); }
+  std::size_t Size() const { return Values().size(); }
   // True when there are no tags.
-  bool Empty() const { return _values.empty(); }
+  bool Empty() const { return Values().empty(); }
   // Every tag and value, in byte order of the tags.
-  const Map& Entries() const { return _values; }
+  const Map& Entries() const { return Values(); }
   // Adds a tag known to sort after every present tag, or in place otherwise; false when it already exists.
   bool AppendNew(std::string tag, SaveValue value);
 
   // Same tags with values of the same type and value.
-  bool operator==(const SaveData&) const = default;
+  bool operator==(const SaveData& other) const { return _values == other._values || Values() == other.Values(); }
 
  private:
   template <class T>
@@ -90,7 +99,18 @@ class SaveData {
   // Logs that a tag holds a value of another type than the reader expects; the reader keeps its value.
   static void WarnWrongType(std::string_view tag);
 
-  Map _values;
+  friend LoadResult DecodeSaveFile(std::string_view bytes);
+  // Takes a table already sorted, each tag once (what the decoder builds).
+  explicit SaveData(Map sorted) : _values(std::make_shared<Map>(std::move(sorted))) {}
+
+  const Map& Values() const { return _values ? *_values : kEmpty; }
+  static inline const Map kEmpty;
+  // The table to change: this data's own, copied first when another copy shares it.
+  Map& Mutable();
+  // The first entry whose tag is not below `tag`.
+  Map::const_iterator LowerBound(std::string_view tag) const;
+
+  std::shared_ptr<Map> _values;
 };
 
 template <class T>

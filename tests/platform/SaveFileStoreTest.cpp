@@ -122,6 +122,45 @@ TEST_F(SaveFileStoreTest, TagsWithOddCharactersRoundTripOneLineEach) {
   EXPECT_EQ(loaded.data.Size(), tags.size());
 }
 
+TEST(SaveFileDecode, AnEscapedSeparatorOrBackslashAnywhereInALongTagRoundTrips) {
+  // The decoder looks for the separator several bytes at a time: every length and position is tried.
+  SaveData data;
+  for (std::size_t length = 1; length <= 24; ++length) {
+    data.Set(std::string(length, 'k'), static_cast<int>(length));
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char odd : {'=', '\\'}) {
+        std::string tag(length, 'k');
+        tag[at] = odd;
+        data.Set(tag + std::to_string(at), "v=" + tag);
+      }
+    }
+  }
+  LoadResult decoded = DecodeSaveFile(EncodeSaveFile(data));
+  ASSERT_TRUE(decoded.ok()) << decoded.reason;
+  EXPECT_EQ(decoded.data, data);
+}
+
+TEST_F(SaveFileStoreTest, ALoadedCopyChangesApartFromTheStore) {
+  {
+    SaveFileStore writer(_root);
+    ASSERT_TRUE(writer.Write("Save.txt?tag=Coin", 5));
+    ASSERT_TRUE(writer.Flush());
+  }
+  SaveFileStore store(_root);
+  LoadResult loaded = store.Load("Save.txt");
+  ASSERT_TRUE(loaded.ok());
+  SaveData copy = loaded.data;
+  loaded.data.Set("Coin", 6);
+  loaded.data.Set("Extra", true);
+  EXPECT_EQ(copy.GetInt("Coin"), 5);
+  EXPECT_FALSE(copy.Exists("Extra"));
+  EXPECT_EQ(store.ReadInt("Save.txt?tag=Coin"), 5);
+  ASSERT_TRUE(store.Write("Save.txt?tag=Coin", 7));
+  EXPECT_EQ(copy.GetInt("Coin"), 5);
+  EXPECT_EQ(loaded.data.GetInt("Coin"), 6);
+  EXPECT_EQ(store.ReadInt("Save.txt?tag=Coin"), 7);
+}
+
 TEST_F(SaveFileStoreTest, FileLayoutIsTheDocumentedText) {
   SaveFileStore store(_root);
   ASSERT_TRUE(store.Write("Save.txt?tag=Coin", 1234.5));
@@ -367,6 +406,7 @@ TEST(SaveFileDecode, GarbageAndWellSealedNonsenseAreDamaged) {
       {sealed("s ET=a\\qb\n"), "unknown escape"},
       {sealed("s ET=a\\x4\n"), "short hex escape"},
       {sealed("i A=1\ni A=2\n"), "duplicate tag"},
+      {sealed("i A=1\ni C=3\ni B=2\ni A=4\n"), "duplicate tag out of order"},
       {sealed("i A=1\n\n"), "empty line"},
   };
   for (const auto& [bytes, what] : cases) {
@@ -377,9 +417,12 @@ TEST(SaveFileDecode, GarbageAndWellSealedNonsenseAreDamaged) {
   EXPECT_NE(DecodeSaveFile(sealed("", 2)).reason.find("version 2"), std::string::npos);
   // The empty store and hand-sorted lines are fine.
   EXPECT_TRUE(DecodeSaveFile(sealed("")).ok());
-  LoadResult unsorted = DecodeSaveFile(sealed("i B=2\ni A=1\n"));
+  LoadResult unsorted = DecodeSaveFile(sealed("i B=2\ni A=1\ni D=4\ni C=3\n"));
   ASSERT_TRUE(unsorted.ok());
   EXPECT_EQ(unsorted.data.GetInt("A"), 1);
+  std::string order;
+  for (const auto& [tag, value] : unsorted.data.Entries()) order += tag;
+  EXPECT_EQ(order, "ABCD");
 }
 
 TEST_F(SaveFileStoreTest, DamagedFileIsReportedAndNeverOverwritten) {
