@@ -230,7 +230,7 @@ void GameManager::MonsterDieEvent(bool boss) {
   if (boss) {
     StartItemMoveAniCoroutine(5, coin, at.x, at.y, "Move", "LastMove");
     AddCoin(_totalCoin * 5);
-    if (_generator) _generator->Save();
+    if (_generator) _generator->Save(WriteWhen::WithNextRewrite);
   } else {
     StartItemMoveAniCoroutine(1, coin, at.x, at.y, "Move", "LastMove");
     AddCoin(_totalCoin);

@@ -226,31 +226,31 @@ void Generator::SetPosition(int chapter, int stage, int kills) {
   CalculTotal();
 }
 
-void Generator::SaveTag(const std::string& tag, SaveValue value) {
+void Generator::SaveTag(const std::string& tag, SaveValue value, WriteWhen when) {
   auto* store = GetEngine().Service<SaveFileStore>();
   if (!store) return;
-  const IoStatus status = store->Write(_saveFileName + tag, std::move(value));
+  const IoStatus status = store->Write(_saveFileName + tag, std::move(value), when);
   if (!status.ok()) Log::Warning("saving tag " + tag + " failed: " + status.message);
 }
 
-void Generator::Save() {
+void Generator::Save(WriteWhen when) {
   // A boss won just before the save counts: its stage is the one saved.
   ApplyWin();
   for (size_t i = 0; i < _chapterMaxStage.size(); ++i) {
-    if (_chapterMaxStage[i] > 0) SaveTag("CMS" + std::to_string(i), _chapterMaxStage[i]);
+    if (_chapterMaxStage[i] > 0) SaveTag("CMS" + std::to_string(i), _chapterMaxStage[i], when);
   }
   for (size_t i = 0; i < _chapterMonCount.size(); ++i) {
     const std::string tag = "CMC" + std::to_string(i);
     if (_chapterMonCount[i] > 0) {
-      SaveTag(tag, _chapterMonCount[i]);
+      SaveTag(tag, _chapterMonCount[i], when);
     } else if (auto* store = GetEngine().Service<SaveFileStore>()) {
       // A count back to 0 is not kept, so an older one must not stay behind and come back at the next start.
-      (void)store->Delete(_saveFileName + tag);
+      (void)store->Delete(_saveFileName + tag, when);
     }
   }
-  SaveTag("CurCp", _curChapter);
-  SaveTag("CurSg", _curStage);
-  SaveTag("CurMon", _curMonKillCount);
+  SaveTag("CurCp", _curChapter, when);
+  SaveTag("CurSg", _curStage, when);
+  SaveTag("CurMon", _curMonKillCount, when);
 }
 
 void Generator::Load(const SaveData& saveData) {
@@ -302,7 +302,7 @@ void Generator::OrvikLoad(const CloudDictionary& dic) {
     auto it = dic.find(key);
     if (it == dic.end()) continue;
     if (auto value = ParseNumber<int>(it->second)) {
-      SaveTag(key, *value);
+      SaveTag(key, *value, WriteWhen::ThisFrame);
     } else {
       Log::Warning("cloud key " + key + " is not a whole number; kept the local value");
     }

@@ -61,8 +61,9 @@ class Generator : public Component {
   // The monster on the strip, or nullptr.
   GameObject* CurrentMonster() const;
 
-  // Save hub and cloud handlers.
-  void Save();
+  // Save hub and cloud handlers. The boss kill saves the stage progress WithNextRewrite: a stage is cleared
+  // often, and a crash may cost at most the stages cleared since the last periodic save.
+  void Save(WriteWhen when = WriteWhen::ThisFrame);
   void Load(const SaveData& saveData);
   void OrvikSave(const SaveData& saveData, CloudDictionary& dic);
   void OrvikLoad(const CloudDictionary& dic);
@@ -101,7 +102,7 @@ class Generator : public Component {
 
  private:
   Routine RegenRoutine();
-  void SaveTag(const std::string& tag, SaveValue value);
+  void SaveTag(const std::string& tag, SaveValue value, WriteWhen when);
   void ShowStageText(int n);
   static int ClampChapter(int chapter, const char* where);
 };

@@ -116,6 +116,9 @@ Routine SaveLoadData::PeriodicSave() {
     co_await Wait(saveTime);
     SaveTime();
     CoroutineSaveEvent.Raise();
+    // What waited for the next rewrite (the stage progress) reaches the disk here too; a failure is told
+    // by the end-of-frame hook, which retries.
+    if (SaveFileStore* store = Store()) (void)store->Flush();
   }
 }
 

@@ -470,6 +470,7 @@ IoStatus SaveFileStore::FlushFile(const std::string& fileName, FileState& state)
   // Once the rename is done the new content is in place, even when the folder sync after it failed.
   if (_writer.Commits() != before) {
     state.dirty = false;
+    state.deferred = false;
     state.disk = LoadStatus::Ok;
     state.reason.clear();
     ++_rewrites;
@@ -485,10 +486,10 @@ LoadResult SaveFileStore::Load(std::string_view fileName) {
   }
   const std::string name(fileName);
   auto it = _files.find(name);
-  if (it != _files.end() && it->second.dirty) {
+  if (it != _files.end() && it->second.Pending()) {
     IoStatus status = FlushFile(name, it->second);
-    _lastWrite = it->second.dirty ? status : IoStatus::Ok();
-    if (it->second.dirty) {
+    _lastWrite = it->second.Pending() ? status : IoStatus::Ok();
+    if (it->second.Pending()) {
       result.status = LoadStatus::Ok;
       result.reason = status.message;
       result.data = it->second.data;
@@ -509,6 +510,7 @@ LoadResult SaveFileStore::Load(std::string_view fileName) {
   state.reason = result.reason;
   state.data = result.data;
   state.dirty = false;
+  state.deferred = false;
   return result;
 }
 
@@ -517,7 +519,7 @@ bool SaveFileStore::Exists(std::string_view address) {
   if (!parsed) return false;
   if (!parsed->tag) {
     auto it = _files.find(parsed->file);
-    if (it != _files.end() && it->second.dirty) return true;
+    if (it != _files.end() && it->second.Pending()) return true;
     return PathExists(PathOf(parsed->file));
   }
   FileState& state = Open(parsed->file);
@@ -534,7 +536,7 @@ std::optional<std::string> SaveFileStore::ReadString(std::string_view address) {
   return r.ok() ? std::optional<std::string>(std::move(r.value)) : std::nullopt;
 }
 
-IoStatus SaveFileStore::Write(std::string_view address, SaveValue value) {
+IoStatus SaveFileStore::Write(std::string_view address, SaveValue value, WriteWhen when) {
   auto parsed = ParseTagAddress(address);
   if (!parsed || !parsed->tag) return IoStatus::Fail(EINVAL, "not a tag address: " + std::string(address));
   FileState& state = Open(parsed->file);
@@ -542,11 +544,11 @@ IoStatus SaveFileStore::Write(std::string_view address, SaveValue value) {
     return IoStatus::Fail(EBADMSG, parsed->file + " is damaged (" + state.reason +
                                        "); keep it aside or delete it before writing");
   }
-  if (state.data.Set(*parsed->tag, std::move(value))) state.dirty = true;
+  if (state.data.Set(*parsed->tag, std::move(value))) state.Mark(when);
   return IoStatus::Ok();
 }
 
-IoStatus SaveFileStore::Delete(std::string_view address) {
+IoStatus SaveFileStore::Delete(std::string_view address, WriteWhen when) {
   auto parsed = ParseTagAddress(address);
   if (!parsed) return IoStatus::Fail(EINVAL, "not a store address: " + std::string(address));
   if (parsed->tag) {
@@ -554,7 +556,7 @@ IoStatus SaveFileStore::Delete(std::string_view address) {
     if (state.disk == LoadStatus::Damaged) {
       return IoStatus::Fail(EBADMSG, parsed->file + " is damaged (" + state.reason + ")");
     }
-    if (state.data.Erase(*parsed->tag)) state.dirty = true;
+    if (state.data.Erase(*parsed->tag)) state.Mark(when);
     return IoStatus::Ok();
   }
   IoStatus status = RemoveFileDurably(PathOf(parsed->file));
@@ -578,10 +580,10 @@ IoStatus SaveFileStore::Flush() {
   std::optional<IoStatus> unsaved;  // a file whose new content did not get in place
   bool wrote = false;
   for (auto& [name, state] : _files) {
-    if (!state.dirty) continue;
+    if (!state.Pending()) continue;
     wrote = true;
     IoStatus status = FlushFile(name, state);
-    if (!status && state.dirty && !unsaved) unsaved = status;
+    if (!status && state.Pending() && !unsaved) unsaved = status;
     if (!status && first) first = std::move(status);
   }
   if (wrote) _lastWrite = unsaved.value_or(IoStatus::Ok());
@@ -603,6 +605,13 @@ IoStatus SaveFileStore::CheckWritable() {
 }
 
 bool SaveFileStore::HasPendingWrites() const {
+  for (const auto& [name, state] : _files) {
+    if (state.Pending()) return true;
+  }
+  return false;
+}
+
+bool SaveFileStore::HasWritesDueNow() const {
   for (const auto& [name, state] : _files) {
     if (state.dirty) return true;
   }

@@ -166,6 +166,11 @@ std::optional<TagAddress> ParseTagAddress(std::string_view address);
 // True for a plain file name inside the store's folder: not empty, no "/", "\", "?", NUL, no "..", no leading dot.
 bool IsValidStoreFileName(std::string_view name);
 
+// When a write must reach the disk: in the frame it was made (the end-of-frame flush rewrites its file), or
+// with the next rewrite of its file, whatever causes that (another write due now, the periodic save, pause,
+// quit, a load), so that frequent progress does not cost a synced rewrite each time.
+enum class WriteWhen { ThisFrame, WithNextRewrite };
+
 // Result of keeping a file aside: the new file name when status is ok.
 struct KeepAsideResult {
   IoStatus status;
@@ -179,6 +184,8 @@ KeepAsideResult KeepFileAside(const std::filesystem::path& path, DateTime now);
 // in memory and reach the disk at Flush(), which the engine calls at the end of every frame and at once on
 // pause and quit; every rewrite is an atomic replace. Raw byte files are written at once. One instance owns its
 // folder: it keeps a copy of each file it has touched and sees changes made behind its back only at Load().
+// A write made WithNextRewrite waits in memory until its file is rewritten for another reason or Flush() is
+// called; a crash before that loses it, and only it.
 class SaveFileStore {
  public:
   // A store over the folder `root` (created when missing); `clock` stamps kept-aside files (the system
@@ -213,17 +220,20 @@ class SaveFileStore {
 
   // Sets the tag at "File?tag=X" to `value`, to reach the disk at the next Flush(). Refused (EINVAL) for a bad
   // address and (EBADMSG) while the file on disk is damaged and has not been kept aside or deleted.
-  IoStatus Write(std::string_view address, SaveValue value);
+  IoStatus Write(std::string_view address, SaveValue value, WriteWhen when = WriteWhen::ThisFrame);
   // Deletes a tag ("File?tag=X", at the next Flush()) or a whole file ("File", at once, with its pending writes).
-  IoStatus Delete(std::string_view address);
+  IoStatus Delete(std::string_view address, WriteWhen when = WriteWhen::ThisFrame);
   // Drops every tag of `fileName` in memory: the writes that follow make its new content, and the next
   // Flush() puts that in place of the old file in one atomic replace, so the disk holds the old file or the
   // new one, never neither. Refused (EBADMSG) while the file on disk is damaged and not kept aside.
   IoStatus Clear(std::string_view fileName);
-  // Rewrites every file with pending writes, each once; a failed file keeps its writes for the next Flush().
+  // Rewrites every file with pending writes (those made WithNextRewrite included), each once; a failed file
+  // keeps its writes for the next Flush().
   IoStatus Flush();
   // True when some write has not reached the disk yet.
   bool HasPendingWrites() const;
+  // True when some write made ThisFrame has not reached the disk yet: what the end-of-frame flush looks at.
+  bool HasWritesDueNow() const;
 
   // Replaces the file `fileName` with `bytes` at once (the encrypted backup).
   IoStatus WriteBytes(std::string_view fileName, std::span<const std::uint8_t> bytes);
@@ -250,7 +260,10 @@ class SaveFileStore {
     LoadStatus disk = LoadStatus::Missing;
     std::string reason;
     SaveData data;
-    bool dirty = false;
+    bool dirty = false;     // writes made ThisFrame wait
+    bool deferred = false;  // writes made WithNextRewrite wait
+    bool Pending() const { return dirty || deferred; }
+    void Mark(WriteWhen when) { (when == WriteWhen::ThisFrame ? dirty : deferred) = true; }
   };
 
   FileState& Open(const std::string& fileName);

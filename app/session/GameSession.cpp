@@ -107,7 +107,7 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   engine.AddEndOfFrameHook([this, &engine] {
     auto* store = engine.Service<SaveFileStore>();
     if (!store) return;
-    if (store->HasPendingWrites()) (void)store->Flush();
+    if (store->HasWritesDueNow()) (void)store->Flush();
     // Said once when saving starts to fail and once when it works again, not at every frame it retries.
     const bool failing = !store->LastWrite().ok();
     if (failing && !saveTroubleLogged_) Log::Warning("save not written: " + store->LastWrite().message);

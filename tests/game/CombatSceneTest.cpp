@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "board/EquipPet.h"
 #include "combat/AniEvent.h"
 #include "combat/BossTimer.h"
+#include "persistence/SaveLoadData.h"
 #include "combat/ClickPlayer.h"
 #include "combat/Generator.h"
 #include "combat/MonsterDamage.h"
@@ -144,6 +146,44 @@ TEST_F(CombatScene, SecondLethalHitOnADeadMonsterReportsNothing) {
   monster.Damaged(false, 1e9, 1, nullptr);
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(gen()._curMonKillCount, 1);
+}
+
+TEST_F(CombatScene, AClearedStageWaitsForTheNextRewriteAndThePeriodicSaveOrAPauseWritesIt) {
+  StartPlay();
+  // A strong warrior clears the stage; a weak one then holds it there while the game runs on.
+  auto clearStage = [&](int stage) {
+    gen().SetPosition(1, stage, 9);
+    player()._totalDamage = player()._criTotalDamage = 1e6;
+    ASSERT_GT(FramesUntil(3600, [&] { return gen()._curStage == stage + 1; }), 0);
+    player()._totalDamage = player()._criTotalDamage = 1.0;
+    player()._lightningRate = 0;
+    Frames(2);
+  };
+  // The first boss kill brings its own reward, which is saved at once.
+  clearStage(1);
+  Away(60);
+  struct Case {
+    const char* moment;
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"the periodic save", [&] { Frames(static_cast<int>(Get<SaveLoadData>("Main/SaveLoadData").saveTime * 60) + 2); }},
+      {"a pause", [&] { Away(60); }},
+  };
+  for (const Case& c : cases) {
+    const int stage = gen()._curStage;
+    ASSERT_EQ(OnDisk().GetInt("CurSg"), stage) << c.moment;
+    clearStage(stage);
+    // A kill now would cost this stage, and only this stage: the store has it, the disk not yet.
+    EXPECT_EQ(store().Read<int>("Save.txt?tag=CurSg").value, stage + 1) << c.moment;
+    EXPECT_EQ(OnDisk().GetInt("CurSg"), stage) << c.moment;
+    EXPECT_TRUE(store().HasPendingWrites()) << c.moment;
+    EXPECT_FALSE(store().HasWritesDueNow()) << c.moment;
+    c.save();
+    EXPECT_EQ(OnDisk().GetInt("CurSg"), stage + 1) << c.moment;
+    EXPECT_EQ(OnDisk().GetInt("CMS0"), gen()._chapterMaxStage[0]) << c.moment;
+    EXPECT_FALSE(store().HasPendingWrites()) << c.moment;
+  }
 }
 
 TEST_F(CombatScene, SwitchingWarriorInRageKeepsTheLookWithoutASecondBoom) {

@@ -328,6 +328,45 @@ TEST_F(SaveFileStoreTest, WritesOfAFrameCostOneRewrite) {
   EXPECT_EQ(loaded.data.GetDouble("Coin"), 11.0);
 }
 
+TEST_F(SaveFileStoreTest, AWriteForTheNextRewriteWaitsForOneThatIsDueOrAFlush) {
+  SaveFileStore store(_root);
+  ASSERT_TRUE(store.Write("Save.txt?tag=Coin", 1));
+  ASSERT_TRUE(store.Write("Save.txt?tag=Old", 1));
+  ASSERT_TRUE(store.Flush());
+  auto onDisk = [&] { return SaveFileStore(_root).Load("Save.txt").data; };
+  const std::uint64_t rewrites = store.RewriteCount();
+
+  ASSERT_TRUE(store.Write("Save.txt?tag=Stage", 2, WriteWhen::WithNextRewrite));
+  ASSERT_TRUE(store.Delete("Save.txt?tag=Old", WriteWhen::WithNextRewrite));
+  EXPECT_TRUE(store.HasPendingWrites());
+  EXPECT_FALSE(store.HasWritesDueNow());
+  EXPECT_EQ(store.ReadInt("Save.txt?tag=Stage"), 2);
+  // A crash now loses the waiting writes and nothing else.
+  EXPECT_FALSE(onDisk().Exists("Stage"));
+  EXPECT_TRUE(onDisk().Exists("Old"));
+  EXPECT_EQ(store.RewriteCount(), rewrites);
+
+  // A write that is due takes the waiting ones along in the same rewrite.
+  ASSERT_TRUE(store.Write("Save.txt?tag=Coin", 5));
+  EXPECT_TRUE(store.HasWritesDueNow());
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(store.RewriteCount(), rewrites + 1);
+  SaveData disk = onDisk();
+  EXPECT_EQ(disk.GetInt("Coin"), 5);
+  EXPECT_EQ(disk.GetInt("Stage"), 2);
+  EXPECT_FALSE(disk.Exists("Old"));
+  EXPECT_FALSE(store.HasPendingWrites());
+
+  // Alone, they reach the disk at a flush or at a load of their file.
+  ASSERT_TRUE(store.Write("Save.txt?tag=Stage", 3, WriteWhen::WithNextRewrite));
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(onDisk().GetInt("Stage"), 3);
+  ASSERT_TRUE(store.Write("Save.txt?tag=Stage", 4, WriteWhen::WithNextRewrite));
+  EXPECT_EQ(store.Load("Save.txt").data.GetInt("Stage"), 4);
+  EXPECT_EQ(onDisk().GetInt("Stage"), 4);
+  EXPECT_EQ(store.RewriteCount(), rewrites + 3);
+}
+
 TEST_F(SaveFileStoreTest, PendingWritesAreVisibleAndLoadFlushesThemFirst) {
   SaveFileStore store(_root);
   ASSERT_TRUE(store.Write("Save.txt?tag=Coin", 4.0));
