@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "server/Admin.h"
 #include "server/HttpServer.h"
+#include "server/IdentityRole.h"
 #include "server/ServerSettings.h"
 #include "server/Service.h"
 #include "server/ServerLog.h"
@@ -27,7 +28,8 @@ int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
             << "usage: anvil-server serve --db FILE|postgresql://...|'host=... dbname=...' --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
                " [--still-clock] [--pictures DIR] [--verbose] [--log FILE]\n"
-            << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin help)\n";
+            << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin help)\n"
+            << "       anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--port 0] ...\n";
   return 2;
 }
 
@@ -123,7 +125,7 @@ int Serve(const ServeOptions& options) {
 
 int main(int argc, char** argv) {
   anvil::Log::SetThreshold(anvil::LogLevel::Warning);
-  if (argc < 2) return Usage("a command is needed: serve or admin");
+  if (argc < 2) return Usage("a command is needed: serve, admin or identity");
   const std::string command = argv[1];
   if (command == "serve") {
     ServeOptions options;
@@ -168,6 +170,9 @@ int main(int argc, char** argv) {
   }
   if (command == "admin") {
     return anvil::server::RunAdmin(std::vector<std::string>(argv + 2, argv + argc), RealSeconds(), std::cout, std::cerr);
+  }
+  if (command == "identity") {
+    return anvil::server::RunIdentity(std::vector<std::string>(argv + 2, argv + argc), RealSeconds, std::cout, std::cerr);
   }
   return Usage("unknown command \"" + command + "\"");
 }

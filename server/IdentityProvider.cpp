@@ -1,0 +1,198 @@
+#include "server/IdentityProvider.h"
+
+#include <sodium.h>
+
+#include <cctype>
+#include <stdexcept>
+
+#include "platform/AtomicFile.h"
+#include "platform/IdentityToken.h"
+#include "server/Form.h"
+
+namespace anvil::server {
+namespace {
+
+// A user name: 3 to 32 letters, digits, ".", "-" or "_", compared without regard to case.
+std::optional<std::string> NormalizeUser(std::string_view text) {
+  if (text.size() < 3 || text.size() > 32) return std::nullopt;
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '.' && c != '-' && c != '_') return std::nullopt;
+    out += static_cast<char>(std::tolower(u));
+  }
+  return out;
+}
+
+std::optional<std::string> HashPassword(std::string_view password) {
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    return std::nullopt;
+  }
+  return std::string(hash);
+}
+
+bool PasswordMatches(const std::string& hash, std::string_view password) {
+  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+}  // namespace
+
+IdentityProvider::IdentityProvider(const std::filesystem::path& db, const Bytes& signingSeed, std::string audience,
+                                   Clock clock, std::int64_t tokenLifetimeSeconds)
+    : seed_(signingSeed), audience_(std::move(audience)), clock_(std::move(clock)), tokenLifetime_(tokenLifetimeSeconds) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+  const auto publicKey = Crypto::Ed25519PublicKey(seed_);
+  if (!publicKey) throw std::runtime_error("the signing key is not 32 bytes");
+  publicKey_ = *publicKey;
+  if (sqlite3_open_v2(db.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+      SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw std::runtime_error("cannot open the accounts database " + db.string() + ": " + message);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  Exec("PRAGMA journal_mode = WAL");
+  Exec("CREATE TABLE IF NOT EXISTS identity_accounts (user TEXT PRIMARY KEY, user_id TEXT NOT NULL UNIQUE, "
+       "password_hash TEXT NOT NULL, created_at INTEGER NOT NULL)");
+  const auto decoy = Crypto::RandomBytes(32);
+  const auto decoyHash = decoy ? HashPassword(Crypto::Hex(*decoy)) : std::nullopt;
+  if (!decoyHash) throw std::runtime_error("cannot hash a password");
+  decoyHash_ = *decoyHash;
+}
+
+IdentityProvider::~IdentityProvider() { sqlite3_close(db_); }
+
+void IdentityProvider::Exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string text = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error("accounts database: " + text);
+  }
+}
+
+ServiceReply IdentityProvider::Handle(std::string_view path, std::string_view body) {
+  const bool registering = path == "/identity/register";
+  if (!registering && path != "/identity/sign_in") return Service::ErrorReply(404, "UNKNOWN_ENDPOINT");
+  const auto fields = ParseForm(body);
+  if (!fields) return Service::ErrorReply(400, "FORM_MALFORMED");
+  std::optional<std::string> user, password;
+  for (const auto& [name, value] : *fields) {
+    std::optional<std::string>* slot = name == "user" ? &user : name == "password" ? &password : nullptr;
+    if (!slot) return Service::ErrorReply(400, "FIELD_UNKNOWN");
+    if (*slot) return Service::ErrorReply(400, "FIELD_REPEATED");
+    *slot = value;
+  }
+  if (!user || !password) return Service::ErrorReply(400, "FIELD_MISSING");
+  const auto normalized = NormalizeUser(*user);
+  if (!normalized) return Service::ErrorReply(400, "USER_INVALID");
+  if (password->size() < kMinPassword || password->size() > kMaxPassword) {
+    return Service::ErrorReply(400, "PASSWORD_INVALID");
+  }
+  try {
+    return registering ? Register(*normalized, *password) : SignIn(*normalized, *password);
+  } catch (const std::exception&) {
+    return Service::ErrorReply(503, "STORAGE_UNAVAILABLE");
+  }
+}
+
+ServiceReply IdentityProvider::Register(const std::string& user, const std::string& password) {
+  const auto hash = HashPassword(password);
+  const auto idBytes = Crypto::RandomBytes(16);
+  if (!hash || !idBytes) return Service::ErrorReply(500, "INTERNAL_ERROR");
+  const std::string userId = "u-" + Crypto::Hex(*idBytes);
+  std::lock_guard lock(dbMutex_);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db_,
+                     "INSERT INTO identity_accounts (user, user_id, password_hash, created_at) VALUES (?, ?, ?, ?) "
+                     "ON CONFLICT (user) DO NOTHING",
+                     -1, &statement, nullptr);
+  sqlite3_bind_text(statement, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, 2, userId.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, 3, hash->c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(statement, 4, clock_());
+  const int rc = sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  if (sqlite3_changes(db_) == 0) return Service::ErrorReply(409, "USER_TAKEN");
+  return Service::JsonReply({{"user", user}, {"user_id", userId}});
+}
+
+std::optional<IdentityProvider::Account> IdentityProvider::FindAccount(const std::string& user) {
+  std::lock_guard lock(dbMutex_);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db_, "SELECT user_id, password_hash FROM identity_accounts WHERE user = ?", -1, &statement, nullptr);
+  sqlite3_bind_text(statement, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(statement);
+  std::optional<Account> account;
+  if (rc == SQLITE_ROW) {
+    account = Account{reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                      reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))};
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  return account;
+}
+
+void IdentityProvider::Failed(const std::string& user, std::int64_t now) {
+  constexpr std::size_t kRemembered = 100000;
+  std::lock_guard lock(failuresMutex_);
+  if (failures_.size() >= kRemembered) std::erase_if(failures_, [now](const auto& f) { return f.second.lockedUntil <= now; });
+  Failures& f = failures_[user];
+  ++f.count;
+  if (f.count >= kFreeFailures) {
+    const int doublings = std::min(f.count - kFreeFailures, 10);
+    f.lockedUntil = now + std::min<std::int64_t>(std::int64_t{1} << doublings, kMaxLockSeconds);
+  }
+}
+
+ServiceReply IdentityProvider::SignIn(const std::string& user, const std::string& password) {
+  const std::int64_t now = clock_();
+  {
+    std::lock_guard lock(failuresMutex_);
+    if (auto it = failures_.find(user); it != failures_.end() && it->second.lockedUntil > now) {
+      nlohmann::json body = nlohmann::json::parse(Service::ErrorReply(429, "SIGN_IN_THROTTLED").body);
+      body["error"]["retry_after"] = it->second.lockedUntil - now;
+      return {429, body.dump()};
+    }
+  }
+  const auto account = FindAccount(user);
+  // An unknown user costs a hash check too, and gets the refusal of a wrong password.
+  const bool matches = PasswordMatches(account ? account->passwordHash : decoyHash_, password);
+  if (!account || !matches) {
+    Failed(user, now);
+    return Service::ErrorReply(401, "SIGN_IN_REFUSED");
+  }
+  {
+    std::lock_guard lock(failuresMutex_);
+    failures_.erase(user);
+  }
+  const auto token = SignIdentityToken({account->userId, user, audience_, now, now + tokenLifetime_}, seed_);
+  if (!token) return Service::ErrorReply(500, "INTERNAL_ERROR");
+  return Service::JsonReply({{"user_id", account->userId}, {"token", *token}, {"expires_at", now + tokenLifetime_}});
+}
+
+std::optional<Bytes> LoadSigningKey(const std::filesystem::path& file, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<Bytes> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  std::error_code ec;
+  const auto mode = std::filesystem::status(file, ec).permissions();
+  using std::filesystem::perms;
+  if (ec) return fail("cannot read the signing key file " + file.string() + ": " + ec.message());
+  if ((mode & (perms::group_all | perms::others_all)) != perms::none) {
+    return fail("the signing key file " + file.string() + " may be used by other users; make it the server user's own (chmod 600)");
+  }
+  const FileRead read = ReadWholeFile(file, 4096);
+  if (!read.status.ok()) return fail("cannot read the signing key file " + file.string() + ": " + read.status.message);
+  std::string text = read.bytes;
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  auto seed = text.size() == 64 ? Crypto::HexDecode(text) : std::nullopt;
+  if (!seed) return fail("the signing key file " + file.string() + " must hold 64 hexadecimal digits (openssl rand -hex 32)");
+  return seed;
+}
+
+}  // namespace anvil::server

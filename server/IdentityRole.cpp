@@ -1,0 +1,136 @@
+#include "server/IdentityRole.h"
+
+#include <httplib.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/DateTimeText.h"
+#include "server/IdentityProvider.h"
+
+namespace anvil::server {
+namespace {
+
+void Answer(httplib::Response& response, const ServiceReply& reply) {
+  response.status = reply.status;
+  response.set_content(reply.body, "application/json");
+}
+
+// Password hashing takes 64 MiB of memory each: a few workers keep the provider's memory bounded.
+constexpr int kWorkers = 4;
+constexpr std::size_t kMaxBody = 4096;
+
+}  // namespace
+
+int RunIdentity(const std::vector<std::string>& args, const std::function<std::int64_t()>& realSeconds,
+                std::ostream& out, std::ostream& err) {
+  CLI::App app("anvil-server identity", "identity");
+  app.set_help_flag();
+  std::string db, keyFile, audience, host = "127.0.0.1", nowText;
+  int port = 0;
+  std::int64_t lifetime = IdentityProvider::kDefaultTokenLifetime;
+  bool stillClock = false;
+  app.add_option("--db", db)->required();
+  app.add_option("--signing-key", keyFile)->required();
+  app.add_option("--audience", audience)->required();
+  app.add_option("--host", host);
+  app.add_option("--port", port)->check(CLI::Range(0, 65535));
+  app.add_option("--token-lifetime", lifetime)->check(CLI::Range(std::int64_t{60}, std::int64_t{86400}));
+  app.add_option("--now", nowText);
+  app.add_flag("--still-clock", stillClock);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    err << "anvil-server identity: " << e.what() << "\n"
+        << "usage: anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--host 127.0.0.1] [--port 0]"
+           " [--token-lifetime 3600] [--now ISO-8601] [--still-clock]\n";
+    return 2;
+  }
+  std::optional<DateTime> now;
+  if (!nowText.empty() && !(now = ParseIso8601(nowText))) {
+    err << "anvil-server identity: --now takes an ISO-8601 date-time\n";
+    return 2;
+  }
+  if (stillClock && !now) {
+    err << "anvil-server identity: --still-clock needs --now T\n";
+    return 2;
+  }
+  std::string error;
+  const auto seed = LoadSigningKey(keyFile, &error);
+  if (!seed) {
+    err << "anvil-server identity: " << error << "\n";
+    return 1;
+  }
+  const std::int64_t offset = now ? now->Seconds() - realSeconds() : 0;
+  const std::int64_t still = now ? now->Seconds() : 0;
+  IdentityProvider::Clock clock = [offset, realSeconds] { return realSeconds() + offset; };
+  if (stillClock) clock = [still] { return still; };
+  std::unique_ptr<IdentityProvider> provider;
+  try {
+    provider = std::make_unique<IdentityProvider>(db, *seed, audience, std::move(clock), lifetime);
+  } catch (const std::exception& e) {
+    err << "anvil-server identity: " << e.what() << "\n";
+    return 1;
+  }
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  httplib::Server server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  server.set_payload_max_length(kMaxBody);
+  server.set_read_timeout(10, 0);
+  server.set_write_timeout(10, 0);
+  server.set_keep_alive_timeout(2);
+  IdentityProvider* p = provider.get();
+  server.Get("/health", [](const httplib::Request&, httplib::Response& response) {
+    Answer(response, Service::JsonReply({{"status", "ok"}}));
+  });
+  server.Post(R"(/.*)", [p](const httplib::Request& request, httplib::Response& response) {
+    Answer(response, p->Handle(request.path, request.body));
+  });
+  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    const int status = response.status == 413 || response.status == 400 ? response.status : 404;
+    Answer(response, Service::ErrorReply(status, status == 413   ? "REQUEST_TOO_LARGE"
+                                                 : status == 400 ? "REQUEST_MALFORMED"
+                                                                 : "UNKNOWN_ENDPOINT"));
+  });
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    Answer(response, Service::ErrorReply(500, "INTERNAL_ERROR"));
+  });
+  const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+  if (bound < 0) {
+    err << "anvil-server identity: cannot listen on " << host << ":" << port << "\n";
+    return 1;
+  }
+  out << nlohmann::json{{"listening", true}, {"host", host}, {"port", bound}, {"role", "identity"},
+                        {"public_key", Crypto::Hex(provider->PublicKey())}}
+             .dump()
+      << std::endl;
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    const timespec tick{0, 200'000'000};
+    while (!done.load()) {
+      const int got = sigtimedwait(&signals, nullptr, &tick);
+      if (got == SIGTERM || got == SIGINT) break;
+    }
+    server.stop();
+  });
+  const bool served = server.listen_after_bind();
+  done.store(true);
+  watcher.join();
+  return served ? 0 : 1;
+}
+
+}  // namespace anvil::server
