@@ -102,10 +102,12 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
   auto& general = pools.CreateChild("CObjectPool").AddComponent<CObjectPool>();
   general.containerObject = &general.gameObject();
   general.prefabs = {FlyingReward("FlyCoin", "coin", kCoinCounter, 0, &gm, &sound),
-                     FlyingReward("FlyDiamond", "diamond", kDiamondCounter, 1, &gm, &sound)};
-  general.amountToBuffer = {12, 8};
+                     FlyingReward("FlyDiamond", "diamond", kDiamondCounter, 1, &gm, &sound),
+                     FlyingReward("FlyCoinBox", "coin", kCoinCounter, 0, &gm, &sound)};
+  general.amountToBuffer = {12, 8, 3};
   gm._coinPrefab = {general.prefabs[0]};
   gm._diamondPrefab = {general.prefabs[1]};
+  gm._boxCoinPrefab = {general.prefabs[2]};  // the postbox's coins
   auto& equipPool = pools.CreateChild("EquipObjectPool").AddComponent<EquipObjectPool>();
   equipPool.containerObject = &equipPool.gameObject();
   auto& monPool = pools.CreateChild("MonObjectPool").AddComponent<MonObjectPool>();

@@ -58,5 +58,26 @@ TEST_F(PowerAndCollect, CollectingABookRewardPlaysItsEffect) {
   ASSERT_GT(FramesUntil(120, [&] { return !fx->gameObject().ActiveSelf(); }), 0) << "the effect puts itself away";
 }
 
+
+// What the postbox grants reaches the counters on screen, coins as well as diamonds, once the flying
+// rewards land.
+TEST_F(PowerAndCollect, PostboxCoinsAndDiamondsReachTheirCounters) {
+  StartPastGuide({}, {{"Coin", 100.0}, {"Dia", 7.0}});
+  struct Case {
+    const char* code;
+    double count;
+    Text* counter;
+    double expected;
+  };
+  const std::vector<Case> cases = {{"GOLD", 25000.0, gm()._coinText, 25100.0},
+                                   {"GEM", 40.0, gm()._diamondText, 47.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(orvik().Reward(c.code, c.count));
+    Frames(180);
+    EXPECT_EQ(c.counter->GetText(), FormatBigNumber(c.expected));
+  }
+}
+
 }  // namespace
 }  // namespace anvil::test
