@@ -17,6 +17,11 @@ Text& MakeLocalLabel(GameObject& parent, std::string name, const std::string& ke
   return text;
 }
 
+Text& Localize(Text& text, std::string key) {
+  text.gameObject().AddComponent<LocalizedText>(std::move(key));
+  return text;
+}
+
 Button& MakeLocalButton(GameObject& parent, std::string name, const std::string& key, Vec2 anchor, Vec2 position,
                         Vec2 size, EventOwner* owner, std::function<void()> onClick) {
   Button& button = MakeButton(parent, std::move(name), "button", anchor, position, size, std::string(), owner,

@@ -17,6 +17,8 @@ namespace anvil::scenes {
 // A text showing entry `key` of the language table in the current language.
 Text& MakeLocalLabel(GameObject& parent, std::string name, const std::string& key, Vec2 anchor, Vec2 position,
                      Vec2 size, float fontSize, Color color = {1, 1, 1, 1});
+// Binds `text` to entry `key` of the language table; returns it.
+Text& Localize(Text& text, std::string key);
 // A button whose caption shows entry `key` of the language table.
 Button& MakeLocalButton(GameObject& parent, std::string name, const std::string& key, Vec2 anchor, Vec2 position,
                         Vec2 size, EventOwner* owner, std::function<void()> onClick);

@@ -324,7 +324,8 @@ void BuildForgeSkills(PlayRefs& refs) {
                                       : std::function<void()>([gmPtr] { gmPtr->AnvilSkillStart(); }));
     // The anvil skill's time is the second child of the button's first child.
     GameObject& face = MakeRect(skill.gameObject(), "Face", kCenter, {}, {170.0f, 170.0f});
-    MakeLabel(face, "Name", i == 0 ? "Full" : "Anvil", kCenter, {0.0f, 30.0f}, {160.0f, 60.0f}, 36.0f);
+    MakeLocalLabel(face, "Name", i == 0 ? "skill.button.full" : "skill.button.anvil", kCenter, {0.0f, 30.0f},
+                   {160.0f, 60.0f}, 36.0f);
     MakeLabel(face, "Time", "", kCenter, {0.0f, -30.0f}, {160.0f, 60.0f}, 34.0f);
     auto& cooldown = skill.gameObject().AddComponent<SkillOnOff>();
     cooldown._gameManager = &gm;
@@ -390,7 +391,7 @@ void BuildEquipmentPopups(PlayRefs& refs) {
   equipPopup.AddComponent<Image>("panel", Color{});
   equipPopup.AddComponent<Animator>(EquipPopupController());
   AniEvent& equipRelay = equipPopup.AddComponent<AniEvent>();
-  MakeLabel(equipPopup, "Header", "New equipment!", kTop, {0.0f, -80.0f}, {800.0f, 100.0f}, 56.0f);
+  MakeLocalLabel(equipPopup, "Header", "popup.equip.title", kTop, {0.0f, -80.0f}, {800.0f, 100.0f}, 56.0f);
   Image& picture = MakeImage(equipPopup, "Picture", "", Color{}, kCenter, {0.0f, 150.0f}, {240.0f, 240.0f});
   picture.SetRaycastTarget(false);
   popups._equipImage = &picture;
@@ -406,7 +407,7 @@ void BuildEquipmentPopups(PlayRefs& refs) {
   bookReward.AddComponent<Image>("panel", Color{});
   bookReward.AddComponent<Animator>(PopupController());
   bookReward.AddComponent<AniEvent>();
-  MakeLabel(bookReward, "Header", "Book reward: 10 diamonds", kCenter, {0.0f, 80.0f}, {760.0f, 100.0f}, 48.0f);
+  MakeLocalLabel(bookReward, "Header", "popup.bookreward.title", kCenter, {0.0f, 80.0f}, {760.0f, 100.0f}, 48.0f);
   PopUpManager* popupsPtr = &popups;
   GameObject* rewardPtr = &bookReward;
   MakeButton(bookReward, "BookRewardBtn", "button", kBottom, {0.0f, 90.0f}, {360.0f, 120.0f}, "Collect", &popups,

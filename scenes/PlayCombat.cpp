@@ -494,7 +494,7 @@ void BuildSkillButtons(PlayRefs& refs) {
   Button& rage = MakeButton(hud, "RageSkillBtn", "skill_rage", {0.0f, 1.0f}, {90.0f, -420.0f}, {130.0f, 130.0f}, "",
                             &player, [playerPtr] { playerPtr->CrazyAttackStart(false); });
   GameObject& rageFace = MakeRect(rage.gameObject(), "Face", kCenter, {}, {130.0f, 130.0f});
-  MakeLabel(rageFace, "Icon", "Rage", kCenter, {0.0f, 20.0f}, {130.0f, 50.0f}, 30.0f);
+  MakeLocalLabel(rageFace, "Icon", "skill.button.rage", kCenter, {0.0f, 20.0f}, {130.0f, 50.0f}, 30.0f);
   MakeLabel(rageFace, "Timer", "", kCenter, {0.0f, -30.0f}, {130.0f, 50.0f}, 30.0f);
   Button& strike = MakeButton(hud, "LightningSkillBtn", "skill_lightning", {0.0f, 1.0f}, {90.0f, -570.0f},
                               {130.0f, 130.0f}, "Bolt", &player, [playerPtr] { playerPtr->LightningCriStart(); });

@@ -173,7 +173,8 @@ RowView BuildRowView(GameObject& rows, const UpgradeRowData& data, float top, fl
   v.root = &root;
   const float icon = std::min(height - 24.0f, 96.0f);
   MakeImage(root, "Icon", data.icon, Color{}, kLeft, {66.0f, 0.0f}, {icon, icon}).SetRaycastTarget(false);
-  Ink(MakeLabel(root, "Name", data.name, kLeft, {300.0f, 20.0f}, {340.0f, 46.0f}, 30.0f, TextAlignment::MiddleLeft));
+  Localize(Ink(MakeLabel(root, "Name", data.name, kLeft, {300.0f, 20.0f}, {340.0f, 46.0f}, 30.0f, TextAlignment::MiddleLeft)),
+           "upgrade.name." + data.key);
   Ink(MakeLabel(root, "Lv", "Lv", kLeft, {150.0f, -24.0f}, {40.0f, 36.0f}, 26.0f, TextAlignment::MiddleLeft), kDimInk);
   v.level = &Ink(MakeLabel(root, "Level", "0", kLeft, {236.0f, -24.0f}, {130.0f, 36.0f}, 26.0f, TextAlignment::MiddleLeft),
                  kDimInk);
@@ -376,8 +377,12 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
     GameObject& view =
         MakeRect(firstPlate, "SkillView" + std::to_string(skill.skill), kCenter, {0.0f, 20.0f}, {800.0f, 440.0f});
     MakeImage(view, "Icon", skill.icon, Color{}, kTop, {0.0f, -110.0f}, {200.0f, 200.0f});
-    MakeLabel(view, "Name", skill.name, kCenter, {0.0f, -60.0f}, {780.0f, 70.0f}, 48.0f).SetColor(kInk);
-    MakeLocalLabel(view, "Text", "skill.first.text", kBottom, {0.0f, 10.0f}, {780.0f, 90.0f}, 30.0f, kInk);
+    MakeLocalLabel(view, "Name", "skill.name." + std::to_string(skill.skill), kCenter, {0.0f, -60.0f}, {780.0f, 70.0f},
+                   48.0f, kInk);
+    // Rage and lightning have their buttons on the battle strip, the forge skills by the anvil.
+    const bool onStrip = skill.action == SkillAction::Rage || skill.action == SkillAction::Lightning;
+    MakeLocalLabel(view, "Text", onStrip ? "skill.first.text.strip" : "skill.first.text", kBottom, {0.0f, 10.0f},
+                   {780.0f, 90.0f}, 30.0f, kInk);
     view.SetActive(false);
     popups._skillView.push_back(&view);
   }
@@ -549,10 +554,11 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
     GameObject& box = MakeImage(panel, "Chest", "panel_dark", kRowBack, kTop, {0.0f, -250.0f}, {kRowWidth, 200.0f})
                           .gameObject();
     MakeImage(box, "Icon", "goblin_bag", Color{}, kLeft, {100.0f, 0.0f}, {150.0f, 150.0f}).SetRaycastTarget(false);
-    Ink(MakeLabel(box, "Name", "Treasure chest", kLeft, {400.0f, 30.0f}, {420.0f, 60.0f}, 40.0f, TextAlignment::MiddleLeft));
-    Ink(MakeLabel(box, "Text", "Raises one artifact at random", kLeft, {400.0f, -32.0f}, {420.0f, 50.0f}, 28.0f,
-                  TextAlignment::MiddleLeft),
-        kDimInk);
+    Localize(Ink(MakeLabel(box, "Name", "", kLeft, {400.0f, 30.0f}, {420.0f, 60.0f}, 40.0f, TextAlignment::MiddleLeft)),
+             "artifact.chest.name");
+    Localize(Ink(MakeLabel(box, "Text", "", kLeft, {400.0f, -32.0f}, {420.0f, 50.0f}, 28.0f, TextAlignment::MiddleLeft),
+                 kDimInk),
+             "artifact.chest.text");
     ArtifactManager* chestPtr = &chest;
     Button& buy = MakeButton(box, "ChestBtn", "button", kRight, {-150.0f, 0.0f}, {260.0f, 110.0f}, "", &chest,
                              [chestPtr] { chestPtr->CheckPrice(); });
@@ -584,7 +590,8 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
       artifact._unit = data.unit;
       artifact._image = &MakeImage(cell, "Image", data.image, Color{}, kTop, {0.0f, -85.0f}, {130.0f, 130.0f});
       artifact._image->SetRaycastTarget(false);
-      artifact._name = &Ink(MakeLabel(cell, "Name", data.name, kTop, {0.0f, -185.0f}, {cellW - 16.0f, 44.0f}, 24.0f));
+      artifact._name = &Localize(Ink(MakeLabel(cell, "Name", data.name, kTop, {0.0f, -185.0f}, {cellW - 16.0f, 44.0f}, 24.0f)),
+                                 "artifact.name." + data.key);
       Ink(MakeLabel(cell, "Lv", "Lv", kTop, {-28.0f, -232.0f}, {50.0f, 36.0f}, 24.0f), kDimInk);
       artifact._curLevelText = &Ink(MakeLabel(cell, "Level", "0", kTop, {26.0f, -232.0f}, {70.0f, 36.0f}, 24.0f), kDimInk);
       artifact._curInfoText = &Ink(MakeLabel(cell, "Cur", "", kTop, {0.0f, -280.0f}, {cellW - 16.0f, 36.0f}, 23.0f));

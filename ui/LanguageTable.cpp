@@ -61,6 +61,27 @@ std::unique_ptr<Localization> LanguageTable::Parse(std::string_view text, const 
   return table;
 }
 
+std::vector<std::string> LanguageTable::MissingTexts(std::string_view text, const std::string& fileName) {
+  Parse(text, fileName);
+  const std::vector<std::string> lines = CSVReader::SplitLines(text);
+  std::vector<std::string> columns;
+  for (const std::string& cell : CSVReader::SplitCells(lines[0])) columns.push_back(CSVReader::CleanCell(cell));
+  std::vector<std::string> missing;
+  for (size_t l = 1; l < lines.size(); ++l) {
+    const std::vector<std::string> cells = CSVReader::SplitCells(lines[l]);
+    const std::string key = cells.empty() ? std::string() : CSVReader::CleanCell(cells[0]);
+    if (key.empty()) continue;
+    for (const char* language : LANGUAGE_NAMES) {
+      size_t c = 0;
+      while (c < columns.size() && columns[c] != language) ++c;
+      if (c >= cells.size() || CSVReader::CleanCell(cells[c]).empty()) {
+        missing.push_back(fileName + ":" + std::to_string(l + 1) + ": " + key + " has no " + language + " text");
+      }
+    }
+  }
+  return missing;
+}
+
 std::unique_ptr<Localization> LanguageTable::Load(const TextResources& resources) {
   const auto located = resources.Locate("Texts");
   const auto text = located ? resources.Read("Texts") : std::nullopt;

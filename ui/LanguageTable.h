@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Localization.h"
 
@@ -20,6 +21,9 @@ class LanguageTable {
   static std::unique_ptr<Localization> Load(const TextResources& resources);
   // The same over the text of a table, for tests.
   static std::unique_ptr<Localization> Parse(std::string_view text, const std::string& fileName);
+  // Every cell a shipped table must not leave empty: "file:line: key has no Language text", one line per
+  // key and language of LANGUAGE_NAMES the row leaves empty or short. The table is read as Parse reads it.
+  static std::vector<std::string> MissingTexts(std::string_view text, const std::string& fileName);
 };
 
 }  // namespace anvil

@@ -277,12 +277,7 @@ void SceneRenderer::DrawText(const Text& text, const Xf& xf) {
          std::to_string(Byte(color.r)) + ',' + std::to_string(Byte(color.g)) + ',' + std::to_string(Byte(color.b));
   auto it = texts_.find(key);
   if (it == texts_.end()) {
-    // A word wider than its box is set smaller until it fits, as a person would letter a small button.
-    if (wrap > 0) {
-      const int room = std::max(1, wrap * 9 / 10 - 2 * std::max(1, px / 14));
-      const int widest = text_.WidestWord(text.GetText(), px);
-      if (widest > room) px = std::max(3, px * room / widest);
-    }
+    if (wrap > 0) px = text_.FittedSize(text.GetText(), px, wrap * 9 / 10 - 2 * std::max(1, px / 14));
     TextRenderer::Style style;
     style.pixelSize = px;
     style.fill = {Byte(color.r), Byte(color.g), Byte(color.b), 255};

@@ -188,6 +188,18 @@ int TextRenderer::MeasureLine(const std::string& line, int pixelSize) {
   return width;
 }
 
+int TextRenderer::FittedSize(const std::string& text, int pixelSize, int room) {
+  room = std::max(1, room);
+  int px = pixelSize;
+  if (text.find(' ') == std::string::npos && text.find('\n') == std::string::npos) {
+    const int whole = MeasureLine(text, std::clamp(px, 4, 400));
+    if (whole > room && room * 10 >= whole * 6) return std::max(3, px * room / whole);
+  }
+  const int widest = WidestWord(text, px);
+  if (widest > room) px = std::max(3, px * room / widest);
+  return px;
+}
+
 int TextRenderer::WidestWord(const std::string& text, int pixelSize) {
   int widest = 0;
   size_t start = 0;

@@ -48,6 +48,11 @@ class TextRenderer {
 
   // Width in pixels of the widest piece of the text that cannot be broken, at a size.
   int WidestWord(const std::string& text, int pixelSize);
+  // The size to letter a text at in a box `room` pixels wide, as a person would letter a small button: a
+  // word wider than the box is set smaller until it fits, and so is a label without spaces (a word of a
+  // script written without them, "ショップ") that fits on one line at 60% of its size or more, rather than
+  // breaking between its characters. Longer texts keep their size and wrap.
+  int FittedSize(const std::string& text, int pixelSize, int room);
   // The text as a new ARGB8888 surface (the caller frees it), or nullptr for an empty text.
   SDL_Surface* Render(const std::string& text, const Style& style);
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "persistence/StarTable.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/TextResources.h"
 #include "ui/LanguageTable.h"
 #include "ui/Languages.h"
+#include "upgrades/UpgradeTables.h"
 
 namespace anvil {
 namespace {
@@ -66,6 +69,48 @@ TEST(LanguageTableTest, ThePackagedTableHasEnglishForEveryKey) {
   auto texts = LanguageTable::Load(resources);
   for (const char* language : LANGUAGE_NAMES) EXPECT_TRUE(texts->HasLanguage(language)) << language;
   EXPECT_TRUE(texts->HasKey("intro.start"));
+}
+
+
+// Every key of the shipped table has a text in every language the options offer.
+TEST(LanguageTableTest, TheShippedTableHasEveryKeyInEveryLanguage) {
+  TextResources resources(ANVIL_SOURCE_DATA_DIR);
+  const auto located = resources.Locate("Texts");
+  ASSERT_TRUE(located);
+  const std::vector<std::string> missing = LanguageTable::MissingTexts(*resources.Read("Texts"), "Texts.csv");
+  for (size_t i = 0; i < missing.size() && i < 20; ++i) ADD_FAILURE() << missing[i];
+  EXPECT_EQ(missing.size(), 0u);
+}
+
+TEST(LanguageTableTest, AnEmptyOrShortRowIsNamedByLineKeyAndLanguage) {
+  std::string full = "menu.ok";
+  for (size_t i = 0; i < LANGUAGE_NAMES.size(); ++i) full += ",ok";
+  const std::string text = Header() + "\n" + full + "\n" + Row("menu.map", "Map", "Carte") + "\nmenu.short,Short\n";
+  const std::vector<std::string> missing = LanguageTable::MissingTexts(text, "Texts.csv");
+  EXPECT_EQ(missing.size(), 2 * (LANGUAGE_NAMES.size() - 1) - 1);
+  auto has = [&](const std::string& line) { return std::find(missing.begin(), missing.end(), line) != missing.end(); };
+  EXPECT_TRUE(has("Texts.csv:3: menu.map has no Korean text"));
+  EXPECT_TRUE(has("Texts.csv:3: menu.map has no Vietnamese text"));
+  EXPECT_FALSE(has("Texts.csv:3: menu.map has no French text"));
+  EXPECT_TRUE(has("Texts.csv:4: menu.short has no Thai text"));
+  EXPECT_FALSE(has("Texts.csv:4: menu.short has no English text"));
+}
+
+// The names the panels show come from the language table: every upgrade row, artifact and skill of the
+// designer tables has its name there, in English as the table names it.
+TEST(LanguageTableTest, EveryUpgradeArtifactAndSkillIsNamedInTheTable) {
+  TextResources resources(ANVIL_SOURCE_DATA_DIR);
+  auto texts = LanguageTable::Load(resources);
+  const UpgradeTables tables = UpgradeTables::Load(resources);
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const auto& row : tables.rows) names.emplace_back("upgrade.name." + row.key, row.name);
+  for (const auto& artifact : tables.artifacts) names.emplace_back("artifact.name." + artifact.key, artifact.name);
+  for (const auto& skill : tables.skills) names.emplace_back("skill.name." + std::to_string(skill.skill), skill.name);
+  ASSERT_GT(names.size(), 50u);
+  for (const auto& [key, name] : names) {
+    EXPECT_TRUE(texts->HasKey(key)) << key;
+    EXPECT_EQ(texts->Get("English", key), name) << key;
+  }
 }
 
 }  // namespace

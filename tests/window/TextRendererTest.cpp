@@ -115,6 +115,36 @@ TEST_F(TextRendererTest, TextsWithoutSpacesWrapBetweenCharacters) {
   EXPECT_EQ(text.WidestWord("Forge merge", 32), text.WidestWord("merge", 32));
 }
 
+// A short label of a script without spaces is set smaller to stay on one line; a sentence keeps its size
+// and wraps; a Latin word wider than its box is set smaller.
+TEST_F(TextRendererTest, AShortLabelWithoutSpacesIsSetSmallerRatherThanBroken) {
+  TextRenderer text;
+  struct Case {
+    std::string label;
+    float room;  // the box's width for its whole line at 48 pixels
+    bool smaller;
+  };
+  const std::vector<Case> cases = {
+      {"ショップ", 0.7f, true},  {"お知らせ", 0.8f, true}, {"ร้านค้า", 0.65f, true},
+      {"ストレージへのアクセスが必要です", 0.3f, false}, {"Forge", 2.0f, false}, {"Awakening", 0.5f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Surface unwrapped(text.Render(c.label, Plain(48)));
+    ASSERT_TRUE(unwrapped.s);
+    const int whole = unwrapped.s->w;
+    const int room = static_cast<int>(c.room * static_cast<float>(whole));
+    const int px = text.FittedSize(c.label, 48, room);
+    EXPECT_EQ(px < 48, c.smaller);
+    TextRenderer::Style style = Plain(px);
+    style.wrapPixels = room;
+    Surface fitted(text.Render(c.label, style));
+    style.wrapPixels = 0;
+    Surface line(text.Render(c.label, style));
+    ASSERT_TRUE(fitted.s && line.s);
+    if (c.smaller) EXPECT_EQ(fitted.s->h, line.s->h) << "one line";
+  }
+}
+
 TEST_F(TextRendererTest, BrokenUtf8DrawsWithoutReadingPastTheText) {
   TextRenderer text;
   for (const std::string& bad : {std::string("\xe3\x82"), std::string("ab\xf0"), std::string("\x80\x80"), std::string("시\xc3")}) {
