@@ -141,7 +141,9 @@ TEST_F(TextRendererTest, AShortLabelWithoutSpacesIsSetSmallerRatherThanBroken) {
     style.wrapPixels = 0;
     Surface line(text.Render(c.label, style));
     ASSERT_TRUE(fitted.s && line.s);
-    if (c.smaller) EXPECT_EQ(fitted.s->h, line.s->h) << "one line";
+    if (c.smaller) {
+      EXPECT_EQ(fitted.s->h, line.s->h) << "one line";
+    }
   }
 }
 
