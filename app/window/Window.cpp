@@ -18,7 +18,11 @@ std::optional<WindowPlacement> Window::LoadPlacement(const std::filesystem::path
   std::istringstream in(read.bytes);
   WindowPlacement p;
   if (!(in >> p.x >> p.y >> p.width >> p.height)) return std::nullopt;
-  if (p.width < 1 || p.height < 1 || p.width > 16384 || p.height > 16384) return std::nullopt;
+  if (p.width < MIN_PLACED_WIDTH || p.height < MIN_PLACED_HEIGHT || p.width > 16384 || p.height > 16384) {
+    Log::Warning("the saved window of " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+                 " is too small or too large to use; the window opens at its own size");
+    return std::nullopt;
+  }
   return p;
 }
 
@@ -101,7 +105,7 @@ void Window::OnWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void Window::SavePlacement() const {
-  if (placementFile_.empty() || placement_.width < 1 || placement_.height < 1) return;
+  if (placementFile_.empty() || placement_.width < MIN_PLACED_WIDTH || placement_.height < MIN_PLACED_HEIGHT) return;
   const std::string text = std::to_string(placement_.x) + ' ' + std::to_string(placement_.y) + ' ' +
                            std::to_string(placement_.width) + ' ' + std::to_string(placement_.height) + '\n';
   AtomicWriter writer;

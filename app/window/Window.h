@@ -59,6 +59,11 @@ class Window {
   void SavePlacement() const;
   // Reads a placement file; nothing when it is missing or unreadable.
   static std::optional<WindowPlacement> LoadPlacement(const std::filesystem::path& file);
+  // The smallest window a saved placement may give: a quarter of the default size each way. A smaller
+  // one (a window dragged down to a dot) would leave the game nothing to show and a script nothing to
+  // touch, so it is neither saved nor used.
+  static constexpr int MIN_PLACED_WIDTH = 135;
+  static constexpr int MIN_PLACED_HEIGHT = 292;
 
   // Reads the viewport's pixels back from the renderer (before the present) and writes them as a PNG.
   bool Screenshot(const std::filesystem::path& file) const;
