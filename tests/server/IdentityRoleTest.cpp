@@ -6,6 +6,7 @@
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
 #include "platform/IdentityToken.h"
+#include "server/IdentityProvider.h"
 #include "tests/server/ServerClient.h"
 
 namespace anvil {
@@ -189,6 +190,37 @@ TEST_F(IdentityRoleTest, TheProviderRefusesToStartOnASigningKeyOthersMayRead) {
     EXPECT_EQ(run.errors.find(kProviderSeed), std::string::npos) << c.name;
     EXPECT_FALSE(std::filesystem::exists(folder_ / "other.db")) << c.name;
   }
+}
+
+
+// The provider itself on a clock the test moves: a lock ends when its time is up, and doubles with each
+// failure past it, up to its cap.
+TEST(IdentityProviderTest, ALockEndsInTimeAndDoublesWithEachFurtherFailure) {
+  const auto folder = test::FreshTestFolder("identity-provider");
+  std::int64_t now = test::kServerStart;
+  server::IdentityProvider provider(folder / "accounts.db", *Crypto::HexDecode(kProviderSeed), settings::CHANNEL_ID,
+                                    [&now] { return now; });
+  auto signIn = [&](const std::string& password) {
+    const server::ServiceReply reply = provider.Handle("/identity/sign_in", "user=grace&password=" + password);
+    return std::pair{reply.status, json::parse(reply.body)};
+  };
+  ASSERT_EQ(provider.Handle("/identity/register", "user=grace&password=the+right+one").status, 200);
+  for (int i = 0; i < server::IdentityProvider::kFreeFailures; ++i) ASSERT_EQ(signIn("wrong+guess").first, 401) << i;
+  EXPECT_EQ(signIn("the+right+one").first, 429);
+  now += 1;
+  EXPECT_EQ(signIn("the+right+one").first, 200) << "the lock ended";
+  // The success cleared the count: five more failures before the next lock.
+  for (int i = 0; i < server::IdentityProvider::kFreeFailures; ++i) ASSERT_EQ(signIn("wrong+guess").first, 401) << i;
+  std::vector<std::int64_t> waits;
+  for (int i = 0; i < 12; ++i) {
+    const auto [status, body] = signIn("wrong+guess");
+    ASSERT_EQ(status, 429);
+    const std::int64_t wait = body["error"]["retry_after"];
+    waits.push_back(wait);
+    now += wait;
+    ASSERT_EQ(signIn("wrong+guess").first, 401);
+  }
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 900, 900}));
 }
 
 }  // namespace
