@@ -4,6 +4,7 @@
 // without the upgrade rows).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,8 +15,8 @@
 #include "board/GameManager.h"
 #include "platform/DateTimeText.h"
 #include "platform/GameObject.h"
-#include "platform/UiText.h"
 #include "platform/SaveFileStore.h"
+#include "platform/UiText.h"
 #include "upgrades/Artifacts.h"
 #include "upgrades/Upgrade_Auto.h"
 #include "upgrades/WarriorUpgrade.h"
@@ -118,10 +119,14 @@ void HourOfPlay(benchmark::State& state, bool upgraded, bool withoutRows = false
       Manager(*session)._bigNumber->_warriorUpgrade.clear();
       session->GetEngine().ActiveScene()->Find("Main/Upgrades")->SetActive(false);
     }
+    auto* store = session->GetEngine().Service<SaveFileStore>();
+    const std::uint64_t rewrites = store ? store->RewriteCount() : 0;
     state.ResumeTiming();
     session->Advance(3600.0);
     state.PauseTiming();
     state.counters["pieces"] = Manager(*session).PutNum(0);
+    // Synced rewrites of the save in the hour (two fsyncs each).
+    if (store) state.counters["rewrites"] = static_cast<double>(store->RewriteCount() - rewrites);
     session.reset();
     state.ResumeTiming();
   }
