@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ struct Configure {
   static constexpr std::string_view ACCESS_TOKEN = ACCESS_TOKEN_PREFERENCE;
   // Preference key of the last request time stamp used, so time stamps only move forward across runs.
   static constexpr std::string_view LAST_TIMESTAMP = "PlayORVIKLastTimestamp";
+  // How far ahead of the clock a kept time stamp may run to stay unique, in seconds: well inside the
+  // service's window, so that a kept stamp from a run with the clock ahead never signs out of it.
+  static constexpr std::int32_t TIMESTAMP_LEAD_MAX = 60;
   // Time-out of every request, in seconds (applied as a whole number).
   static constexpr float WWW_TIMEOUT = 60.0f;
   // The wait for an access token before a request that needs one, once, in seconds.

@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/PictureCache.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SocialLogin.h"
@@ -71,13 +72,23 @@ std::string Plugin::NumberText(double value) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
+bool Plugin::NetworkReachable(Engine& engine) {
+  const auto* network = engine.Service<INetworkReachability>();
+  return !network || network->Reachable();
+}
+
 std::int32_t Plugin::NextTimestamp() {
   const IClock* clock = GetEngine().Service<IClock>();
   const std::int64_t seconds = clock ? clock->UtcNow().Seconds() : SystemClock().UtcNow().Seconds();
   std::int32_t ts = static_cast<std::int32_t>(seconds);
   PreferenceStore* prefs = GetEngine().Service<PreferenceStore>();
   if (prefs) {
-    if (auto last = prefs->GetInt(Configure::LAST_TIMESTAMP); last && *last >= ts && *last < INT32_MAX) ts = *last + 1;
+    // One past the kept stamp while that is at most a little ahead of the clock; a kept stamp further ahead
+    // (a run with the clock set ahead, since put right) gives way to the clock.
+    if (auto last = prefs->GetInt(Configure::LAST_TIMESTAMP);
+        last && *last >= ts && *last < INT32_MAX && *last - ts < Configure::TIMESTAMP_LEAD_MAX) {
+      ts = *last + 1;
+    }
     if (IoStatus s = prefs->SetInt(Configure::LAST_TIMESTAMP, ts); !s.ok()) Log::Warning(s.message);
   }
   return ts;
@@ -98,14 +109,23 @@ bool Plugin::AccessTokenValidation() {
   const BackendConfig* config = Config();
   if (!config || !config->Online()) return true;  // offline: no token to fetch
   if (!initInFlight_ && !(prefs && prefs->HasKey(Configure::ACCESS_TOKEN))) {
-    initInFlight_ = true;
     Init(false, [this](const ResultDictionary& result) {
-      initInFlight_ = false;
       // The routed access slot still hears of the token fetched on the game's behalf.
       if (playORVIKHandler) playORVIKHandler->OnAccessDelegate(result);
     });
   }
   return true;
+}
+
+bool Plugin::HasAccessToken() const {
+  PreferenceStore* prefs = GetEngine().Service<PreferenceStore>();
+  return prefs && prefs->HasKey(Configure::ACCESS_TOKEN);
+}
+
+void Plugin::ForgetAccessToken() {
+  PreferenceStore* prefs = GetEngine().Service<PreferenceStore>();
+  if (!prefs || !prefs->HasKey(Configure::ACCESS_TOKEN)) return;
+  if (IoStatus s = prefs->DeleteKey(Configure::ACCESS_TOKEN); !s.ok()) Log::Warning(s.message);
 }
 
 void Plugin::Init(bool /*isSaveID*/, PlayORVIKDelegate callback) {
@@ -115,8 +135,17 @@ void Plugin::Init(bool /*isSaveID*/, PlayORVIKDelegate callback) {
                        {"nickname", RequireNickname()},
                        {"version", Decimal(versionCode)},
                        {"platform", platform}};
+    PlayORVIKDelegate target =
+        routed ? (playORVIKHandler ? playORVIKHandler->SlotHandler(RoutedSlot::Access) : PlayORVIKDelegate{})
+               : std::move(callback);
+    // Whoever asked, one access request at a time: a request sent meanwhile waits for this token.
+    initInFlight_ = true;
     Send(Endpoint::AccessInit, std::move(form), routed ? ReplyKind::Init : ReplyKind::InitWithForum,
-         std::move(callback), RoutedSlot::Access);
+         [this, target = std::move(target)](const ResultDictionary& result) {
+           initInFlight_ = false;
+           if (target) target(result);
+         },
+         RoutedSlot::Access);
   } catch (const std::exception& e) {
     initInFlight_ = false;
     Log::Warning(std::string("the access request was not sent: ") + e.what());
@@ -153,8 +182,9 @@ Routine Plugin::HTTPPost(Endpoint endpoint, NameValues form, bool isAccessToken,
   auto finish = [&](ResultType status) {
     if (activity) activity->Finished(endpoint, status, engine.FrameCount());
   };
-  if (!config || !config->Online() || !http) {
-    // Offline: the request is answered on the next frame as if there were no connection.
+  if (!config || !config->Online() || !http || !NetworkReachable(engine)) {
+    // Offline, or no network: nothing leaves; the request is answered on the next frame as if there were
+    // no connection.
     co_await NextFrame();
     const ResultDictionary result = OnInternetConnection();
     if (target) {
@@ -219,7 +249,7 @@ Routine Plugin::FetchPicture(std::string url, std::function<void(std::optional<s
     Log::Info("a picture address that is not fetched was skipped");
   } else if (auto kept = cache->Cached(url)) {
     sprite = std::move(kept);
-  } else if (config && config->Online() && http) {
+  } else if (config && config->Online() && http && NetworkReachable(engine)) {
     HttpRequest request;
     request.url = url;
     request.method = HttpMethod::Get;

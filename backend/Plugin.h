@@ -43,6 +43,10 @@ class Plugin : public Component {
   void UniqueDeviceID();
   // Starts the access request when no token is stored (once at a time); always true, never waits.
   bool AccessTokenValidation();
+  // True when an access token is stored (it is reused until the service refuses it).
+  bool HasAccessToken() const;
+  // Drops the stored access token (the game id changed); the next request asks for a new one.
+  void ForgetAccessToken();
   // The access request; its result goes to `callback`, or to the access slot without one. `isSaveID` has no
   // effect.
   void Init(bool isSaveID, PlayORVIKDelegate callback = {});
@@ -125,6 +129,8 @@ class Plugin : public Component {
   // The time stamp of the next request: the clock's UTC seconds, at least one more than the last one used
   // (kept in the preferences), so no two requests of an installation are ever signed alike.
   std::int32_t NextTimestamp();
+  // False when the platform reports no network: then no request leaves the device.
+  static bool NetworkReachable(Engine& engine);
 
  protected:
   void OnCreate() override;

@@ -200,6 +200,15 @@ void Generator::ApplyWin() {
   RegenCalcul();
 }
 
+std::vector<int> Generator::ChapterMaxStages() const {
+  std::vector<int> best = _chapterMaxStage;
+  if (_winPending && _curChapter >= 1 && _curChapter <= static_cast<int>(best.size())) {
+    int& stage = best[static_cast<size_t>(_curChapter - 1)];
+    stage = std::max(stage, _curStage + 1);
+  }
+  return best;
+}
+
 void Generator::SetKills(int kills) {
   _curMonKillCount = kills;
   const int chapter = _curChapter;

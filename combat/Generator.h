@@ -46,6 +46,9 @@ class Generator : public Component {
   void StageWon() { _winPending = true; }
   // Applies a won fight's stage advance if one is due (the success clip's middle, a stage change, a save).
   void ApplyWin();
+  // The best stage of each chapter, a won fight whose advance is still due counted: what the ranking
+  // records at a boss kill.
+  std::vector<int> ChapterMaxStages() const;
   // Sets the kills in the current stage, and the count kept for the current chapter with them.
   void SetKills(int kills);
   // The delay before the next monster, from the warrior's move bonus.

@@ -100,9 +100,9 @@ void StageManager::StageSuccess() {
     _stageChangeAni->SetTrigger("SuccessRegen");
   }
   ++_rankingRecords;
-  if (_rankingManager) {
-    _rankingManager->RankingMyRecord();
-    _rankingManager->CheckMyRankingScore();
+  if (RankingManager* ranking = _rankingManager) {
+    // The record counts the stage just won; the own rank is asked for once the record is in.
+    ranking->RankingMyRecord([ranking] { ranking->CheckMyRankingScore(); });
   }
   Log::Debug("ranking: stage " + std::to_string(_generator ? _generator->_curStage : 0) + " cleared");
 }

@@ -130,7 +130,9 @@ void OrvikManager::OnStorageSave(const ResultDictionary& dic) {
 }
 
 void OrvikManager::StorageLoad() {
-  if (_popUpManager && _popUpManager->_saveLoadPopUp) {
+  // Only an open popup is closed: a trigger given to a closed one would wait, and close the load-success
+  // popup the moment it opens.
+  if (_popUpManager && _popUpManager->_saveLoadPopUp && _popUpManager->_saveLoadPopUp->ActiveSelf()) {
     if (auto* animator = _popUpManager->_saveLoadPopUp->GetComponent<Animator>()) animator->SetTrigger("Close");
   }
   if (_test) {
@@ -167,6 +169,12 @@ void OrvikManager::OnStorageLoad(const ResultDictionary& dic) {
     // Only a record that reads as a payload replaces the local save; anything else ends as a failure and
     // leaves the local file as it was.
     if (value != dic.end() && value->is_string() && StorageLoadCheck(value->get<std::string>())) {
+      // The loaded game is on disk; the game still running writes nothing over it until the next start.
+      if (auto* store = GetEngine().Service<SaveFileStore>()) {
+        if (const IoStatus s = store->Seal(); !s.ok()) Log::Warning("the loaded save was not written: " + s.message);
+      }
+      // The postbox emptied is the loaded game's own.
+      TakeRestoredIdentity();
       PostboxClear();
       return;
     }
@@ -174,6 +182,18 @@ void OrvikManager::OnStorageLoad(const ResultDictionary& dic) {
   }
   if (_popUpManager) ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", false);
   FailReply(dic, 4);
+}
+
+void OrvikManager::TakeRestoredIdentity() {
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (_test || !store) return;
+  if (auto uuid = store->ReadString(_saveFileName + "UUID")) {
+    // The stored access token is bound to the game id it was given for: another id asks for its own.
+    if (uuid != gameUUID && _playORVIK) _playORVIK->ForgetAccessToken();
+    gameUUID = *uuid;
+    if (_uuidText) _uuidText->SetText(*uuid);
+  }
+  if (auto nickname = store->ReadString(_saveFileName + "NickName")) gameNickname = *nickname;
 }
 
 bool OrvikManager::StorageLoadCheck(const std::string& data) {

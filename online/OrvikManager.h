@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ class OrvikManager : public Component {
   void StorageLoadCheck();
   // The load reply: on success restores the payload and empties the postbox; else failure 1 or 4.
   void OnStorageLoad(const PlayORVIK::ResultDictionary& dic);
+  // After a cloud load: the game id and nickname of the loaded save become the identity of requests.
+  void TakeRestoredIdentity();
   // Restores a fetched payload into the local save file; false (logged, the file untouched) when the text is
   // not a JSON object of texts.
   bool StorageLoadCheck(const std::string& data);
@@ -138,7 +141,8 @@ class OrvikManager : public Component {
 
   // Ranking: records a score, refreshes the own rank (`num` 0 both ranks, 1 the new one, 2 the own line),
   // and opens the ranking panel with the top 50 (button 57).
-  void RankingRecord(double score, const std::string& jsonData);
+  // Sends the ranking record; `answered` runs once its reply is in (at once when nothing is sent).
+  void RankingRecord(double score, const std::string& jsonData, std::function<void()> answered = {});
   void RankingMy(int num);
   void ViewRanking();
 

@@ -81,6 +81,12 @@ void OrvikManager::StartAccess() {
   auto* config = GetEngine().Service<PlayORVIK::BackendConfig>();
   if (!config || !config->Online() || !gameUUID || !gameNickname || !_playORVIK) return;
   _playORVIK->SetInfo(*gameUUID, *gameNickname, versionCode);
+  if (_playORVIK->HasAccessToken()) {
+    // The stored token serves on: no new one is asked for, and the start-up steps go on at once (the VIP
+    // days the access reply would list are those the save already holds).
+    OnInit(PlayORVIK::MakeResult(ResultType::SUCCESS, ""));
+    return;
+  }
   _playORVIK->Init(false, [this](const ResultDictionary& dic) { OnInit(dic); });
 }
 
@@ -104,8 +110,12 @@ void OrvikManager::OnInit(const ResultDictionary& dic) {
   if (auto subscriptions = dic.find("postbox_subscription"); subscriptions != dic.end() && _shopManager) {
     for (const auto& entry : *subscriptions) _shopManager->SetVip(false, static_cast<float>(entry.value("ttl", 0.0)));
   }
-  if (_rankingManager) _rankingManager->RankingMyRecord();
-  RankingMy(0);
+  // The own rank is asked for once the record is in: asked together, it could answer before the record.
+  if (_rankingManager) {
+    _rankingManager->RankingMyRecord([this] { RankingMy(0); });
+  } else {
+    RankingMy(0);
+  }
 }
 
 // Postbox.
@@ -425,10 +435,17 @@ void OrvikManager::GetVipReward() {
 
 // Ranking.
 
-void OrvikManager::RankingRecord(double score, const std::string& jsonData) {
-  if (_test || !gameUUID || !gameNickname || !_playORVIK) return;
+void OrvikManager::RankingRecord(double score, const std::string& jsonData, std::function<void()> answered) {
+  if (_test || !gameUUID || !gameNickname || !_playORVIK) {
+    if (answered) answered();
+    return;
+  }
   _playORVIK->SetInfo(*gameUUID, *gameNickname, versionCode);
-  _playORVIK->RankingRecord(_ranking_uid, _nationCode, score, jsonData, [](const ResultDictionary&) {});
+  // The result itself is ignored; `answered` learns that the record was taken (or failed).
+  _playORVIK->RankingRecord(_ranking_uid, _nationCode, score, jsonData,
+                            [answered = std::move(answered)](const ResultDictionary&) {
+                              if (answered) answered();
+                            });
 }
 
 void OrvikManager::RankingMy(int num) {

@@ -104,12 +104,13 @@ std::string RankingManager::PlayerData() const {
   data["ID"] = std::to_string(_playerState ? _playerState->_warriorId : 0);
   int chap = 0;
   int stage = 0;
-  if (_generator && !_generator->_chapterMaxStage.empty()) {
-    stage = _generator->_chapterMaxStage[0];
-    for (std::size_t i = 0; i < _generator->_chapterMaxStage.size(); ++i) {
-      if (_generator->_chapterMaxStage[i] > 0) {
+  const std::vector<int> best = _generator ? _generator->ChapterMaxStages() : std::vector<int>{};
+  if (!best.empty()) {
+    stage = best[0];
+    for (std::size_t i = 0; i < best.size(); ++i) {
+      if (best[i] > 0) {
         chap = static_cast<int>(i);
-        stage = _generator->_chapterMaxStage[i];
+        stage = best[i];
       }
     }
   }
@@ -131,9 +132,13 @@ std::string RankingManager::PlayerData() const {
   return data.dump();
 }
 
-void RankingManager::RankingMyRecord() {
-  const double score = CheckUser() || !_generator ? 0.0 : Score(_generator->_chapterMaxStage);
-  if (_orvikManager) _orvikManager->RankingRecord(score, PlayerData());
+void RankingManager::RankingMyRecord(std::function<void()> answered) {
+  const double score = CheckUser() || !_generator ? 0.0 : Score(_generator->ChapterMaxStages());
+  if (_orvikManager) {
+    _orvikManager->RankingRecord(score, PlayerData(), std::move(answered));
+  } else if (answered) {
+    answered();
+  }
 }
 
 void RankingManager::CheckMyRankingScore() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <array>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ class RankingManager : public Component {
   RankingManager() { SetPhases(0); }
 
   // Builds the record (score and player description) and sends it; run when a stage is cleared.
-  void RankingMyRecord();
+  void RankingMyRecord(std::function<void()> answered = {});
   // Refreshes the own rank; the rank shown is the one received by the refresh before.
   void CheckMyRankingScore();
   // True when the player is kept out of the ranking: not a payer, and either 10,000 diamonds or more, or at

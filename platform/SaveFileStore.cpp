@@ -536,7 +536,23 @@ std::optional<std::string> SaveFileStore::ReadString(std::string_view address) {
   return r.ok() ? std::optional<std::string>(std::move(r.value)) : std::nullopt;
 }
 
+IoStatus SaveFileStore::Seal() {
+  IoStatus status = Flush();
+  _sealed = true;
+  return status;
+}
+
+bool SaveFileStore::DroppedBySeal(std::string_view what) {
+  if (!_sealed) return false;
+  if (!_sealNoted) {
+    _sealNoted = true;
+    Log::Info("the save store is sealed until the next start: " + std::string(what) + " and what follows are dropped");
+  }
+  return true;
+}
+
 IoStatus SaveFileStore::Write(std::string_view address, SaveValue value, WriteWhen when) {
+  if (DroppedBySeal(address)) return IoStatus::Ok();
   auto parsed = ParseTagAddress(address);
   if (!parsed || !parsed->tag) return IoStatus::Fail(EINVAL, "not a tag address: " + std::string(address));
   FileState& state = Open(parsed->file);
@@ -549,6 +565,7 @@ IoStatus SaveFileStore::Write(std::string_view address, SaveValue value, WriteWh
 }
 
 IoStatus SaveFileStore::Delete(std::string_view address, WriteWhen when) {
+  if (DroppedBySeal(address)) return IoStatus::Ok();
   auto parsed = ParseTagAddress(address);
   if (!parsed) return IoStatus::Fail(EINVAL, "not a store address: " + std::string(address));
   if (parsed->tag) {
@@ -565,6 +582,7 @@ IoStatus SaveFileStore::Delete(std::string_view address, WriteWhen when) {
 }
 
 IoStatus SaveFileStore::Clear(std::string_view fileName) {
+  if (DroppedBySeal(fileName)) return IoStatus::Ok();
   if (!IsValidStoreFileName(fileName)) return IoStatus::Fail(EINVAL, "not a store file name: " + std::string(fileName));
   FileState& state = Open(std::string(fileName));
   if (state.disk == LoadStatus::Damaged) {
@@ -576,6 +594,7 @@ IoStatus SaveFileStore::Clear(std::string_view fileName) {
 }
 
 IoStatus SaveFileStore::Flush() {
+  if (_sealed) return IoStatus::Ok();
   IoStatus first = IoStatus::Ok();
   std::optional<IoStatus> unsaved;  // a file whose new content did not get in place
   bool wrote = false;
@@ -619,6 +638,7 @@ bool SaveFileStore::HasWritesDueNow() const {
 }
 
 IoStatus SaveFileStore::WriteBytes(std::string_view fileName, std::span<const std::uint8_t> bytes) {
+  if (DroppedBySeal(fileName)) return IoStatus::Ok();
   if (!IsValidStoreFileName(fileName)) return IoStatus::Fail(EINVAL, "invalid file name: " + std::string(fileName));
   IoStatus status = _writer.Replace(PathOf(fileName),
                                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -244,6 +244,13 @@ class SaveFileStore {
   // file then counts as missing. Used when a load reported it Damaged, before restoring from the backup.
   KeepAsideResult KeepAside(std::string_view fileName);
 
+  // Puts the pending writes in place, then takes no more: every later write, delete and flush of this store
+  // is dropped (the first one logged). A store sealed this way keeps what is on disk until the program
+  // opens a new store; a cloud load seals the store it restored the save through, so that the game that was
+  // running writes nothing over the loaded one before the next start.
+  IoStatus Seal();
+  bool Sealed() const { return _sealed; }
+
   // Tagged-file rewrites done by Flush() so far.
   std::uint64_t RewriteCount() const { return _rewrites; }
 
@@ -269,6 +276,8 @@ class SaveFileStore {
   FileState& Open(const std::string& fileName);
   IoStatus FlushFile(const std::string& fileName, FileState& state);
   std::filesystem::path PathOf(std::string_view fileName) const { return _root / std::string(fileName); }
+  // True (and logged the first time) when the store is sealed and `what` is dropped.
+  bool DroppedBySeal(std::string_view what);
 
   std::filesystem::path _root;
   const IClock* _clock = nullptr;
@@ -277,6 +286,8 @@ class SaveFileStore {
   std::map<std::string, FileState, std::less<>> _files;
   std::uint64_t _rewrites = 0;
   IoStatus _lastWrite;
+  bool _sealed = false;
+  bool _sealNoted = false;
 };
 
 template <class T>

@@ -212,5 +212,29 @@ TEST_F(BackendSigningTest, ARequestWithoutIdentityIsLoggedAndNothingIsSent) {
   EXPECT_TRUE(log.Contains("no nickname", LogLevel::Warning));
 }
 
+// A kept time stamp gives the next one only while it is at most a minute ahead of the clock: one kept by a
+// run with the clock two days ahead, the clock since put right, gives way to the clock's own second.
+TEST_F(BackendSigningTest, AKeptTimeStampNeverSignsFarAheadOfTheClock) {
+  StoreToken("tok");
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> kept;  // relative to the clock
+    std::int64_t sent;                 // relative to the clock
+  };
+  const std::vector<Case> cases = {
+      {"none kept", std::nullopt, 0},    {"kept a while ago", -500, 0},        {"kept this second", 0, 1},
+      {"kept 59 s ahead", 59, 60},       {"kept 60 s ahead", 60, 0},           {"kept two days ahead", 2 * 86400, 0},
+  };
+  PreferenceStore& prefs = *engine_->Service<PreferenceStore>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(prefs.DeleteKey(PlayORVIK::Configure::LAST_TIMESTAMP).ok());
+    if (c.kept) ASSERT_TRUE(prefs.SetInt(PlayORVIK::Configure::LAST_TIMESTAMP, static_cast<int>(kStart + *c.kept)).ok());
+    plugin_->PostboxItem();
+    EXPECT_EQ(PlayORVIK::FieldValue(Decode(http_->sent.back().request.body), "ts"), std::to_string(kStart + c.sent));
+    EXPECT_EQ(prefs.GetInt(PlayORVIK::Configure::LAST_TIMESTAMP), kStart + c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace anvil

@@ -167,5 +167,69 @@ TEST_F(OnlineCliTest, WithoutAGameIdTheSaveShowsTheServiceFailureAndSendsNothing
   EXPECT_EQ(log["backend"], json::array());
 }
 
+// A cloud load is final for the game that took it: the load-success popup stays open, and however long the
+// old game goes on (stage changes, the periodic save, a quit) nothing of it reaches the save; the next
+// start plays the loaded game. The postbox emptied is the loaded game's.
+TEST_F(OnlineCliTest, AfterACloudLoadTheRunningGameWritesNothingOverTheLoadedSave) {
+  json saved;
+  {
+    auto first = Install("first");
+    Ok(*first, "set identity " + std::string(kUuidA) + " Ada");
+    Ok(*first, "set coin 1280000000");
+    Ok(*first, "set diamond 321");
+    Ok(*first, "set stage 3 7");
+    Ok(*first, "advance 1");
+    saved = Progress(first->Send("state"));
+    Ok(*first, "press 47");
+    Ok(*first, "net wait");
+    Ok(*first, "quit");
+  }
+  auto second = Install("second");
+  Ok(*second, "set identity " + std::string(kUuidB) + " Bea");
+  Ok(*second, "press 48");  // the save-and-load popup was never opened
+  Ok(*second, "net wait");
+  json log = second->Send("log");
+  EXPECT_NE(log["popups"].dump().find(R"({"name":"SaveLoadSuccess","number":0})"), std::string::npos) << log.dump();
+  bool clearedAsLoaded = false;
+  for (const json& e : log["backend"]) {
+    clearedAsLoaded = clearedAsLoaded || (e["endpoint"] == "URL_PLAYORVIK_API_POSTBOX_CLEAR" && e["status"] == 100);
+  }
+  EXPECT_TRUE(clearedAsLoaded) << log.dump();
+  EXPECT_EQ(second->Send("state")["online"]["gameUUID"], kUuidA);
+  // The old game plays on: monsters, stage changes, the periodic save at 300 s, a pause.
+  Ok(*second, "advance 2");
+  const json popup = second->Send("objects PopUpCanvas/PopUps/SaveLoadPopUp")["objects"][0];
+  EXPECT_EQ(popup["activeInHierarchy"], true) << popup.dump();
+  Ok(*second, "set coin 1009");
+  Ok(*second, "set stage 1 2");
+  Ok(*second, "advance 400");
+  Ok(*second, "pause");
+  Ok(*second, "resume");
+  Ok(*second, "restart");
+  const json state = second->Send("state");
+  EXPECT_EQ(Progress(state), saved);
+  EXPECT_EQ(state["online"]["gameUUID"], kUuidA);
+  // From the next start on the game saves again.
+  Ok(*second, "set coin 4321");
+  Ok(*second, "restart");
+  EXPECT_EQ(second->Send("state")["coin"], 4321);
+}
+
+// Without a network nothing leaves the device: the start-up chain and the ranking button are answered as
+// having no connection, and the server sees no request.
+TEST_F(OnlineCliTest, WithoutANetworkNoRequestLeaves) {
+  auto cli = Install("offline", {"--backend", server_->Url(), "--network", "off"});
+  Ok(*cli, "set identity " + std::string(kUuidA) + " Ada");
+  Ok(*cli, "restart");
+  Ok(*cli, "net wait");
+  Ok(*cli, "press 57");
+  Ok(*cli, "net wait");
+  const json log = cli->Send("log");
+  ASSERT_FALSE(log["backend"].empty()) << log.dump();
+  for (const json& e : log["backend"]) EXPECT_EQ(e["status"], 104) << e.dump();  // no connection
+  EXPECT_EQ(log["failures"], json::array({1})) << log.dump();
+  EXPECT_EQ(cli->Send("state")["online"]["hasToken"], false);
+}
+
 }  // namespace
 }  // namespace anvil

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "../ServerProcess.h"
@@ -315,6 +316,51 @@ TEST_F(OnlineServicesCliTest, AnOfferOpensItsPopupWithItsPictureAndWithoutOneThe
   StartGameAsIs("2024-03-01T12:00:05Z");
   log = Ok("log");
   EXPECT_EQ(log["popups"].dump().find("CrossProPopUp"), std::string::npos) << log.dump();
+  EXPECT_NE(log["popups"].dump().find("NewsPopUp"), std::string::npos) << log.dump();
+}
+
+// The start-up chain asks for the own rank only once the record is in: a player on the ranking reads its
+// rank at once, also on the first start. A boss kill records the stage it opens, not the one it closes.
+TEST_F(OnlineServicesCliTest, TheOwnRankFollowsTheRecordAndABossKillRecordsTheStageItOpens) {
+  StartGameAsIs();
+  // The rank is asked for in a later frame than the record's answer came in.
+  std::map<std::string, std::int64_t> firstDone;
+  const json started = Ok("log");
+  for (const json& e : started["backend"]) firstDone.emplace(e["endpoint"].get<std::string>(), e["frame"].get<std::int64_t>());
+  ASSERT_TRUE(firstDone.count("URL_PLAYORVIK_API_RANKING_RECORD") && firstDone.count("URL_PLAYORVIK_API_RANKING_MY"))
+      << started.dump();
+  EXPECT_GT(firstDone["URL_PLAYORVIK_API_RANKING_MY"], firstDone["URL_PLAYORVIK_API_RANKING_RECORD"]) << started.dump();
+  EXPECT_EQ(Online()["ranking"]["rank"], 1) << Online()["ranking"].dump();
+  Ok("key back");
+  Ok("advance 1");
+  Ok("set level WUp0 2000");
+  bool cleared = false;
+  for (int i = 0; i < 30 && !cleared; ++i) {
+    Ok("advance 5");
+    cleared = State()["stage"]["stage"].get<int>() >= 2;
+  }
+  ASSERT_TRUE(cleared) << State()["stage"].dump();
+  Ok("net wait");
+  const json best = State()["stage"]["chapterMaxStage"];
+  const json records = Admin({"ranking", "records", settings::RANKING_UID}).second["records"];
+  ASSERT_EQ(records.size(), 1u) << records.dump();
+  EXPECT_EQ(records[0]["score"].get<double>(), best[0].get<double>()) << records.dump() << best.dump();
+}
+
+// A fresh install asks for one access token, and a later start reuses the stored one.
+TEST_F(OnlineServicesCliTest, OneAccessTokenIsAskedForAndKeptAcrossStarts) {
+  auto accessRequests = [](const json& log) {
+    int n = 0;
+    for (const json& e : log["backend"]) n += e["endpoint"] == "URL_PLAYORVIK_API_ACCESS_INIT" ? 1 : 0;
+    return n;
+  };
+  StartGameAsIs();
+  EXPECT_EQ(accessRequests(Ok("log")), 1);
+  EXPECT_EQ(Online()["hasToken"], true);
+  Ok("restart");
+  Ok("net wait");
+  const json log = Ok("log");
+  EXPECT_EQ(accessRequests(log), 0) << log.dump();
   EXPECT_NE(log["popups"].dump().find("NewsPopUp"), std::string::npos) << log.dump();
 }
 

@@ -602,5 +602,32 @@ TEST_F(SaveFileStoreTest, MissingFolderIsAReportedFailure) {
   EXPECT_TRUE(store.HasPendingWrites());
 }
 
+// A sealed store puts what it holds in place and then leaves the disk alone: writes, deletes, a cleared
+// file and raw bytes are dropped; a new store over the folder writes again.
+TEST_F(SaveFileStoreTest, ASealedStoreLeavesTheDiskAsItWasSealed) {
+  SaveFileStore store(_root);
+  ASSERT_TRUE(store.WriteBytes("ExtraSave01.txt", std::vector<std::uint8_t>{1, 2, 3}));
+  ASSERT_TRUE(store.Write("Save.txt?tag=Coin", 1.28e9));
+  ASSERT_TRUE(store.Write("Save.txt?tag=CurCp", 3));
+  ASSERT_TRUE(store.Seal());  // the pending writes first
+  EXPECT_TRUE(store.Sealed());
+  EXPECT_TRUE(store.Write("Save.txt?tag=Coin", 1009.0));
+  EXPECT_TRUE(store.Delete("Save.txt?tag=CurCp"));
+  EXPECT_TRUE(store.Clear("Save.txt"));
+  EXPECT_TRUE(store.WriteBytes("ExtraSave01.txt", std::vector<std::uint8_t>{9}));
+  EXPECT_TRUE(store.Flush());
+  EXPECT_TRUE(store.Delete("Save.txt"));
+  EXPECT_EQ(store.ReadInt("Save.txt?tag=CurCp"), 3);
+  SaveFileStore next(_root);
+  LoadResult loaded = next.Load("Save.txt");
+  ASSERT_TRUE(loaded.ok()) << loaded.reason;
+  EXPECT_EQ(loaded.data.GetDouble("Coin"), 1.28e9);
+  EXPECT_EQ(loaded.data.GetInt("CurCp"), 3);
+  EXPECT_EQ(next.ReadBytes("ExtraSave01.txt"), (std::vector<std::uint8_t>{1, 2, 3}));
+  ASSERT_TRUE(next.Write("Save.txt?tag=Coin", 5.0));
+  ASSERT_TRUE(next.Flush());
+  EXPECT_EQ(SaveFileStore(_root).Load("Save.txt").data.GetDouble("Coin"), 5.0);
+}
+
 }  // namespace
 }  // namespace anvil
