@@ -170,8 +170,14 @@ void Plugin::OpenCrossPromotion() {
   OpenCrossPromotion(it->second, crossPromotionItem.count("store_id") ? crossPromotionItem.at("store_id") : "");
 }
 
-void Plugin::OpenCrossPromotion(const std::string& package, const std::string&) {
-  if (auto* opener = GetEngine().Service<IAddressOpener>()) opener->Open(_storePagePrefix + package);
+void Plugin::OpenCrossPromotion(const std::string& package, const std::string&) { OpenAddress(_storePagePrefix + package); }
+
+void Plugin::OpenAddress(const std::string& address) {
+  if (address.empty()) {
+    Log::Info("no address to open");
+    return;
+  }
+  if (auto* opener = GetEngine().Service<IAddressOpener>()) opener->Open(address);
 }
 
 }  // namespace anvil::ORVIKGames

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,9 +53,9 @@ class Plugin : public Component {
   // Opens the store page of the chosen offer's package through the address opener.
   void OpenCrossPromotion();
   void OpenCrossPromotion(const std::string& package, const std::string& storeId);
-  // Fan pages: nothing on this platform.
-  void FacebookFanPage() {}
-  void TwitterFanPage() {}
+  // The fan pages of the two social networks, opened through the address opener.
+  void FacebookFanPage() { OpenAddress(_fanPages[0]); }
+  void TwitterFanPage() { OpenAddress(_fanPages[1]); }
 
   // The weighted pick: r in [0, 1], the first index whose running sum of weights reaches r × 100; none
   // when the sum never does.
@@ -73,11 +74,14 @@ class Plugin : public Component {
   PlayORVIK::EventHandler* _playORVIKHandler = nullptr;
   // The store page address a package id is appended to (a setting).
   std::string _storePagePrefix;
+  // The addresses of the two fan pages (scene).
+  std::array<std::string, 2> _fanPages;
   // Run after a record was applied.
   std::function<void()> OnORVIKGamesDelegate = [] {};
 
  protected:
   void OnCreate() override;
+  void OpenAddress(const std::string& address);
 
  private:
   void ApplyService(const nlohmann::json& service);

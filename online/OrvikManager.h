@@ -131,7 +131,11 @@ class OrvikManager : public Component {
   // The forum reply: fills and opens the news popup.
   void OnForumThread(const PlayORVIK::ResultDictionary& dic);
   // Forum, thread and help views (buttons 51, the news entries, 44); on this platform they open nothing.
+  // The forum: the access token is made sure of, then the forum page opens through the address opener.
   void OpenForum();
+  // The fan pages of the two social networks: the service-info plugin opens them, a frame is waited.
+  void FacebookFanPage();
+  void TwitterFanPage();
   void OpenForumView(int num);
   void OpenHelp();
   // The VIP period after the VIP pack: 30 days, 0.2 s later; no request is sent.
@@ -183,6 +187,8 @@ class OrvikManager : public Component {
   ORVIKGames::Plugin* _orvikGames = nullptr;
   // The ranking table and the country sent with records.
   std::string _ranking_uid;
+  // The forum's page (scene).
+  std::string _forumPage;
   std::string _nationCode = "US";
   // The percentage gate of interstitial adverts, set from the service-info record.
   int _interstitialRate = 100;
@@ -235,6 +241,7 @@ class OrvikManager : public Component {
   bool Reachable();
   // The entry template of an item code, or nullptr.
   const PrefabRef* MailTemplate(const std::string& code) const;
+  Routine FanPage(int page);
   Routine VipAfterPack();
   Routine Vip30AfterBack();
 };

@@ -14,6 +14,7 @@
 #include "online/OrvikManager.h"
 #include "online/RankingManager.h"
 #include "persistence/SaveLoadData.h"
+#include "platform/AddressOpener.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -386,6 +387,26 @@ void OrvikManager::OnForumThread(const ResultDictionary& dic) {
 void OrvikManager::OpenForum() {
   if (!PrepareRequest()) return;
   _playORVIK->OpenForum();
+  if (_forumPage.empty()) {
+    Log::Info("the forum has no page to open");
+    return;
+  }
+  if (auto* opener = GetEngine().Service<IAddressOpener>()) opener->Open(_forumPage);
+}
+
+void OrvikManager::FacebookFanPage() { StartRoutine(FanPage(0)); }
+
+void OrvikManager::TwitterFanPage() { StartRoutine(FanPage(1)); }
+
+Routine OrvikManager::FanPage(int page) {
+  if (_orvikGames) {
+    if (page == 0) {
+      _orvikGames->FacebookFanPage();
+    } else {
+      _orvikGames->TwitterFanPage();
+    }
+  }
+  co_await NextFrame();
 }
 
 void OrvikManager::OpenForumView(int num) {

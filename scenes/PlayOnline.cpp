@@ -43,6 +43,10 @@ namespace {
 constexpr Vec2 kMiddle{0.5f, 0.5f};
 constexpr Vec2 kTopLeft{0.0f, 1.0f};
 constexpr int kRankingRows = 50;
+// The pages the social buttons of the options open: the game's fan pages on two social networks and its
+// forum.
+constexpr std::array<const char*, 2> kFanPages = {"https://anvil.invalid/fans/first", "https://anvil.invalid/fans/second"};
+constexpr const char* kForumPage = "https://anvil.invalid/forum";
 constexpr int kRankingPets = 3;
 // The tiers of each piece's place table when the equipment has no names yet.
 constexpr std::size_t kRankingTierRows = 79;
@@ -357,6 +361,8 @@ void BuildOnline(Scene& scene, PlayRefs& refs) {
   orvik._testNickname = settings::TEST_NICKNAME;
   auto& plugin = orvik.gameObject().AddComponent<ORVIKGames::Plugin>();
   plugin._storePagePrefix = settings::STORE_PAGE_PREFIX;
+  plugin._fanPages = {kFanPages[0], kFanPages[1]};
+  orvik._forumPage = kForumPage;
   orvik._orvikGames = &plugin;
 
   BuildPostbox(refs, orvik);

@@ -308,7 +308,15 @@ void BtnAni::Dispatch(int event) {
         break;
       }
       if (_optionManager) _optionManager->CheckFirstVisit(event - 49);
-      NotBuilt("the social pages", event);
+      if (!_orvikManager) {
+        NotBuilt("the social pages", event);
+      } else if (event == 49) {
+        _orvikManager->FacebookFanPage();
+      } else if (event == 50) {
+        _orvikManager->TwitterFanPage();
+      } else {
+        _orvikManager->OpenForum();
+      }
       break;
     case 52:
       if (_story) _story->StartStory();

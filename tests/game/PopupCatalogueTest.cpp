@@ -5,6 +5,7 @@
 #include "combat/Generator.h"
 #include "combat/StageManager.h"
 #include "platform/DateTimeText.h"
+#include "online/OrvikManager.h"
 #include "platform/AddressOpener.h"
 #include "platform/Animator.h"
 #include "platform/ChannelSdk.h"
@@ -309,6 +310,31 @@ TEST_F(PopupCatalogue, NotificationsAtQuitWithTheDungeonClampedToItsMinutes) {
   options().QuitGameSetNotification();
   EXPECT_TRUE(notifier->TakeLog().empty());
   EXPECT_EQ(notifier->Pending().size(), 1u);
+}
+
+// The social buttons open their pages and show no failure: the two fan pages, and the forum once the
+// access token is made sure of (the forum needs a game id and a nickname; without them failure 4).
+TEST_F(PopupCatalogue, TheSocialButtonsOpenTheirPagesWithoutAFailure) {
+  OrvikManager& orvik = Get<OrvikManager>("Main/PlayORVIK");
+  orvik.gameUUID = "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
+  orvik.gameNickname = "Ada";
+  auto* opener = engine().Service<IAddressOpener>();
+  (void)opener->TakeOpened();
+  (void)popups().TakeRequests();
+  for (int event : {49, 50, 51}) Press(event);
+  Frames(2);
+  EXPECT_EQ(opener->TakeOpened(), (std::vector<std::string>{"https://anvil.invalid/fans/first",
+                                                            "https://anvil.invalid/fans/second",
+                                                            "https://anvil.invalid/forum"}));
+  for (const PopupRequest& r : popups().TakeRequests()) EXPECT_NE(r.name, "FailPopUp") << r.number;
+  orvik.gameNickname.reset();
+  Press(51);
+  std::vector<int> failures;
+  for (const PopupRequest& r : popups().TakeRequests()) {
+    if (r.name == "FailPopUp") failures.push_back(r.number);
+  }
+  EXPECT_EQ(failures, std::vector<int>{FAIL_BACKEND});
+  EXPECT_TRUE(opener->TakeOpened().empty());
 }
 
 }  // namespace
