@@ -89,6 +89,9 @@ void IntroManager::StartCheck() {
     }
   } else if (remembered) {
     (void)prefs->SetInt(kSavePreference, 1);
+    // The file is gone: the backup may bring the game back, and when it cannot the game still needs a game
+    // id of its own (a restored backup brings its own instead).
+    SaveTag("UUID", Crypto::NewGuid());
   } else {
     _firstVisit = true;
     SaveTag("UUID", Crypto::NewGuid());
@@ -136,7 +139,13 @@ void IntroManager::Login() {
   // The language shown is the one kept: without this a chosen language lasted one restart only.
   SaveTag("LangNum", _langNum);
   if (store) {
-    if (auto name = store->ReadString(_saveFileName + "NickName")) _nickName = *name;
+    if (auto name = store->ReadString(_saveFileName + "NickName")) {
+      _nickName = *name;
+    } else {
+      // A returning player whose save lost its nickname plays as a guest until the login names them.
+      _nickName = kGuest;
+      SaveTag("NickName", _nickName);
+    }
   }
   if (!login) return;
   if (login->IsSignedIn()) {

@@ -290,5 +290,18 @@ TEST_F(IntroFlowTest, AReturningPlayerGoesStraightToTheMainScene) {
   ASSERT_GT(FramesUntil(400, [&] { return scene().Name() == "Play"; }), 0);
 }
 
+// A returning player whose save file is gone (the preference remembers the game) still gets a game id and
+// a name: without them every backend button would show failure 4.
+TEST_F(IntroFlowTest, AReturningPlayerWithoutASaveFileGetsAGameIdAndAName) {
+  SeedSavePreference();
+  options().login = "ok";
+  Start();
+  Frames(3);
+  const auto uuid = OnDisk().GetString("UUID");
+  ASSERT_TRUE(uuid);
+  EXPECT_EQ(uuid->size(), 36u);
+  EXPECT_EQ(OnDisk().GetString("NickName"), "Player");
+}
+
 }  // namespace
 }  // namespace anvil::test
