@@ -229,7 +229,9 @@ TEST_F(BackendSigningTest, AKeptTimeStampNeverSignsFarAheadOfTheClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(prefs.DeleteKey(PlayORVIK::Configure::LAST_TIMESTAMP).ok());
-    if (c.kept) ASSERT_TRUE(prefs.SetInt(PlayORVIK::Configure::LAST_TIMESTAMP, static_cast<int>(kStart + *c.kept)).ok());
+    if (c.kept) {
+      ASSERT_TRUE(prefs.SetInt(PlayORVIK::Configure::LAST_TIMESTAMP, static_cast<int>(kStart + *c.kept)).ok());
+    }
     plugin_->PostboxItem();
     EXPECT_EQ(PlayORVIK::FieldValue(Decode(http_->sent.back().request.body), "ts"), std::to_string(kStart + c.sent));
     EXPECT_EQ(prefs.GetInt(PlayORVIK::Configure::LAST_TIMESTAMP), kStart + c.sent);
