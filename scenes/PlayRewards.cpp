@@ -17,6 +17,7 @@
 #include "platform/Engine.h"
 #include "platform/RectTransform.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/UiButton.h"
 #include "rewards/AdManager.h"
 #include "rewards/AdNetworkManager.h"
 #include "rewards/GiftCardView.h"
@@ -37,6 +38,8 @@ namespace {
 
 // The flyers: speed in units per second, the x at which they leave, the size of their picture and of the
 // tap area around it, and how long the shop button stays away after a tap.
+// The bottom bar's buttons whose presses draw for an interstitial advert.
+constexpr std::array<const char*, 5> kInterstitialButtons = {"WarriorBtn", "ForgeBtn", "SkillBtn", "ShopBtn", "HeroesBtn"};
 constexpr float kStorkSpeed = 1.4f;
 constexpr float kGoblinSpeed = 1.1f;
 constexpr float kFlyerGoal = -6.5f;
@@ -227,12 +230,19 @@ void BuildRewards(Scene& scene, PlayRefs& refs) {
   // The interstitial and rewarded-video adapter sits beside the advert manager; the other two apart.
   ads.gameObject().AddComponent<AdNetworkManager>();
   refs.main->CreateChild("RewardedVideoManager").AddComponent<RewardedVideoManager>();
-  auto& interstitial = refs.main->CreateChild("InterstitialManager").AddComponent<InterstitialManager>();
-  // The interstitial draw on buttons shows the plain interstitial.
+  refs.main->CreateChild("InterstitialManager").AddComponent<InterstitialManager>();
+  // The interstitial draw rides on the panel buttons of the bottom bar: a press may show the ad network's
+  // interstitial (no network: failure 1; no advert: failure 4; closed early: failure 0), never to a payer.
   if (GameObject* draw = refs.main->Find("ClickBtnCount")) {
     if (auto* count = draw->GetComponent<ClickBtnCount>()) {
-      InterstitialManager* plain = &interstitial;
-      count->_showInterstitial = [plain] { plain->ShowInterstitialAd(); };
+      AdManager* adverts = &ads;
+      count->_showInterstitial = [adverts] { adverts->ShowRewardedAd(); };
+      for (const char* name : kInterstitialButtons) {
+        GameObject* button = refs.hud->Find(std::string("UpBtnPanel/") + name);
+        if (auto* click = button ? button->GetComponent<Button>() : nullptr) {
+          click->AddClickHandler(count, [count] { count->ConutAdNum(); });
+        }
+      }
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include "RewardsFixture.h"
 #include "platform/NetworkReachability.h"
+#include "platform/UiButton.h"
 #include "rewards/AdNetworkManager.h"
 #include "rewards/InterstitialManager.h"
 #include "rewards/RewardedVideoManager.h"
@@ -112,33 +113,62 @@ TEST_F(AdNetworkAdapters, ThePlainInterstitialShowsWithoutPaying) {
   EXPECT_TRUE(interstitials().ShowInterstitialAd()) << "a new one was loaded after the close";
 }
 
-// The interstitial draw of the buttons shows the plain interstitial now and then, and never to a payer.
-TEST_F(AdNetworkAdapters, TheButtonDrawShowsThePlainInterstitialButNeverToAPayer) {
-  StartWith("watch");
-  ClickBtnCount& draw = Get<ClickBtnCount>("Main/ClickBtnCount");
-  draw._interstitialRate = 100;
-  draw._adPopUpRate = 50;
-  auto shown = [this] {
-    int n = 0;
-    for (const AdNetworkLogEntry& e : network().KeptLog()) n += e.what == "showInterstitial" ? 1 : 0;
-    return n;
+// The interstitial draw rides on the bottom bar's panel buttons: a press now and then shows the ad
+// network's interstitial, with its failures (no network 1, no advert 4, closed early 0), and never to a
+// payer.
+TEST_F(AdNetworkAdapters, TheBarButtonsDrawTheNetworksInterstitialButNeverForAPayer) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool network;
+    bool payer;
+    int failure;  // -1: none
   };
-  for (bool payer : {false, true}) {
-    SCOPED_TRACE(payer ? "payer" : "not a payer");
-    draw._pay = payer;
+  const std::vector<Case> cases = {
+      {"watched", "watch", true, false, -1},       {"no advert", "empty", true, false, FAIL_BACKEND},
+      {"closed early", "skip", true, false, FAIL_ADVERT}, {"no network", "watch", false, false, FAIL_NO_NETWORK},
+      {"payer", "watch", true, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshGame(c.name);
+    SeedSave({{"PFir", true}});  // past the first-play guide, which holds the bar's buttons
+    StartWith(c.mode);
+    if (!c.network) engine().SetService<INetworkReachability>(std::make_unique<FixedReachability>(false));
+    ClickBtnCount& draw = Get<ClickBtnCount>("Main/ClickBtnCount");
+    draw._interstitialRate = 100;
+    draw._adPopUpRate = 50;
+    draw._pay = c.payer;
+    auto shown = [this] {
+      int n = 0;
+      for (const AdNetworkLogEntry& e : network().KeptLog()) n += e.what == "showInterstitial" ? 1 : 0;
+      return n;
+    };
     const int before = shown();
+    Failures();
+    std::vector<int> failures;
     for (int press = 0; press < 20; ++press) {
-      draw.ConutAdNum();
+      ASSERT_TRUE(Get<Button>("Canvas/Hud/UpBtnPanel/ShopBtn").Click());
+      gm().ClickBackBtn();  // the bar comes back
       Frames(3);
+      for (int f : Failures()) failures.push_back(f);
     }
-    if (payer) {
-      EXPECT_EQ(shown(), before);
-    } else {
-      EXPECT_GT(shown() - before, 3);
-      EXPECT_LT(shown() - before, 18);
+    // A draw without an advert to show fails at once; one that shows counts as shown (and fails if closed early).
+    const bool shows = c.failure != FAIL_BACKEND && c.failure != FAIL_NO_NETWORK;
+    const int draws = shows ? shown() - before : static_cast<int>(failures.size());
+    if (shows && c.failure >= 0) EXPECT_EQ(static_cast<int>(failures.size()), draws);
+    if (c.payer) {
+      EXPECT_EQ(draws, 0);
+      continue;
+    }
+    EXPECT_GT(draws, 3);
+    EXPECT_LT(draws, 18);
+    for (int f : failures) EXPECT_EQ(f, c.failure);
+    if (c.failure < 0) {
+      EXPECT_TRUE(failures.empty());
+      EXPECT_GT(ads()._adViewCount, 0) << "a watched interstitial counts as an advert";
     }
   }
-  EXPECT_EQ(ads()._adViewCount, 0) << "the plain interstitial pays nothing";
 }
 
 TEST_F(AdNetworkAdapters, TheMusicIsOffWhileAnInterstitialPlaysUnlessThePlayerMutedIt) {
