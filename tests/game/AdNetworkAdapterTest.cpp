@@ -156,7 +156,9 @@ TEST_F(AdNetworkAdapters, TheBarButtonsDrawTheNetworksInterstitialButNeverForAPa
     // A draw without an advert to show fails at once; one that shows counts as shown (and fails if closed early).
     const bool shows = c.failure != FAIL_BACKEND && c.failure != FAIL_NO_NETWORK;
     const int draws = shows ? shown() - before : static_cast<int>(failures.size());
-    if (shows && c.failure >= 0) EXPECT_EQ(static_cast<int>(failures.size()), draws);
+    if (shows && c.failure >= 0) {
+      EXPECT_EQ(static_cast<int>(failures.size()), draws);
+    }
     if (c.payer) {
       EXPECT_EQ(draws, 0);
       continue;
