@@ -14,6 +14,11 @@ packages=(
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
+# `install-deps.sh web` adds the WebAssembly toolchain and what tools/web-deps.sh needs to fetch and
+# build the libraries from Debian's sources (the deb-src entry is added by tools/web-deps.sh itself).
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten dpkg-dev make)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
