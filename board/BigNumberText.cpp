@@ -155,6 +155,14 @@ std::string_view BigNumberUnitName(int index) {
     return {UNITS.names[index], UNITS.lengths[index]};
 }
 
+std::string FormatPercent(double percent) {
+  if (!std::isfinite(percent) || std::fabs(percent) >= 1e6) return FormatBigNumber(percent);
+  const long long whole = std::llround(percent);
+  std::string digits = std::to_string(whole < 0 ? -whole : whole);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return (whole < 0 ? "-" : "") + digits;
+}
+
 std::string FormatBigNumber(double data) {
     if (std::isnan(data)) return "NaN";
     if (std::isinf(data)) return data > 0 ? "Infinity" : "-Infinity";

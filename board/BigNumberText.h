@@ -36,6 +36,9 @@ std::string_view BigNumberUnitName(int index);
 
 // Display text of a value (counter, price, damage); called on every refresh of such a text.
 std::string FormatBigNumber(double data);
+// Display text of a percentage: whole, with thousands grouped ("1,100"), below a million; the big-number
+// text above, where a unit letter next to "%" cannot be misread as a smaller figure.
+std::string FormatPercent(double percent);
 
 // Amount decoded from a cloud-save currency text ("512_" or "1.23 A"); newSaved selects the current
 // two-letter unit names ("AA".."CY") over the earlier doubled letters ("AA","BB".."ZZ"). Called when a

@@ -39,7 +39,10 @@ void WarriorUpgrade_Level::CheckMaxLevel() {
   const bool pending = ClaimPending();
   SetActiveIf(_bonusBtn, pending);
   const bool atMax = ShowPrice();
-  auto text = [this](double v) { return _bigNumber ? _bigNumber->ChangeBigNumber(v) : FormatBigNumber(v); };
+  auto text = [this](double v) {
+    if (_unit == "%") return FormatPercent(v);
+    return _bigNumber ? _bigNumber->ChangeBigNumber(v) : FormatBigNumber(v);
+  };
   const double current = Power(_curLevel, _curRoot);
   double next = current;
   if (!atMax) next = pending ? Power(_curLevel, _curRoot + 1) : Power(_curLevel + 1, _curRoot);

@@ -8,6 +8,7 @@
 
 #include "UpgradeHelpers.h"
 #include "board/AutoMakeOnOff.h"
+#include "board/BigNumberText.h"
 #include "board/EquipPet.h"
 #include "combat/PlayerWpState.h"
 #include "upgrades/UpgradeCurrency.h"
@@ -131,6 +132,29 @@ TEST_F(UpgradeCatalogue, TheGameSpeedRowAddsItsShareOnce) {
   row.Upgrade(true);
   row.Upgrade(false);
   EXPECT_EQ(player()._masterSpeed, 35);
+}
+
+// A percentage of four figures or more reads as a whole number, never with a unit letter before "%".
+TEST_F(UpgradeCatalogue, TheWarriorLevelsPercentagesReadInFull) {
+  StartWith(1e9, 0);
+  auto& level = Row<WarriorUpgrade_Level>("WUp0");
+  const std::string rowPath = "Canvas/Panels/WarriorUpgradePanel/Rows/WUp0/Controls/";
+  struct Case {
+    int level;
+    int root;
+    const char* cur;
+    const char* next;
+  };
+  for (const Case& c : std::vector<Case>{{24, 5, "768%", "800%"}, {24, 6, "1,536%", "1,600%"}, {20, 10, "20,480%", "21,504%"}}) {
+    level.SetLevel(c.level);
+    level._curRoot = c.root;
+    level.CheckMaxLevel();
+    EXPECT_EQ(TextOf(rowPath + "Cur").GetText(), c.cur) << c.level << " " << c.root;
+    EXPECT_EQ(TextOf(rowPath + "Next").GetText(), c.next) << c.level << " " << c.root;
+  }
+  const std::vector<std::pair<double, std::string>> figures = {
+      {0, "0"}, {12345, "12,345"}, {999999, "999,999"}, {-1500, "-1,500"}, {2.5e6, FormatBigNumber(2.5e6)}};
+  for (const auto& [v, text] : figures) EXPECT_EQ(FormatPercent(v), text) << v;
 }
 
 TEST_F(UpgradeCatalogue, TheWarriorLevelEarnsADoublingEveryTwentyFiveLevels) {
