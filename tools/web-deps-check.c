@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <stdio.h>
 #include <string.h>
@@ -68,6 +69,11 @@ int main(int argc, char** argv) {
   if (EVP_Digest("abc", 3, digest, &digestSize, EVP_sha256(), NULL) != 1 || digestSize != 32 ||
       memcmp(digest, expected, sizeof expected) != 0) {
     fprintf(stderr, "web-deps check: SHA-256 gave the wrong digest\n");
+    return 1;
+  }
+  /* libdeflate's CRC-32 of "123456789" (the check value of the CRC-32 the save files use). */
+  if (libdeflate_crc32(0, "123456789", 9) != 0xCBF43926u) {
+    fprintf(stderr, "web-deps check: libdeflate's CRC-32 is wrong\n");
     return 1;
   }
   printf("web-deps check: ok (png %d bytes, jpeg %d bytes, text %dx%d, SDL %d.%d.%d)\n", (int)size,

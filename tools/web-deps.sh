@@ -15,7 +15,7 @@ set -euo pipefail
 cache=${ANVIL_WEB_CACHE:-$HOME/.cache/anvil-web}
 jobs=${WEB_DEPS_JOBS:-4}
 # Build order: each library may use the ones before it.
-libraries=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image openssl)
+libraries=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image openssl libdeflate)
 
 die() { echo "web-deps: $*" >&2; exit 1; }
 
@@ -136,6 +136,11 @@ build_one() {
       cp include/openssl/*.h "$prefix/include/openssl/"
       cp libcrypto.a "$prefix/lib/"
       ;;
+    libdeflate)
+      # A plain Makefile; its install also puts libdeflate.pc in place.
+      emmake make -j "$jobs" CC=emcc AR=emar DISABLE_SHARED=1 PREFIX="$prefix" install
+      rm -rf "$prefix/bin"
+      ;;
     *) die "no build recipe for $pkg" ;;
   esac
 }
@@ -198,7 +203,7 @@ fi
 
 # Links a small program against every library in the cache and runs it under node: a PNG written and
 # read back and a JPEG written and read back through SDL_image, a line of text drawn through SDL_ttf
-# (FreeType, with libpng and zlib) and a SHA-256 through libcrypto.
+# (FreeType, with libpng and zlib), a SHA-256 through libcrypto and a CRC-32 through libdeflate.
 check() {
   local here work flags=() pkg d font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -208,7 +213,7 @@ check() {
     flags+=(-I"$d/include" -I"$d/include/SDL2" -L"$d/lib")
   done
   work=$(mktemp -d "${TMPDIR:-/tmp}/anvil-web-check.XXXXXX")
-  emcc -O2 "$here/web-deps-check.c" "${flags[@]}" -lSDL2_image -lSDL2_ttf -lSDL2 -lfreetype -lpng16 -lz -lcrypto \
+  emcc -O2 "$here/web-deps-check.c" "${flags[@]}" -lSDL2_image -lSDL2_ttf -lSDL2 -lfreetype -lpng16 -lz -lcrypto -ldeflate \
     --embed-file "$font@/font.ttf" -o "$work/check.js" || { rm -rf "$work"; die "check: link failed"; }
   # This emscripten's loader takes node's fetch for a browser's and cannot read a local .wasm with it.
   node --no-experimental-fetch "$work/check.js" /font.ttf || { rm -rf "$work"; die "check: run failed"; }
