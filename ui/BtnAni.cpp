@@ -170,6 +170,7 @@ void BtnAni::Dispatch(int event) {
     case 9:
       if (_stageManager) _stageManager->ClickStart();
       Close();
+      if (_gameManager) _gameManager->ClickBackBtn();  // the map makes way for the fight just started
       break;
     case 10:
       if (_stageManager) _stageManager->ClickDungenBtn();
@@ -193,6 +194,7 @@ void BtnAni::Dispatch(int event) {
     case 16:
       if (_stageManager) _stageManager->ClickStartDungen();
       Close();
+      if (_gameManager) _gameManager->ClickBackBtn();
       break;
     case 17:
       if (_stageManager) _stageManager->PassCheck();

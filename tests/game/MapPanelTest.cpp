@@ -10,6 +10,7 @@
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
+#include "ui/BtnAni.h"
 #include "ui/PopUpManager.h"
 
 namespace anvil::test {
@@ -132,6 +133,26 @@ TEST_F(MapPanel, TheStageLabelNamesTheChapter) {
   Frames(120);
   EXPECT_EQ(gen()._curChapter, 2);
   EXPECT_EQ(chapter.GetText(), "2. Dark Forest");
+}
+
+
+// Starting a chapter or entering the dungeon puts the map away, so the fight just started is in sight.
+TEST_F(MapPanel, StartingAChapterOrTheDungeonClosesTheMap) {
+  StartPastGuide();
+  stages()._unlockWpLv[1] = 1;
+  stages()._unlockWarriorLv[1] = 0;
+  GameObject& map = Object("Canvas/Panels/MapPanel");
+  for (int event : {9, 16}) {
+    SCOPED_TRACE(event);
+    OpenMap();
+    ASSERT_TRUE(map.ActiveSelf());
+    if (event == 9) Tap(Chapter(2));
+    Get<BtnAni>("Main/BtnAni").Dispatch(event);
+    Frames(2);
+    EXPECT_FALSE(map.ActiveSelf());
+  }
+  EXPECT_EQ(gen()._curChapter, 2);
+  EXPECT_TRUE(gen()._special);
 }
 
 }  // namespace
