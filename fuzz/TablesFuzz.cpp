@@ -5,6 +5,7 @@
 #include "persistence/CSVReader.h"
 #include "persistence/EquipmentTable.h"
 #include "persistence/StarTable.h"
+#include "rewards/AdvertAllowance.h"
 #include "ui/LanguageTable.h"
 
 namespace {
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CombatTables tables;
     CombatTables::ParseDungeon(text, tables, "Dungeon.csv");
   }, "Dungeon.csv");
+  Refused([&] { (void)AdvertAllowance::ParseTable(text, "Adverts.csv"); }, "Adverts.csv");
   Refused([&] { (void)LanguageTable::Parse(text, "Texts.csv"); }, "Texts.csv");
   return 0;
 }

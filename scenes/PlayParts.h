@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 
 namespace anvil {
+class AdvertAllowance;
 class BigNumber;
 class CObjectPool;
 class CombatTables;
@@ -68,6 +69,9 @@ struct PlayRefs {
   StageManager* stageManager = nullptr;
   // The backend's service manager, made with the managers.
   OrvikManager* orvikManager = nullptr;
+  // The daily allowance of the free adverts, made with the managers; the shop and the upgrades add their
+  // advert buttons to it.
+  AdvertAllowance* advertAllowance = nullptr;
 };
 
 // The part builders of the main scene, in the order BuildPlayScene calls them. A subsystem adds its own

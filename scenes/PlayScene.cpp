@@ -9,7 +9,11 @@
 #include "combat/AniEvent.h"
 #include "combat/PlayerState.h"
 #include "online/OrvikManager.h"
+#include "persistence/CheckedTable.h"
 #include "persistence/SaveLoadData.h"
+#include "platform/Engine.h"
+#include "platform/TextResources.h"
+#include "rewards/AdvertAllowance.h"
 #include "platform/SpriteRenderer.h"
 #include "scenes/FirstRunKit.h"
 #include "scenes/PlayParts.h"
@@ -134,6 +138,14 @@ void BuildManagers(Scene& scene, PlayRefs& refs) {
   refs.equipPool = &equipPool;
   refs.monsterPool = &monPool;
   refs.orvikManager = &orvik;
+
+  // The free adverts' daily allowance, from its designer table.
+  auto& allowance = main.CreateChild("AdvertAllowance").AddComponent<AdvertAllowance>();
+  auto* resources = scene.GetEngine().Service<TextResources>();
+  if (!resources) throw DataTableError("the advert table cannot be read: the game has no text resources");
+  std::string file;
+  allowance._perDay = AdvertAllowance::ParseTable(ReadTableResource(*resources, "Adverts", file), file);
+  refs.advertAllowance = &allowance;
 }
 
 void BuildCanvases(Scene& scene, PlayRefs& refs) {

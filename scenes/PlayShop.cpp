@@ -9,9 +9,11 @@
 #include "combat/PlayerState.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/LocalizedText.h"
+#include "platform/UiButton.h"
 #include "platform/VerticalLayout.h"
 #include "rewards/Ad_MakeDouble.h"
 #include "rewards/AdManager.h"
+#include "rewards/AdvertAllowance.h"
 #include "rewards/BuffOnOff.h"
 #include "scenes/PlayParts.h"
 #include "scenes/PlayUiKit.h"
@@ -297,7 +299,13 @@ void BuildDiamondPage(GameObject& page, PlayRefs& refs) {
     if (*offer.price) {
       PriceButton(card, "BuyBtn", offer.price, {0.5f, 0.0f}, {0, 50}, {300, 80}, offer.event, refs);
     } else {
-      MakeEventButton(card, "BuyBtn", "shop.watch", {0.5f, 0.0f}, {0, 50}, {300, 80}, offer.event, refs.hub, nullptr);
+      BtnAni& watch = MakeEventButton(card, "BuyBtn", "shop.watch", {0.5f, 0.0f}, {0, 50}, {300, 80}, offer.event, refs.hub, nullptr);
+      // The free diamonds' advert: what is left today, and no press when nothing is.
+      if (AdvertAllowance* allowance = refs.advertAllowance) {
+        const auto kind = static_cast<size_t>(FreeAdvert::Diamonds);
+        allowance->_buttons[kind].push_back(watch.gameObject().GetComponent<Button>());
+        allowance->_leftTexts[kind].push_back(&Label(card, "Left", "", {0.5f, 0.0f}, {0, 110}, {300, 36}, 26.0f));
+      }
     }
   }
 }
@@ -543,6 +551,7 @@ void BuildShop(Scene& scene, PlayRefs& refs) {
   shop._clickBtnCount = &main.CreateChild("ClickBtnCount").AddComponent<ClickBtnCount>();
   if (GameObject* hubSave = main.Find("SaveLoadData")) shop._saveLoadData = hubSave->GetComponent<SaveLoadData>();
   shop._orvikManager = hub._orvikManager;
+  shop._advertAllowance = refs.advertAllowance;
   refs.playerState->_shopManager = &shop;
 
   BuildBoosts(refs, ads);

@@ -16,6 +16,7 @@
 #include "board/MainPanels.h"
 #include "board/ParentComponent.h"
 #include "rewards/AdManager.h"
+#include "rewards/AdvertAllowance.h"
 #include "combat/AniEvent.h"
 #include "combat/Generator.h"
 #include "combat/PlayerState.h"
@@ -317,6 +318,9 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
   popups._adsUpLevelBtn = &MakeEventButton(offerPlate, "AdsUpLevelWatchBtn", "popup.ad.watch", kBottom,
                                            {-190.0f, 100.0f}, {330.0f, 130.0f}, UpgradeAdverts::FIRST_FREE_LEVEL, hub,
                                            &offer);
+  Text& left = MakeLabel(offerPlate, "AdsUpLevelLeft", "", kBottom, {-190.0f, 200.0f}, {330.0f, 50.0f}, 30.0f);
+  left.SetColor(kInk);
+  popups._adsUpLevelLeft = &left.gameObject();
   GameObject* offerPtr = &offer;
   MakeLocalButton(offerPlate, "AdsUpLevelCloseBtn", "upgrade.nothanks", kBottom, {190.0f, 100.0f}, {330.0f, 130.0f},
                   &popups, [offerPtr] { Close(offerPtr); });
@@ -626,6 +630,14 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
   }
   if (hub._orvikManager) hub._orvikManager->_offAddCoin = offline;
   BuildUpgradePopups(*refs.popupLayer, popups, refs.hub, offline, tables);
+  // The free levels' daily allowance: the offer shows what is left and refuses beyond it.
+  if (AdvertAllowance* allowance = refs.advertAllowance) {
+    adverts._allowance = allowance;
+    popups._advertAllowance = allowance;
+    if (popups._adsUpLevelLeft) {
+      allowance->_leftTexts[static_cast<size_t>(FreeAdvert::Levels)].push_back(popups._adsUpLevelLeft->GetComponent<Text>());
+    }
+  }
 
   // The shop's packs raise the warrior level and move the star rows' base.
   if (ShopManager* shop = hub._shopManager) {

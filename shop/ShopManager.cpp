@@ -19,6 +19,7 @@
 #include "platform/RectTransform.h"
 #include "platform/UiButton.h"
 #include "rewards/AdManager.h"
+#include "rewards/AdvertAllowance.h"
 #include "shop/AdVedioCallBack.h"
 #include "shop/GoblineShop.h"
 #include "shop/PayCallback.h"
@@ -148,6 +149,10 @@ void ShopManager::ClickBuyBtn(int num) {
         Log::Warning("no advert receiver: the free diamonds cannot be watched");
         return;
       }
+      if (_advertAllowance && _advertAllowance->Left(FreeAdvert::Diamonds) == 0) {
+        Log::Info("no free diamonds advert left today");
+        return;
+      }
       if (receiver->RequestAdvert(this, FREE_DIAMOND_ADVERT_POSITION, [this](bool watched) { AdReceiptSucceeded(watched); })) {
         productId = name;
       }
@@ -179,6 +184,7 @@ void ShopManager::ReceiptSucceeded(bool payTrue, const std::string& product) {
 
 void ShopManager::AdReceiptSucceeded(bool adTrue) {
   if (!adTrue) return;
+  if (_advertAllowance && !_advertAllowance->Take(FreeAdvert::Diamonds)) return;
   const ShopProduct* p = ProductByName(FREE_DIAMONDS);
   // A watched advert pays nothing: it never makes the player a payer.
   GetDiamond(p ? p->diamonds : 0, false);

@@ -11,6 +11,7 @@
 namespace anvil {
 
 class AdManager;
+class AdvertAllowance;
 class Button;
 class ClickBtnCount;
 class EquipWeapon;
@@ -161,6 +162,8 @@ class ShopManager : public Component {
   WarriorUpgrade* _level = nullptr;
   WarriorUpgrade* _combineStar = nullptr;
   WarriorUpgrade* _makeStar = nullptr;
+  // The daily allowance of the free diamonds' advert.
+  AdvertAllowance* _advertAllowance = nullptr;
   // Holds the payer flag, which keeps interstitial adverts away.
   ClickBtnCount* _clickBtnCount = nullptr;
 

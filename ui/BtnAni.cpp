@@ -20,6 +20,7 @@
 #include "platform/SocialLogin.h"
 #include "platform/UiButton.h"
 #include "rewards/AdManager.h"
+#include "rewards/AdvertAllowance.h"
 #include "rewards/PrefabMove.h"
 #include "shop/AdVedioCallBack.h"
 #include "shop/GoblineShop.h"
@@ -393,6 +394,11 @@ void BtnAni::RequestAdvert(int event) {
   auto* channel = GetEngine().Service<IChannelSdk>();
   AdVedioCallBack* receiver = AdVedioCallBack::GetInstanceCallBack();
   if (!advert || !channel || !receiver) return;
+  if (event >= UpgradeAdverts::FIRST_FREE_LEVEL && event <= UpgradeAdverts::LAST_FREE_LEVEL && _upgradeAdverts &&
+      _upgradeAdverts->_allowance && _upgradeAdverts->_allowance->Left(FreeAdvert::Levels) == 0) {
+    Log::Info("no free level advert left today");
+    return;
+  }
   // One advert at a time: a second request while the first is out would let one result pay both.
   if (receiver->AdvertPending()) {
     Log::Info("button event " + std::to_string(event) + ": an advert is already on its way");

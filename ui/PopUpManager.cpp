@@ -13,9 +13,11 @@
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
 #include "platform/RecentNames.h"
+#include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "ui/BtnAni.h"
+#include "rewards/AdvertAllowance.h"
 #include "rewards/SlotMachineView.h"
 #include "ui/SoundManager.h"
 
@@ -150,8 +152,13 @@ void PopUpManager::AdsUpLevel(int num) {
   Record("AdsUpLevel", num);
   _adsUpLevelNum = num;
   if (_adsUpLevelBtn) _adsUpLevelBtn->num = num;
+  const bool freeLevel = num >= 80 && num < 90;
+  if (_adsUpLevelLeft) _adsUpLevelLeft->SetActive(freeLevel && _advertAllowance);
+  if (Button* watch = _adsUpLevelBtn ? _adsUpLevelBtn->gameObject().GetComponent<Button>() : nullptr) {
+    watch->SetInteractable(!freeLevel || !_advertAllowance || _advertAllowance->Left(FreeAdvert::Levels) > 0);
+  }
   // The empty forge has an offer of its own; the upgrade rows share theirs.
-  if (num >= 80 && num < 90) {
+  if (freeLevel) {
     ShowKey(_adsUpLevelText, "upgrade.free.text");
     ShowKey(_adsUpLevelTitle, "upgrade.free.title");
   } else if (num == 90) {

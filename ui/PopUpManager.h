@@ -11,6 +11,7 @@
 
 namespace anvil {
 
+class AdvertAllowance;
 class GameObject;
 class Animator;
 class EquipWeapon;
@@ -157,6 +158,9 @@ class PopUpManager : public Component, public ICautionPopups {
   // The button event the advert button of the advert offer sends now, and that button.
   int _adsUpLevelNum = 0;
   class BtnAni* _adsUpLevelBtn = nullptr;
+  // The free levels left today, shown (and the watch button enabled while some are) for a free level only.
+  AdvertAllowance* _advertAllowance = nullptr;
+  GameObject* _adsUpLevelLeft = nullptr;
   GameObject* _adsResetSkillPopUp = nullptr;
   Text* _adsResetSkillText = nullptr;
   int _adsResetSkillNum = 0;

@@ -1,6 +1,7 @@
 #include "upgrades/UpgradeAdverts.h"
 
 #include "platform/Log.h"
+#include "rewards/AdvertAllowance.h"
 #include "upgrades/SkillOnOff.h"
 #include "upgrades/WarriorUpgrade.h"
 
@@ -9,6 +10,7 @@ namespace anvil {
 void UpgradeAdverts::Reward(int event, bool watched) {
   if (!watched) return;
   if (event >= FIRST_FREE_LEVEL && event <= LAST_FREE_LEVEL) {
+    if (_allowance && !_allowance->Take(FreeAdvert::Levels)) return;
     if (WarriorUpgrade* row = _freeLevelRows[static_cast<size_t>(event - FIRST_FREE_LEVEL)]) row->FreeUpLevel();
     return;
   }

@@ -5,6 +5,7 @@
 
 namespace anvil {
 
+class AdvertAllowance;
 class SkillOnOff;
 class WarriorUpgrade;
 
@@ -20,11 +21,13 @@ class UpgradeAdverts : public Component {
   UpgradeAdverts() { SetPhases(0); }
 
   // The advert of button event `event` ended: when it was watched, the row's free level or the skill's
-  // refill. A row at its maximum by then gets nothing.
+  // refill. A row at its maximum by then gets nothing, and so does a free level beyond today's allowance.
   void Reward(int event, bool watched);
 
   // The row whose free level each of the events 80..89 gives.
   std::array<WarriorUpgrade*, 10> _freeLevelRows{};
+  // The daily allowance of the free levels.
+  AdvertAllowance* _allowance = nullptr;
   // The skill each of the events 76..79 refills.
   std::array<SkillOnOff*, 4> _refillSkills{};
 };
