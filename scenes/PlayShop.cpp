@@ -304,7 +304,9 @@ void BuildDiamondPage(GameObject& page, PlayRefs& refs) {
       if (AdvertAllowance* allowance = refs.advertAllowance) {
         const auto kind = static_cast<size_t>(FreeAdvert::Diamonds);
         allowance->_buttons[kind].push_back(watch.gameObject().GetComponent<Button>());
-        allowance->_leftTexts[kind].push_back(&Label(card, "Left", "", {0.5f, 0.0f}, {0, 110}, {300, 36}, 26.0f));
+        // In the card's top right corner, clear of the amount and its line.
+        allowance->_leftTexts[kind].push_back(
+            &Label(card, "Left", "", kTop, {110, -28}, {250, 34}, 24.0f, TextAlignment::MiddleRight));
       }
     }
   }
