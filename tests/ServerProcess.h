@@ -61,5 +61,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 std::filesystem::path WriteServerSettings(const std::filesystem::path& folder, const std::vector<std::string>& extra = {});
 // Writes `text` into a file only its owner may read and write, as the server wants its settings file.
 void WritePrivateFile(const std::filesystem::path& path, const std::string& text);
+// A TCP connection to 127.0.0.1:`port` whose reads and writes give up after `timeoutSeconds`; -1 when
+// the connection is refused.
+int ConnectLoopback(int port, int timeoutSeconds);
 
 }  // namespace anvil::test

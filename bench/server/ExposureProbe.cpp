@@ -1,8 +1,6 @@
 // The exposure probes of anvil-server on loopback, bounded in count and time: how long GET /health takes
 // while many idle connections are open, while slow clients trickle bytes, and while one client sends an
 // endless header; and how much memory the server holds during and after. One JSON line per probe.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,21 +29,7 @@ constexpr auto kSlowFor = std::chrono::seconds(6);
 constexpr std::size_t kEndlessHeaderBytes = 256 * 1024 * 1024;
 constexpr auto kEndlessFor = std::chrono::seconds(8);
 
-int Connect(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  return fd;
-}
+int Connect(int port) { return anvil::test::ConnectLoopback(port, 10); }
 
 // Milliseconds one GET /health took on a fresh connection, or -1 when it got no 200 within 10 s.
 double HealthMs(int port) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -501,17 +499,8 @@ TEST_P(ServerProgramTest, AfterTheDatabaseDroppedItsConnectionsNoRequestFails) {
 
 // Sends raw bytes on one connection to the server and reads until the server closes it (or 5 s pass).
 std::string RawExchange(int port, const std::string& bytes) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return "";
-  }
-  timeval timeout{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  const int fd = test::ConnectLoopback(port, 5);
+  if (fd < 0) return "";
   (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   std::string got;
   char buffer[4096];
