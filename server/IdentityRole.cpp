@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <chrono>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -125,7 +126,11 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
       const int got = sigtimedwait(&signals, nullptr, &tick);
       if (got == SIGTERM || got == SIGINT) break;
     }
-    server.stop();
+    // A stop asked before the listener has started is lost, so it is asked again until the listener ends.
+    while (!done.load()) {
+      server.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   });
   const bool served = server.listen_after_bind();
   done.store(true);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -110,7 +111,11 @@ int Serve(const ServeOptions& options) {
         break;
       }
     }
-    http.Stop();
+    // A stop asked before the listener has started is lost, so it is asked again until the listener ends.
+    while (!done.load()) {
+      http.Stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   });
   const bool served = http.Listen();
   done.store(true);

@@ -270,6 +270,14 @@ TEST_P(ServerProgramTest, ACloudValueWithANulByteIsRefusedAndNothingIsStored) {
   EXPECT_EQ(client_->Load(ada, "g777", identity).body, nlohmann::json::object());
 }
 
+// The start line is printed before the listener runs; a stop sent the moment it is read still ends the server.
+TEST_P(ServerProgramTest, AStopSentTheMomentTheServerStartsEndsIt) {
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(server_->Stop(), 0) << "round " << round << ": " << server_->ErrorOutput();
+    Start();
+  }
+}
+
 TEST_P(ServerProgramTest, TimeStampsPast2038AreAccepted) {
   ASSERT_EQ(server_->Stop(), 0);
   constexpr std::int64_t k2040 = 2'208'988'800;  // 2040-01-01 00:00:00 UTC
