@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 namespace anvil::server {
 
 struct HttpServer::Impl {
-  explicit Impl(Service& s) : service(s) {}
-  Service& service;
+  explicit Impl(HttpSite s) : site(std::move(s)) {}
+  HttpSite site;
   httplib::Server server;
   int listenSocket = -1;
 };
@@ -48,19 +47,21 @@ std::string LoggedPath(std::string_view path) {
   return out;
 }
 
-void Answer(httplib::Response& response, const ServiceReply& reply) {
+void Answer(httplib::Response& response, const HttpReply& reply) {
   response.status = reply.status;
-  response.set_content(reply.body, "application/json");
+  for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+  response.set_content(reply.body, reply.contentType);
 }
 
 }  // namespace
 
-HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std::make_unique<Impl>(service)) {
+HttpServer::HttpServer(HttpSite site, HttpLimits limits, bool verbose) : impl_(std::make_unique<Impl>(std::move(site))) {
   httplib::Server& server = impl_->server;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  server.set_payload_max_length(kMaxBody);
-  server.set_read_timeout(10, 0);
-  server.set_write_timeout(10, 0);
+  const auto workers = static_cast<std::size_t>(limits.workers);
+  server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  server.set_payload_max_length(limits.maxBody);
+  server.set_read_timeout(static_cast<time_t>(limits.headerDeadline.count()), 0);
+  server.set_write_timeout(static_cast<time_t>(limits.writeDeadline.count()), 0);
   server.set_keep_alive_max_count(1000);
   // A worker serves one connection at a time: an idle kept-alive connection gives its worker back soon.
   server.set_keep_alive_timeout(2);
@@ -71,32 +72,35 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     impl_->listenSocket = socket;
   });
-  Service* svc = &service;
-  server.Get("/health", [svc](const httplib::Request&, httplib::Response& response) {
-    try {
-      Answer(response, svc->Health());
-    } catch (const std::exception&) {
-      Answer(response, Service::ErrorReply(503, "STORAGE_UNAVAILABLE"));
-    }
+  const HttpSite* s = &impl_->site;
+  const std::size_t maxBody = limits.maxBody;
+  auto serve = [s](const httplib::Request& request, httplib::Response& response, std::string body) {
+    HttpRequest got{request.method, request.path, {}, Headers(request), std::move(body), request.remote_addr};
+    const auto mark = request.target.find('?');
+    if (mark != std::string::npos) got.query = request.target.substr(mark + 1);
+    Answer(response, s->handle(got));
+  };
+  server.Get(R"(/.*)", [serve](const httplib::Request& request, httplib::Response& response) {
+    serve(request, response, {});
   });
   // The body is read here rather than by the library, which caps form bodies far below a cloud save.
-  server.Post(R"(/.*)", [svc](const httplib::Request& request, httplib::Response& response,
-                              const httplib::ContentReader& reader) {
+  server.Post(R"(/.*)", [s, serve, maxBody](const httplib::Request& request, httplib::Response& response,
+                                           const httplib::ContentReader& reader) {
     std::uint64_t declared = 0;
     try {
       if (request.has_header("Content-Length")) declared = std::stoull(request.get_header_value("Content-Length"));
     } catch (const std::exception&) {
-      Answer(response, Service::ErrorReply(400, "REQUEST_MALFORMED"));
+      Answer(response, s->refuse(400, "REQUEST_MALFORMED"));
       return;
     }
-    if (declared > kMaxBody) {
-      Answer(response, Service::ErrorReply(413, "REQUEST_TOO_LARGE"));
+    if (declared > maxBody) {
+      Answer(response, s->refuse(413, "REQUEST_TOO_LARGE"));
       return;
     }
     std::string body;
     bool tooLarge = false;
     reader([&](const char* data, std::size_t length) {
-      if (body.size() + length > kMaxBody) {
+      if (body.size() + length > maxBody) {
         tooLarge = true;
         return false;
       }
@@ -104,25 +108,25 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
       return true;
     });
     if (tooLarge) {
-      Answer(response, Service::ErrorReply(413, "REQUEST_TOO_LARGE"));
+      Answer(response, s->refuse(413, "REQUEST_TOO_LARGE"));
       return;
     }
     if (request.has_header("Content-Length") && body.size() != declared) {
-      Answer(response, Service::ErrorReply(400, "REQUEST_TRUNCATED"));
+      Answer(response, s->refuse(400, "REQUEST_TRUNCATED"));
       return;
     }
-    Answer(response, svc->Handle({request.path, Headers(request), std::move(body)}));
+    serve(request, response, std::move(body));
   });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+  server.set_error_handler([s](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
     const int status = response.status == 413 || response.status == 414 || response.status == 400 ? response.status : 404;
-    Answer(response, Service::ErrorReply(status, status == 413   ? "REQUEST_TOO_LARGE"
-                                                 : status == 414 ? "REQUEST_URI_TOO_LONG"
-                                                 : status == 400 ? "REQUEST_MALFORMED"
-                                                                 : "UNKNOWN_ENDPOINT"));
+    Answer(response, s->refuse(status, status == 413   ? "REQUEST_TOO_LARGE"
+                                       : status == 414 ? "REQUEST_URI_TOO_LONG"
+                                       : status == 400 ? "REQUEST_MALFORMED"
+                                                       : "UNKNOWN_ENDPOINT"));
   });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-    Answer(response, Service::ErrorReply(500, "INTERNAL_ERROR"));
+  server.set_exception_handler([s](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    Answer(response, s->refuse(500, "INTERNAL_ERROR"));
   });
   if (verbose) {
     // A request is read, handled and logged on one worker thread: its start is kept there.
@@ -146,19 +150,6 @@ HttpServer::HttpServer(Service& service, int threads, bool verbose) : impl_(std:
 }
 
 HttpServer::~HttpServer() = default;
-
-void HttpServer::ServePictures(const std::filesystem::path& folder) {
-  impl_->server.Get(R"(/pictures/([A-Za-z0-9_-]{1,64})\.png)", [folder](const httplib::Request& request,
-                                                                       httplib::Response& response) {
-    const FileRead read = ReadWholeFile(folder / (request.matches[1].str() + ".png"), kMaxPicture);
-    if (!read.status) {
-      Answer(response, Service::ErrorReply(404, "UNKNOWN_PICTURE"));
-      return;
-    }
-    response.status = 200;
-    response.set_content(read.bytes, "image/png");
-  });
-}
 
 int HttpServer::Bind(const std::string& host, int port) {
   const int bound = port == 0 ? impl_->server.bind_to_any_port(host) : (impl_->server.bind_to_port(host, port) ? port : -1);

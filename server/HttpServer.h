@@ -1,36 +1,49 @@
 #pragma once
-#include <filesystem>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
-#include "server/Service.h"
+#include "server/HttpMessage.h"
 
 namespace anvil::server {
 
-// anvil-server's HTTP layer on cpp-httplib: every POST goes to the service, GET /health answers at once,
-// GET /pictures/... serves the operator's pictures when a folder is given, anything else is a JSON 404. Bodies above the limit are refused before they reach the service.
+// What one listener allows its clients. Every limit is enforced while the request is read, before the
+// site sees it.
+struct HttpLimits {
+  int workers = 32;                    // threads running the site's handler
+  std::size_t queue = 256;             // requests read and waiting for a worker; past it 503 SERVER_BUSY
+  std::size_t maxBody = 8 * 1024 * 1024;  // request body, bytes; past it 413
+  std::size_t maxTarget = 8192;        // the request line's target, bytes; past it 414
+  std::size_t maxHeaderBytes = 16 * 1024;  // request line and headers together, bytes; past it 431
+  std::size_t maxHeaders = 64;         // header lines; past it 431
+  std::chrono::seconds headerDeadline{10};  // from a request's first byte to the end of its headers
+  std::chrono::seconds bodyDeadline{30};    // from the end of the headers to the end of the body
+  std::chrono::seconds idleTimeout{20};     // a connection waiting for its (next) request
+  std::chrono::seconds writeDeadline{10};   // to send one reply
+  std::size_t maxConnections = 4096;        // open connections in all
+  std::size_t maxConnectionsPerAddress = 64;  // open connections from one peer address
+};
+
+// One HTTP/1.1 listener serving one site. The layer reads each request whole within its limits and
+// deadlines, then hands it to the site's handler on a worker; what it refuses itself gets the site's
+// refusal reply, and the connection is closed after it.
 class HttpServer {
  public:
-  // `verbose` logs one line per request (method, path, status, milliseconds; never a field or header).
-  HttpServer(Service& service, int threads, bool verbose);
+  // `verbose` logs one line per request (method, path, status, milliseconds, client; never a field or header).
+  HttpServer(HttpSite site, HttpLimits limits, bool verbose = false);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Serves the PNG pictures of `folder` (event banners, offers) at GET /pictures/NAME.png, NAME being
-  // letters, digits, "-" and "_" only; anything else there is a 404.
-  void ServePictures(const std::filesystem::path& folder);
   // Binds to `host` and `port` (0: any free port); the port bound, or -1 when binding failed.
   int Bind(const std::string& host, int port);
   // Serves until Stop(); false when it could not serve.
   bool Listen();
-  // Makes Listen() return; safe from another thread.
+  // Makes Listen() return once the requests in hand are answered; safe from another thread, also before
+  // Listen() has started (it then returns at once).
   void Stop();
 
-  // The largest picture served, in bytes.
-  static constexpr std::size_t kMaxPicture = 2 * 1024 * 1024;
-  // The largest request body accepted, in bytes.
-  static constexpr std::size_t kMaxBody = 8 * 1024 * 1024;
   // Connections waiting to be accepted.
   static constexpr int kListenQueue = 1024;
 

@@ -14,6 +14,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/Log.h"
 #include "server/Admin.h"
+#include "server/GameSite.h"
 #include "server/HttpServer.h"
 #include "server/IdentityRole.h"
 #include "server/ServerSettings.h"
@@ -86,8 +87,9 @@ int Serve(const ServeOptions& options) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  server::HttpServer http(service, settings->threads, options.verbose);
-  if (!options.pictures.empty()) http.ServePictures(options.pictures);
+  server::HttpLimits limits;
+  limits.workers = settings->threads;
+  server::HttpServer http(server::GameSite(service, options.pictures), limits, options.verbose);
   const int port = http.Bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "anvil-server: cannot listen on " << options.host << ":" << options.port << "\n";

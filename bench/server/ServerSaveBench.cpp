@@ -9,6 +9,7 @@
 #include "bench/server/LoadClient.h"
 #include "platform/Clock.h"
 #include "platform/IdentityToken.h"
+#include "server/GameSite.h"
 #include "server/HttpServer.h"
 #include "server/ServerSettings.h"
 #include "server/Service.h"
@@ -131,7 +132,9 @@ int main() {
   {
     server::SqliteStorage storage(folder / "bench.db");
     server::Service service(storage, *serverSettings, [] { return SystemClock().UtcNow().Seconds(); });
-    server::HttpServer http(service, kThreads, false);
+    server::HttpLimits limits;
+    limits.workers = kThreads;
+    server::HttpServer http(server::GameSite(service), limits);
     const int port = http.Bind("127.0.0.1", 0);
     std::thread serving([&] { http.Listen(); });
     while (true) {

@@ -1,0 +1,20 @@
+#pragma once
+#include <filesystem>
+
+#include "server/HttpMessage.h"
+#include "server/Service.h"
+
+namespace anvil::server {
+
+// The game's site: GET /health answers the service's health, every POST goes to the service, GET
+// /pictures/NAME.png serves the operator's pictures when a folder is given (NAME being letters, digits,
+// "-" and "_" only), anything else is a JSON 404. Refusals are the service's JSON error replies.
+HttpSite GameSite(Service& service, const std::filesystem::path& pictures = {});
+
+// The largest picture served, in bytes.
+inline constexpr std::size_t kMaxPicture = 2 * 1024 * 1024;
+
+// An HttpReply carrying a service reply.
+HttpReply AsHttpReply(const ServiceReply& reply);
+
+}  // namespace anvil::server
