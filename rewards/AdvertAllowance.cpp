@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "persistence/CheckedTable.h"
+#include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Engine.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/SaveFileStore.h"
 #include "platform/UiButton.h"
 #include "platform/UiText.h"
@@ -20,6 +22,13 @@ constexpr std::int64_t MICROS_PER_DAY = 86'400'000'000;
 constexpr std::array<const char*, FREE_ADVERT_KINDS> KIND_NAMES = {"diamonds", "levels"};
 
 std::string UsedTag(size_t kind) { return "FAdUse" + std::to_string(kind); }
+
+// The saved tags: the day of the count, then the count of each kind.
+std::vector<std::string> SavedTags() {
+  std::vector<std::string> tags = {DAY_TAG};
+  for (size_t k = 0; k < FREE_ADVERT_KINDS; ++k) tags.push_back(UsedTag(k));
+  return tags;
+}
 
 }  // namespace
 
@@ -91,6 +100,27 @@ void AdvertAllowance::Save() const {
   if (!ok) Log::Warning("saving the free adverts' daily count failed");
 }
 
+void AdvertAllowance::OrvikSave(const SaveData& save, CloudDictionary& dic) const {
+  for (const std::string& tag : SavedTags()) {
+    if (const auto value = save.GetInt(tag)) dic[tag] = std::to_string(*value);
+  }
+}
+
+void AdvertAllowance::OrvikLoad(const CloudDictionary& dic) {
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (!store) return;
+  for (const std::string& tag : SavedTags()) {
+    const auto it = dic.find(tag);
+    if (it == dic.end()) continue;
+    const auto value = ParseNumber<int>(it->second);
+    if (!value || *value < 0) {
+      Log::Warning("cloud key " + tag + " is not a count; not restored");
+      continue;
+    }
+    if (const IoStatus s = store->Write(SAVE_FILE + tag, *value); !s.ok()) Log::Warning(tag + ": " + s.message);
+  }
+}
+
 void AdvertAllowance::Show() {
   std::string line = "{0}";
   if (auto* texts = GetEngine().Service<Localization>()) line = texts->Get("advert.left");
@@ -114,6 +144,8 @@ void AdvertAllowance::OnEnable() {
     Load(save);
     Show();
   });
+  OrvikManager::OrvikSaveEvent.Add(this, [this](const SaveData& save, CloudDictionary& dic) { OrvikSave(save, dic); });
+  OrvikManager::OrvikLoadEvent.Add(this, [this](const CloudDictionary& dic) { OrvikLoad(dic); });
 }
 
 void AdvertAllowance::OnUpdate() {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "persistence/CloudDictionary.h"
 #include "platform/Clock.h"
 #include "platform/Component.h"
 #include "platform/SaveFileStore.h"
@@ -38,6 +39,10 @@ class AdvertAllowance : public Component {
 
   // Save-hub handler: the count of the save; a count of another day is dropped.
   void Load(const SaveData& save);
+  // The cloud copy: the day and the counts the save holds go into the payload, and come back from it as
+  // save tags (a key that is not a count is refused and logged; the next load drops another day's count).
+  void OrvikSave(const SaveData& save, CloudDictionary& dic) const;
+  void OrvikLoad(const CloudDictionary& dic);
 
   // The allowance of each kind a day (from the table; the scene sets it).
   std::array<int, FREE_ADVERT_KINDS> _perDay{};

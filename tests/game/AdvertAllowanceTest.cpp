@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ShopFixture.h"
+#include "online/OrvikManager.h"
 #include "persistence/StarTable.h"
 #include "platform/UiButton.h"
 #include "platform/UiText.h"
@@ -104,6 +105,52 @@ TEST_F(AdvertAllowanceTest, EachFreeAdvertPaysOnlyItsDailyAllowanceUntilTheDayCh
     EXPECT_EQ(Paid(c.kind) > before, c.refilled);
     EXPECT_FALSE(shop().Payer()) << "watching an advert is no purchase";
   }
+}
+
+// A player who moves to another device through the cloud keeps today's use of each allowance; a record
+// made on another day gives the whole allowance back, and a damaged count is not taken.
+TEST_F(AdvertAllowanceTest, ACloudLoadRestoresTodaysUseOfEachAllowance) {
+  struct Case {
+    const char* name;
+    double away;  // from the cloud save to the start after the cloud load
+    bool sameDay;
+  };
+  for (const Case& c : {Case{"the same day", 3600.0, true}, Case{"the next day", TO_NEXT_DAY, false}}) {
+    SCOPED_TRACE(c.name);
+    FreshGame(std::string("cloud-source-") + c.name);
+    SeedSave({{"PFir", true}});
+    StartShop("approve");
+    ASSERT_TRUE(Watch(FreeAdvert::Diamonds));
+    ASSERT_TRUE(Watch(FreeAdvert::Diamonds));
+    ASSERT_TRUE(Watch(FreeAdvert::Levels));
+    Frames(1);
+    const std::string payload = orvik().JsonSave();
+    const CloudDictionary dic = *OrvikManager::ParsePayload(payload);
+    EXPECT_EQ(dic.at("FAdUse0"), "2");
+    EXPECT_EQ(dic.at("FAdUse1"), "1");
+    const DateTime saved = session_->Clock()->Now();
+
+    FreshGame(std::string("cloud-target-") + c.name);
+    SeedSave({{"PFir", true}});
+    StartShop("approve");
+    ASSERT_TRUE(orvik().JsonLoad(payload));
+    session_.reset();
+    StartPlay(saved.Plus(c.away), "approve");
+    const int diamonds = allowance()._perDay[0];
+    const int levels = allowance()._perDay[1];
+    EXPECT_EQ(allowance().Left(FreeAdvert::Diamonds), c.sameDay ? diamonds - 2 : diamonds);
+    EXPECT_EQ(allowance().Left(FreeAdvert::Levels), c.sameDay ? levels - 1 : levels);
+    EXPECT_EQ(LeftText(FreeAdvert::Diamonds), std::to_string(c.sameDay ? diamonds - 2 : diamonds) + " left today");
+  }
+  // A count that is not one leaves the local tag as the last load wrote it.
+  const SaveData before = OnDisk();
+  ASSERT_EQ(before.GetInt("FAdUse0"), 2);
+  orvik().OrvikLoadEvent.Raise(CloudDictionary{{"FAdUse0", "many"}, {"FAdUse1", "-3"}, {"FAdDay", "1.5"}});
+  Frames(1);
+  const SaveData disk = OnDisk();
+  EXPECT_EQ(disk.GetInt("FAdUse0"), 2);
+  EXPECT_EQ(disk.GetInt("FAdUse1"), 1);
+  EXPECT_EQ(disk.GetInt("FAdDay"), before.GetInt("FAdDay"));
 }
 
 TEST(AdvertTable, ReadsEachKindOnceAndRefusesAMissingDoubledOrOutOfRangeRow) {
