@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ namespace anvil::server {
 // failed (the line says why), 2 a command line that does not read (with the usage on `err`). `help`
 // writes the usage to `out` and returns 0. `realNow` is the clock when --now is not given.
 int RunAdmin(const std::vector<std::string>& args, std::int64_t realNow, std::ostream& out, std::ostream& err);
+// The same, reading the password of `operator add` from the first line of `in`.
+int RunAdmin(const std::vector<std::string>& args, std::int64_t realNow, std::istream& in, std::ostream& out,
+             std::ostream& err);
 
 // The usage lines of the admin commands.
 std::string AdminUsage();

@@ -8,36 +8,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/IdentityToken.h"
 #include "server/Form.h"
+#include "server/PasswordHash.h"
 
 namespace anvil::server {
-namespace {
-
-// A user name: 3 to 32 letters, digits, ".", "-" or "_", compared without regard to case.
-std::optional<std::string> NormalizeUser(std::string_view text) {
-  if (text.size() < 3 || text.size() > 32) return std::nullopt;
-  std::string out;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (!std::isalnum(u) && c != '.' && c != '-' && c != '_') return std::nullopt;
-    out += static_cast<char>(std::tolower(u));
-  }
-  return out;
-}
-
-std::optional<std::string> HashPassword(std::string_view password) {
-  char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-    return std::nullopt;
-  }
-  return std::string(hash);
-}
-
-bool PasswordMatches(const std::string& hash, std::string_view password) {
-  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-}
-
-}  // namespace
 
 IdentityProvider::IdentityProvider(const std::filesystem::path& db, const Bytes& signingSeed, std::string audience,
                                    Clock clock, std::int64_t tokenLifetimeSeconds)
@@ -86,7 +59,7 @@ ServiceReply IdentityProvider::Handle(std::string_view path, std::string_view bo
     *slot = value;
   }
   if (!user || !password) return Service::ErrorReply(400, "FIELD_MISSING");
-  const auto normalized = NormalizeUser(*user);
+  const auto normalized = NormalizeAccountName(*user);
   if (!normalized) return Service::ErrorReply(400, "USER_INVALID");
   if (password->size() < kMinPassword || password->size() > kMaxPassword) {
     return Service::ErrorReply(400, "PASSWORD_INVALID");
@@ -136,39 +109,21 @@ std::optional<IdentityProvider::Account> IdentityProvider::FindAccount(const std
   return account;
 }
 
-void IdentityProvider::Failed(const std::string& user, std::int64_t now) {
-  constexpr std::size_t kRemembered = 100000;
-  std::lock_guard lock(failuresMutex_);
-  if (failures_.size() >= kRemembered) std::erase_if(failures_, [now](const auto& f) { return f.second.lockedUntil <= now; });
-  Failures& f = failures_[user];
-  ++f.count;
-  if (f.count >= kFreeFailures) {
-    const int doublings = std::min(f.count - kFreeFailures, 10);
-    f.lockedUntil = now + std::min<std::int64_t>(std::int64_t{1} << doublings, kMaxLockSeconds);
-  }
-}
-
 ServiceReply IdentityProvider::SignIn(const std::string& user, const std::string& password) {
   const std::int64_t now = clock_();
-  {
-    std::lock_guard lock(failuresMutex_);
-    if (auto it = failures_.find(user); it != failures_.end() && it->second.lockedUntil > now) {
-      nlohmann::json body = nlohmann::json::parse(Service::ErrorReply(429, "SIGN_IN_THROTTLED").body);
-      body["error"]["retry_after"] = it->second.lockedUntil - now;
-      return {429, body.dump()};
-    }
+  if (const std::int64_t wait = throttle_.WaitFor(user, now); wait > 0) {
+    nlohmann::json body = nlohmann::json::parse(Service::ErrorReply(429, "SIGN_IN_THROTTLED").body);
+    body["error"]["retry_after"] = wait;
+    return {429, body.dump()};
   }
   const auto account = FindAccount(user);
   // An unknown user costs a hash check too, and gets the refusal of a wrong password.
   const bool matches = PasswordMatches(account ? account->passwordHash : decoyHash_, password);
   if (!account || !matches) {
-    Failed(user, now);
+    throttle_.Failed(user, now);
     return Service::ErrorReply(401, "SIGN_IN_REFUSED");
   }
-  {
-    std::lock_guard lock(failuresMutex_);
-    failures_.erase(user);
-  }
+  throttle_.Succeeded(user);
   const auto token = SignIdentityToken({account->userId, user, audience_, now, now + tokenLifetime_}, seed_);
   if (!token) return Service::ErrorReply(500, "INTERNAL_ERROR");
   return Service::JsonReply({{"user_id", account->userId}, {"token", *token}, {"expires_at", now + tokenLifetime_}});

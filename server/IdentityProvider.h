@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/Crypto.h"
+#include "server/PasswordHash.h"
 #include "server/Service.h"
 
 namespace anvil::server {
@@ -42,8 +43,8 @@ class IdentityProvider {
   const std::array<std::uint8_t, 32>& PublicKey() const { return publicKey_; }
 
   static constexpr std::int64_t kDefaultTokenLifetime = 3600;
-  static constexpr int kFreeFailures = 5;
-  static constexpr std::int64_t kMaxLockSeconds = 900;
+  static constexpr int kFreeFailures = SignInThrottle::kFreeFailures;
+  static constexpr std::int64_t kMaxLockSeconds = SignInThrottle::kMaxLockSeconds;
   static constexpr std::size_t kMinPassword = 8;
   static constexpr std::size_t kMaxPassword = 256;
 
@@ -52,16 +53,10 @@ class IdentityProvider {
     std::string userId;
     std::string passwordHash;
   };
-  struct Failures {
-    int count = 0;
-    std::int64_t lockedUntil = 0;
-  };
   ServiceReply Register(const std::string& user, const std::string& password);
   ServiceReply SignIn(const std::string& user, const std::string& password);
   std::optional<Account> FindAccount(const std::string& user);
   void Exec(const char* sql);
-  // Counts a failed sign-in of `user`.
-  void Failed(const std::string& user, std::int64_t now);
 
   sqlite3* db_ = nullptr;
   std::mutex dbMutex_;
@@ -71,8 +66,7 @@ class IdentityProvider {
   Clock clock_;
   std::int64_t tokenLifetime_;
   std::string decoyHash_;  // checked for an unknown user, so that it takes as long as a wrong password
-  std::mutex failuresMutex_;
-  std::unordered_map<std::string, Failures> failures_;
+  SignInThrottle throttle_;
 };
 
 // The signing key file of the identity role: 64 hexadecimal digits (the Ed25519 seed), in a file that only

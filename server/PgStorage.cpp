@@ -145,6 +145,25 @@ CREATE TABLE subscriptions (
       R"sql(
 ALTER TABLE seen_requests ADD COLUMN request_digest TEXT, ADD COLUMN reply_status INTEGER, ADD COLUMN reply_body TEXT;
 )sql",
+      // The console's operators and the audit trail of every operator's change.
+      R"sql(
+CREATE TABLE operators (
+  name TEXT PRIMARY KEY,
+  role TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE audit_trail (
+  id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  at BIGINT NOT NULL,
+  actor TEXT NOT NULL,
+  action TEXT NOT NULL,
+  target TEXT NOT NULL,
+  before_value TEXT NOT NULL,
+  after_value TEXT NOT NULL
+);
+CREATE INDEX coupon_redemptions_by_player ON coupon_redemptions (uuid);
+)sql",
   };
   return steps;
 }
@@ -1029,6 +1048,112 @@ std::vector<std::pair<std::string, std::int64_t>> PgStorage::Subscriptions(std::
                       {Text(uuid), Text(now)});
   std::vector<std::pair<std::string, std::int64_t>> out;
   for (int i = 0; i < r.Rows(); ++i) out.emplace_back(r.Get(i, 0), r.Int(i, 1));
+  return out;
+}
+
+std::vector<PlayerRow> PgStorage::SearchPlayers(std::string_view text, std::int64_t limit) {
+  Lease c = Acquire();
+  static const std::string sql = Sql("SELECT ", kPlayerColumns,
+                                     " FROM players WHERE uuid = $1 OR strpos(lower(nickname), lower($1)) > 0 "
+                                     "ORDER BY uuid = $1 DESC, seen_at DESC, uuid LIMIT $2");
+  PgResult r = c->Run(sql.c_str(), {Text(text), Text(limit)});
+  std::vector<PlayerRow> out;
+  for (int i = 0; i < r.Rows(); ++i) out.push_back(ReadPlayer(r, i));
+  return out;
+}
+
+std::vector<RedemptionRow> PgStorage::Redemptions(std::string_view code, std::string_view uuid, std::int64_t limit) {
+  Lease c = Acquire();
+  PgResult r = c->Run("SELECT code, uuid, item_code, item_count, redeemed_at FROM coupon_redemptions WHERE ($1 = '' OR "
+                      "code = $1) AND ($2 = '' OR uuid = $2) ORDER BY redeemed_at DESC, code, uuid LIMIT $3",
+                      {Text(code), Text(uuid), Text(limit)});
+  std::vector<RedemptionRow> out;
+  for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Get(i, 0), r.Get(i, 1), r.Get(i, 2), r.Int(i, 3), r.Int(i, 4)});
+  return out;
+}
+
+bool PgStorage::UpdateCoupon(const CouponRow& seen, const CouponRow& changed) {
+  Lease c = Acquire();
+  return c->Run("UPDATE coupons SET total_limit = $1, ends_at = $2, disabled = $3 WHERE code = $4 AND total_limit = $5 "
+                "AND ends_at = $6 AND disabled = $7 RETURNING 1",
+                {Text(changed.totalLimit), Text(changed.endsAt), Text(std::int64_t{changed.disabled ? 1 : 0}),
+                 Text(seen.code), Text(seen.totalLimit), Text(seen.endsAt), Text(std::int64_t{seen.disabled ? 1 : 0})})
+             .Rows() == 1;
+}
+
+std::vector<SeasonRow> PgStorage::ListSeasons(std::string_view uid) {
+  Lease c = Acquire();
+  PgResult r = c->Run("SELECT season, starts_at, ends_at FROM ranking_seasons WHERE ranking_uid = $1 ORDER BY season DESC",
+                      {Text(uid)});
+  std::vector<SeasonRow> out;
+  for (int i = 0; i < r.Rows(); ++i) out.push_back({static_cast<std::int32_t>(r.Int(i, 0)), r.Int(i, 1), r.Int(i, 2)});
+  return out;
+}
+
+bool PgStorage::EndSeason(std::string_view uid, std::int32_t season, std::int64_t now) {
+  Lease c = Acquire();
+  // A season that has not started yet ends as it starts, so it never runs.
+  return c->Run("UPDATE ranking_seasons SET ends_at = greatest(starts_at, $3) WHERE ranking_uid = $1 AND season = $2 AND "
+                "ends_at > $3 RETURNING 1",
+                {Text(uid), Text(std::int64_t{season}), Text(now)})
+             .Rows() == 1;
+}
+
+bool PgStorage::RemoveRankingRecord(std::string_view uid, std::int32_t season, std::string_view pseudonym) {
+  Lease c = Acquire();
+  return c->Run("DELETE FROM ranking_records WHERE ranking_uid = $1 AND season = $2 AND uuid = (SELECT uuid FROM players "
+                "WHERE pseudonym = $3) RETURNING 1",
+                {Text(uid), Text(std::int64_t{season}), Text(pseudonym)})
+             .Rows() == 1;
+}
+
+ActivityCounts PgStorage::Activity(std::int64_t since) {
+  Lease c = Acquire();
+  PgResult r = c->Run("SELECT (SELECT count(*) FROM players WHERE seen_at >= $1), (SELECT count(*) FROM records WHERE "
+                      "updated_at >= $1), (SELECT count(*) FROM coupon_redemptions WHERE redeemed_at >= $1)",
+                      {Text(since)});
+  return {r.Int(0, 0), r.Int(0, 1), r.Int(0, 2)};
+}
+
+bool PgStorage::AddOperator(const OperatorRow& row) {
+  Lease c = Acquire();
+  return c->Run("INSERT INTO operators (name, role, password_hash, created_at) VALUES ($1, $2, $3, $4) ON CONFLICT DO "
+                "NOTHING RETURNING 1",
+                {Text(row.name), Text(row.role), Text(row.passwordHash), Text(row.createdAt)})
+             .Rows() == 1;
+}
+
+std::optional<OperatorRow> PgStorage::FindOperator(std::string_view name) {
+  Lease c = Acquire();
+  PgResult r = c->Run("SELECT name, role, password_hash, created_at FROM operators WHERE name = $1", {Text(name)});
+  if (r.Rows() == 0) return std::nullopt;
+  return OperatorRow{r.Get(0, 0), r.Get(0, 1), r.Get(0, 2), r.Int(0, 3)};
+}
+
+std::vector<OperatorRow> PgStorage::ListOperators() {
+  Lease c = Acquire();
+  // The hashes stay in the database: a list never needs them.
+  PgResult r = c->Run("SELECT name, role, created_at FROM operators ORDER BY name");
+  std::vector<OperatorRow> out;
+  for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Get(i, 0), r.Get(i, 1), "", r.Int(i, 2)});
+  return out;
+}
+
+void PgStorage::AddAudit(const AuditRow& row) {
+  Lease c = Acquire();
+  c->Run("INSERT INTO audit_trail (at, actor, action, target, before_value, after_value) VALUES ($1, $2, $3, $4, $5, $6)",
+         {Text(row.at), Text(row.actor), Text(row.action), Text(row.target), Text(row.before), Text(row.after)});
+}
+
+std::vector<AuditRow> PgStorage::ListAudit(std::int64_t limit) {
+  Lease c = Acquire();
+  PgResult r = c->Run("SELECT id, at, actor, action, target, before_value, after_value FROM audit_trail ORDER BY id DESC "
+                      "LIMIT $1",
+                      {Text(limit)});
+  std::vector<AuditRow> out;
+  for (int i = 0; i < r.Rows(); ++i) {
+    out.push_back({r.Int(i, 0), r.Int(i, 1), r.Get(i, 2), r.Get(i, 3), r.Get(i, 4), r.Get(i, 5), r.Get(i, 6)});
+  }
   return out;
 }
 

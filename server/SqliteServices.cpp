@@ -597,4 +597,162 @@ std::vector<std::pair<std::string, std::int64_t>> SqliteStorage::Subscriptions(s
   return out;
 }
 
+std::vector<PlayerRow> SqliteStorage::SearchPlayers(std::string_view text, std::int64_t limit) {
+  Lease c = Acquire();
+  sqlite3_stmt* q = c->Prepare(
+      "SELECT uuid, nickname, version, platform, pseudonym, created_at, seen_at, blocked FROM players "
+      "WHERE uuid = ?1 OR instr(lower(nickname), lower(?1)) > 0 ORDER BY uuid = ?1 DESC, seen_at DESC, uuid LIMIT ?2");
+  Bind(q, 1, text);
+  Bind(q, 2, limit);
+  std::vector<PlayerRow> out;
+  while (c->Step(q)) out.push_back(ReadPlayer(q));
+  return out;
+}
+
+std::vector<RedemptionRow> SqliteStorage::Redemptions(std::string_view code, std::string_view uuid, std::int64_t limit) {
+  Lease c = Acquire();
+  sqlite3_stmt* q = c->Prepare(
+      "SELECT code, uuid, item_code, item_count, redeemed_at FROM coupon_redemptions "
+      "WHERE (?1 = '' OR code = ?1) AND (?2 = '' OR uuid = ?2) ORDER BY redeemed_at DESC, code, uuid LIMIT ?3");
+  Bind(q, 1, code);
+  Bind(q, 2, uuid);
+  Bind(q, 3, limit);
+  std::vector<RedemptionRow> out;
+  while (c->Step(q)) {
+    out.push_back({Column(q, 0), Column(q, 1), Column(q, 2), sqlite3_column_int64(q, 3), sqlite3_column_int64(q, 4)});
+  }
+  return out;
+}
+
+bool SqliteStorage::UpdateCoupon(const CouponRow& seen, const CouponRow& changed) {
+  Lease c = Acquire();
+  return Write(c, [&] {
+    sqlite3_stmt* s = c->Prepare(
+        "UPDATE coupons SET total_limit = ?, ends_at = ?, disabled = ? "
+        "WHERE code = ? AND total_limit = ? AND ends_at = ? AND disabled = ?");
+    Bind(s, 1, changed.totalLimit);
+    Bind(s, 2, changed.endsAt);
+    Bind(s, 3, std::int64_t{changed.disabled ? 1 : 0});
+    Bind(s, 4, seen.code);
+    Bind(s, 5, seen.totalLimit);
+    Bind(s, 6, seen.endsAt);
+    Bind(s, 7, std::int64_t{seen.disabled ? 1 : 0});
+    c->Step(s);
+    return c->Changes() == 1;
+  });
+}
+
+std::vector<SeasonRow> SqliteStorage::ListSeasons(std::string_view uid) {
+  Lease c = Acquire();
+  sqlite3_stmt* q =
+      c->Prepare("SELECT season, starts_at, ends_at FROM ranking_seasons WHERE ranking_uid = ? ORDER BY season DESC");
+  Bind(q, 1, uid);
+  std::vector<SeasonRow> out;
+  while (c->Step(q)) out.push_back({sqlite3_column_int(q, 0), sqlite3_column_int64(q, 1), sqlite3_column_int64(q, 2)});
+  return out;
+}
+
+bool SqliteStorage::EndSeason(std::string_view uid, std::int32_t season, std::int64_t now) {
+  Lease c = Acquire();
+  return Write(c, [&] {
+    // A season that has not started yet ends as it starts, so it never runs.
+    sqlite3_stmt* s = c->Prepare(
+        "UPDATE ranking_seasons SET ends_at = max(starts_at, ?3) WHERE ranking_uid = ?1 AND season = ?2 AND ends_at > ?3");
+    Bind(s, 1, uid);
+    Bind(s, 2, std::int64_t{season});
+    Bind(s, 3, now);
+    c->Step(s);
+    return c->Changes() == 1;
+  });
+}
+
+bool SqliteStorage::RemoveRankingRecord(std::string_view uid, std::int32_t season, std::string_view pseudonym) {
+  Lease c = Acquire();
+  return Write(c, [&] {
+    sqlite3_stmt* s = c->Prepare(
+        "DELETE FROM ranking_records WHERE ranking_uid = ? AND season = ? AND uuid = "
+        "(SELECT uuid FROM players WHERE pseudonym = ?)");
+    Bind(s, 1, uid);
+    Bind(s, 2, std::int64_t{season});
+    Bind(s, 3, pseudonym);
+    c->Step(s);
+    return c->Changes() == 1;
+  });
+}
+
+ActivityCounts SqliteStorage::Activity(std::int64_t since) {
+  Lease c = Acquire();
+  sqlite3_stmt* q = c->Prepare(
+      "SELECT (SELECT count(*) FROM players WHERE seen_at >= ?1), (SELECT count(*) FROM records WHERE updated_at >= ?1), "
+      "(SELECT count(*) FROM coupon_redemptions WHERE redeemed_at >= ?1)");
+  Bind(q, 1, since);
+  ActivityCounts counts;
+  if (c->Step(q)) {
+    counts = {sqlite3_column_int64(q, 0), sqlite3_column_int64(q, 1), sqlite3_column_int64(q, 2)};
+    sqlite3_reset(q);
+  }
+  return counts;
+}
+
+bool SqliteStorage::AddOperator(const OperatorRow& row) {
+  Lease c = Acquire();
+  return Write(c, [&] {
+    sqlite3_stmt* s = c->Prepare(
+        "INSERT INTO operators (name, role, password_hash, created_at) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING");
+    Bind(s, 1, row.name);
+    Bind(s, 2, row.role);
+    Bind(s, 3, row.passwordHash);
+    Bind(s, 4, row.createdAt);
+    c->Step(s);
+    return c->Changes() == 1;
+  });
+}
+
+std::optional<OperatorRow> SqliteStorage::FindOperator(std::string_view name) {
+  Lease c = Acquire();
+  sqlite3_stmt* q = c->Prepare("SELECT name, role, password_hash, created_at FROM operators WHERE name = ?");
+  Bind(q, 1, name);
+  if (!c->Step(q)) return std::nullopt;
+  OperatorRow row{Column(q, 0), Column(q, 1), Column(q, 2), sqlite3_column_int64(q, 3)};
+  sqlite3_reset(q);
+  return row;
+}
+
+std::vector<OperatorRow> SqliteStorage::ListOperators() {
+  Lease c = Acquire();
+  // The hashes stay in the database: a list never needs them.
+  sqlite3_stmt* q = c->Prepare("SELECT name, role, created_at FROM operators ORDER BY name");
+  std::vector<OperatorRow> out;
+  while (c->Step(q)) out.push_back({Column(q, 0), Column(q, 1), "", sqlite3_column_int64(q, 2)});
+  return out;
+}
+
+void SqliteStorage::AddAudit(const AuditRow& row) {
+  Lease c = Acquire();
+  Write(c, [&] {
+    sqlite3_stmt* s = c->Prepare(
+        "INSERT INTO audit_trail (at, actor, action, target, before_value, after_value) VALUES (?, ?, ?, ?, ?, ?)");
+    Bind(s, 1, row.at);
+    Bind(s, 2, row.actor);
+    Bind(s, 3, row.action);
+    Bind(s, 4, row.target);
+    Bind(s, 5, row.before);
+    Bind(s, 6, row.after);
+    c->Step(s);
+  });
+}
+
+std::vector<AuditRow> SqliteStorage::ListAudit(std::int64_t limit) {
+  Lease c = Acquire();
+  sqlite3_stmt* q = c->Prepare(
+      "SELECT id, at, actor, action, target, before_value, after_value FROM audit_trail ORDER BY id DESC LIMIT ?");
+  Bind(q, 1, limit);
+  std::vector<AuditRow> out;
+  while (c->Step(q)) {
+    out.push_back({sqlite3_column_int64(q, 0), sqlite3_column_int64(q, 1), Column(q, 2), Column(q, 3), Column(q, 4),
+                   Column(q, 5), Column(q, 6)});
+  }
+  return out;
+}
+
 }  // namespace anvil::server

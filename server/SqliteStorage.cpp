@@ -136,6 +136,25 @@ ALTER TABLE seen_requests ADD COLUMN request_digest TEXT;
 ALTER TABLE seen_requests ADD COLUMN reply_status INTEGER;
 ALTER TABLE seen_requests ADD COLUMN reply_body TEXT;
 )sql",
+      // The console's operators and the audit trail of every operator's change.
+      R"sql(
+CREATE TABLE operators (
+  name TEXT PRIMARY KEY,
+  role TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE audit_trail (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  at INTEGER NOT NULL,
+  actor TEXT NOT NULL,
+  action TEXT NOT NULL,
+  target TEXT NOT NULL,
+  before_value TEXT NOT NULL,
+  after_value TEXT NOT NULL
+);
+CREATE INDEX coupon_redemptions_by_player ON coupon_redemptions (uuid);
+)sql",
   };
   return steps;
 }

@@ -91,6 +91,18 @@ class SqliteStorage final : public Storage {
   std::int64_t RevokeTokens(std::string_view uuid) override;
   void AddSubscription(std::string_view uuid, std::string_view product, std::int64_t endsAt) override;
   std::vector<std::pair<std::string, std::int64_t>> Subscriptions(std::string_view uuid, std::int64_t now) override;
+  std::vector<PlayerRow> SearchPlayers(std::string_view text, std::int64_t limit) override;
+  std::vector<RedemptionRow> Redemptions(std::string_view code, std::string_view uuid, std::int64_t limit) override;
+  bool UpdateCoupon(const CouponRow& seen, const CouponRow& changed) override;
+  std::vector<SeasonRow> ListSeasons(std::string_view uid) override;
+  bool EndSeason(std::string_view uid, std::int32_t season, std::int64_t now) override;
+  bool RemoveRankingRecord(std::string_view uid, std::int32_t season, std::string_view pseudonym) override;
+  ActivityCounts Activity(std::int64_t since) override;
+  bool AddOperator(const OperatorRow& row) override;
+  std::optional<OperatorRow> FindOperator(std::string_view name) override;
+  std::vector<OperatorRow> ListOperators() override;
+  void AddAudit(const AuditRow& row) override;
+  std::vector<AuditRow> ListAudit(std::int64_t limit) override;
 
   class Connection;
 

@@ -151,6 +151,51 @@ struct SeenRequest {
   std::optional<KeptReply> reply;
 };
 
+// An operator of the console: a name, a role ("viewer" reads, "editor" also changes) and the password's
+// Argon2id hash, never the password.
+struct OperatorRow {
+  std::string name;
+  std::string role;
+  std::string passwordHash;
+  std::int64_t createdAt = 0;
+};
+
+// One change made by an operator, through the console or the command line: who, when, what (an action
+// such as "coupon disable" and its target) and the values before and after, as JSON texts ("null" when
+// there was none).
+struct AuditRow {
+  std::int64_t id = 0;
+  std::int64_t at = 0;
+  std::string actor;
+  std::string action;
+  std::string target;
+  std::string before;
+  std::string after;
+};
+
+// A coupon's redemption by one player.
+struct RedemptionRow {
+  std::string code;
+  std::string uuid;
+  std::string itemCode;
+  std::int64_t itemCount = 0;
+  std::int64_t redeemedAt = 0;
+};
+
+// A season of a ranking table.
+struct SeasonRow {
+  std::int32_t season = 0;
+  std::int64_t startsAt = 0;
+  std::int64_t endsAt = 0;
+};
+
+// What happened since a moment: players seen, cloud records saved, coupons redeemed.
+struct ActivityCounts {
+  std::int64_t playersSeen = 0;
+  std::int64_t recordsSaved = 0;
+  std::int64_t redemptions = 0;
+};
+
 // How a record save ended: saved, refused as another identity's record, refused as a shared record, or
 // refused as a request seen before.
 enum class SaveOutcome { Saved, NotOwner, ReadOnly, Replayed };
@@ -279,6 +324,31 @@ class Storage {
   // Subscriptions registered by players (only when the operator enables them).
   virtual void AddSubscription(std::string_view uuid, std::string_view product, std::int64_t endsAt) = 0;
   virtual std::vector<std::pair<std::string, std::int64_t>> Subscriptions(std::string_view uuid, std::int64_t now) = 0;
+
+  // The operator's console and command line.
+  // Players whose game id is `text` or whose nickname holds it (without regard to case), newest seen first.
+  virtual std::vector<PlayerRow> SearchPlayers(std::string_view text, std::int64_t limit) = 0;
+  // Redemptions of a coupon (`code` not empty) or of a player (`uuid` not empty), newest first.
+  virtual std::vector<RedemptionRow> Redemptions(std::string_view code, std::string_view uuid, std::int64_t limit) = 0;
+  // Changes a coupon's limit, end and disabled flag to those of `changed` only when they are still those of
+  // `seen` (what the operator was shown): false, and nothing written, when another change came first or
+  // the coupon is unknown.
+  virtual bool UpdateCoupon(const CouponRow& seen, const CouponRow& changed) = 0;
+  // The seasons of a ranking table, the latest first.
+  virtual std::vector<SeasonRow> ListSeasons(std::string_view uid) = 0;
+  // Ends a running or future season at `now`; false when it is unknown or has ended already.
+  virtual bool EndSeason(std::string_view uid, std::int32_t season, std::int64_t now) = 0;
+  // Removes the record of the player shown as `pseudonym` from a season; false when there is none.
+  virtual bool RemoveRankingRecord(std::string_view uid, std::int32_t season, std::string_view pseudonym) = 0;
+  // Counts of what happened at or after `since`.
+  virtual ActivityCounts Activity(std::int64_t since) = 0;
+  // Operators; AddOperator is false when the name is taken, SetOperatorPassword when it is unknown.
+  virtual bool AddOperator(const OperatorRow& row) = 0;
+  virtual std::optional<OperatorRow> FindOperator(std::string_view name) = 0;
+  virtual std::vector<OperatorRow> ListOperators() = 0;
+  // The audit trail: appended to, never changed; the latest `limit` entries, newest first.
+  virtual void AddAudit(const AuditRow& row) = 0;
+  virtual std::vector<AuditRow> ListAudit(std::int64_t limit) = 0;
 };
 
 }  // namespace anvil::server

@@ -8,6 +8,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openssl libpq-dev postgresql gnuplot-nox
   libdeflate-dev libsodium-dev
+  chromium
 )
 
 # `install-deps.sh fuzz` adds what the fuzz targets need: clang with libFuzzer and its sanitizers.
@@ -27,20 +28,35 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
-
-echo "Installing missing packages: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then
-    sudo_cmd=(sudo)
-  else
-    echo "error: not root and sudo is not available; install these packages: ${missing[*]}" >&2
-    exit 1
+# The console's browser tests drive Debian's chromium through puppeteer-core from the npm registry, kept
+# outside the clone (ANVIL_BROWSER_DRIVER, by default ~/.cache/anvil/browser-driver); it never downloads a
+# browser of its own.
+install_browser_driver() {
+  local dir="${ANVIL_BROWSER_DRIVER:-${XDG_CACHE_HOME:-$HOME/.cache}/anvil/browser-driver}"
+  if [ -f "$dir/node_modules/puppeteer-core/package.json" ]; then
+    return 0
   fi
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "note: npm is missing; the console's browser tests will be skipped" >&2
+    return 0
+  fi
+  mkdir -p "$dir"
+  PUPPETEER_SKIP_DOWNLOAD=1 npm install --silent --no-audit --no-fund --prefix "$dir" puppeteer-core@24.10.2
+}
+
+if ((${#missing[@]} > 0)); then
+  echo "Installing missing packages: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo_cmd=(sudo)
+    else
+      echo "error: not root and sudo is not available; install these packages: ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_browser_driver
