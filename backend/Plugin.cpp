@@ -11,6 +11,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
+#include "platform/NumberText.h"
 #include "platform/PictureCache.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SocialLogin.h"
@@ -66,11 +67,7 @@ std::string Plugin::HashMessage(std::string_view message, std::string_view secre
   return PlayORVIK::HashMessage(message, secret);
 }
 
-std::string Plugin::NumberText(double value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
+std::string Plugin::NumberText(double value) { return ShortestText(value); }
 
 bool Plugin::NetworkReachable(Engine& engine) {
   const auto* network = engine.Service<INetworkReachability>();

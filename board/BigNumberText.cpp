@@ -67,14 +67,13 @@ char* WriteRounded(char* out, double a, int decimals, bool* isZero) {
     if (a > 0.0) {
         char sci[32];
         // "d.dddddddddddddde+XXX": 15 significant digits, correctly rounded.
-        const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific,
-                                       SIGNIFICANT - 1);
+        char* const sciEnd = WriteScientific(sci, sci + sizeof sci, a, SIGNIFICANT - 1);
         digits[1] = static_cast<char>(sci[0] - '0');
         for (int i = 1; i < SIGNIFICANT; ++i) digits[i + 1] = static_cast<char>(sci[i + 1] - '0');
         const char* p = sci + SIGNIFICANT + 2;  // just past 'e'
         const bool negativeExp = *p == '-';
         int x = 0;
-        for (++p; p < res.ptr; ++p) x = x * 10 + (*p - '0');
+        for (++p; p < sciEnd; ++p) x = x * 10 + (*p - '0');
         exp10 = negativeExp ? -x : x;
 
         const int keep = exp10 + decimals + 1;  // digits at places 10^exp10 .. 10^-decimals
@@ -252,24 +251,16 @@ double ParseCloudAmount(std::string_view text, bool newSaved) {
 std::string EncodeCloudAmount(double value, const std::string& shownText) {
     if (!(value < 1000.0)) return shownText;
     if (std::isinf(value)) return "-Infinity_";
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf - 1, value);
-    *res.ptr = '_';
-    return std::string(buf, res.ptr + 1);
+    return ShortestText(value) + "_";
 }
 
 std::string ExactAmountText(double value) {
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    return ShortestText(value);
 }
 
 std::optional<double> ReadExactAmount(std::string_view text) {
-    double value = 0.0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
+    const std::optional<double> value = ParseDouble(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 

@@ -10,11 +10,7 @@
 namespace anvil {
 
 // The float form of the cloud payload: the shortest decimal text that reads back as the same float.
-inline std::string CloudFloatText(float value) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
+inline std::string CloudFloatText(float value) { return ShortestText(value); }
 
 // A float of the cloud payload; nullopt for any other text, infinities and not-a-number included.
 inline std::optional<float> ParseCloudFloat(std::string_view text) {

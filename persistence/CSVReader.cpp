@@ -65,9 +65,7 @@ std::string CsvValue::ToText() const {
     const int n = std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(f));
     return std::string(buffer, static_cast<size_t>(n));
   }
-  char buffer[64];
-  const auto [ptr, error] = std::to_chars(buffer, buffer + sizeof buffer, f);
-  return std::string(buffer, error == std::errc() ? ptr : buffer);
+  return ShortestText(f);
 }
 
 std::ostream& operator<<(std::ostream& out, const CsvValue& value) {

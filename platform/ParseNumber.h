@@ -2,6 +2,9 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+
+#include "platform/NumberText.h"
 
 namespace anvil {
 
@@ -10,6 +13,11 @@ namespace anvil {
 // number does not fit in T.
 template <typename T>
 std::optional<T> ParseNumber(std::string_view text) {
+  if constexpr (std::is_same_v<T, double>) {
+    return ParseDouble(text);
+  } else if constexpr (std::is_same_v<T, float>) {
+    return ParseFloat(text);
+  }
   T value{};
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);

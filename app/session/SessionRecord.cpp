@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Crypto.h"
 #include "platform/DateTimeText.h"
+#include "platform/NumberText.h"
 #include "platform/SaveFileStore.h"
 
 namespace anvil {
@@ -32,19 +33,14 @@ std::vector<std::filesystem::path> RegularFiles(const std::filesystem::path& fol
   return files;
 }
 
-std::string FloatText(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
+std::string FloatText(float v) { return ShortestText(v); }
 
 float ReadFloat(const json& line, const char* key) {
   if (!line.contains(key) || !line[key].is_string()) throw std::runtime_error(std::string("no ") + key);
   const std::string text = line[key].get<std::string>();
-  float v = 0.0f;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) throw std::runtime_error(std::string("bad ") + key);
-  return v;
+  const std::optional<float> v = ParseFloat(text);
+  if (!v) throw std::runtime_error(std::string("bad ") + key);
+  return *v;
 }
 
 }  // namespace
