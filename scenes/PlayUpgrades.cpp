@@ -38,6 +38,7 @@
 #include "upgrades/CheckPriceColor.h"
 #include "upgrades/SkillOnOff.h"
 #include "upgrades/UpgradeAdverts.h"
+#include "upgrades/UpgradeClasses.h"
 #include "upgrades/UpgradeTables.h"
 #include "upgrades/Upgrade_Auto.h"
 #include "upgrades/Upgrade_InitTearUp.h"
@@ -91,58 +92,6 @@ const UpgradeTables& Tables(Engine& engine) {
 
 [[noreturn]] void Fail(const UpgradeRowData& data, const std::string& column, const std::string& what) {
   throw DataTableError(data.file + ":" + std::to_string(data.line) + ": column \"" + column + "\": " + what);
-}
-
-// The component of a row's class.
-WarriorUpgrade& AddRow(GameObject& holder, const std::string& c) {
-  if (c == "WarriorUpgrade_Level") return holder.AddComponent<WarriorUpgrade_Level>();
-  if (c == "WarriorUpgrade_LvFast") return holder.AddComponent<WarriorUpgrade_LvFast>();
-  if (c == "WarriorUpgrade_MakeMax") return holder.AddComponent<WarriorUpgrade_MakeMax>();
-  if (c == "WarriorUpgrade_Magic") return holder.AddComponent<WarriorUpgrade_Magic>();
-  if (c == "WarriorUpgrade_CriDmg") return holder.AddComponent<WarriorUpgrade_CriDmg>();
-  if (c == "WarriorUpgrade_MakeTime") return holder.AddComponent<WarriorUpgrade_MakeTime>();
-  if (c == "WarriorUpgrade_CriRate") return holder.AddComponent<WarriorUpgrade_CriRate>();
-  if (c == "WarriorUpgrade_DoubleMake") return holder.AddComponent<WarriorUpgrade_DoubleMake>();
-  if (c == "WarriorUpgrade_MakeStar") return holder.AddComponent<WarriorUpgrade_MakeStar>();
-  if (c == "WarriorUpgrade_MakeFastRate") return holder.AddComponent<WarriorUpgrade_MakeFastRate>();
-  if (c == "WarriorUpgrade_BonusStar") return holder.AddComponent<WarriorUpgrade_BonusStar>();
-  if (c == "WarriorUpgrade_CombineStar") return holder.AddComponent<WarriorUpgrade_CombineStar>();
-  if (c == "WarriorUpgrade_MakeSave") return holder.AddComponent<WarriorUpgrade_MakeSave>();
-  if (c == "WarriorUpgrade_AttackSpeed") return holder.AddComponent<WarriorUpgrade_AttackSpeed>();
-  if (c == "WarriorUpgrade_MoveSpeed") return holder.AddComponent<WarriorUpgrade_MoveSpeed>();
-  if (c == "WarriorUpgrade_MakeBonus") return holder.AddComponent<WarriorUpgrade_MakeBonus>();
-  if (c == "WarriorUpgrade_AddCoin") return holder.AddComponent<WarriorUpgrade_AddCoin>();
-  if (c == "WarriorUpgrade_OffAddCoin") return holder.AddComponent<WarriorUpgrade_OffAddCoin>();
-  if (c == "WarriorUpgrade_GameSpeed") return holder.AddComponent<WarriorUpgrade_GameSpeed>();
-  if (c == "WarriorUpgrade_Pet") return holder.AddComponent<WarriorUpgrade_Pet>();
-  if (c == "WarriorUpgrade_SpeedMakeStar") return holder.AddComponent<WarriorUpgrade_SpeedMakeStar>();
-  if (c == "WarriorUpgrade_CrazyMode") return holder.AddComponent<WarriorUpgrade_CrazyMode>();
-  if (c == "WarriorUpgrade_MagicMode") return holder.AddComponent<WarriorUpgrade_MagicMode>();
-  if (c == "Upgrade_Auto") return holder.AddComponent<Upgrade_Auto>();
-  if (c == "Upgrade_InitTearUp") return holder.AddComponent<Upgrade_InitTearUp>();
-  return holder.AddComponent<Upgrade_MaxPut>();
-}
-
-// The component of an artifact's class.
-Artifact_03& AddArtifact(GameObject& holder, const std::string& c) {
-  if (c == "Artifact_00") return holder.AddComponent<Artifact_00>();
-  if (c == "Artifact_01") return holder.AddComponent<Artifact_01>();
-  if (c == "Artifact_02") return holder.AddComponent<Artifact_02>();
-  if (c == "Artifact_04") return holder.AddComponent<Artifact_04>();
-  if (c == "Artifact_05") return holder.AddComponent<Artifact_05>();
-  if (c == "Artifact_06") return holder.AddComponent<Artifact_06>();
-  if (c == "Artifact_09") return holder.AddComponent<Artifact_09>();
-  if (c == "Artifact_10") return holder.AddComponent<Artifact_10>();
-  if (c == "Artifact_11") return holder.AddComponent<Artifact_11>();
-  if (c == "Artifact_12") return holder.AddComponent<Artifact_12>();
-  if (c == "Artifact_13") return holder.AddComponent<Artifact_13>();
-  if (c == "Artifact_14") return holder.AddComponent<Artifact_14>();
-  if (c == "Artifact_15") return holder.AddComponent<Artifact_15>();
-  if (c == "Artifact_16") return holder.AddComponent<Artifact_16>();
-  if (c == "Artifact_17") return holder.AddComponent<Artifact_17>();
-  if (c == "Artifact_18") return holder.AddComponent<Artifact_18>();
-  if (c == "Artifact_19") return holder.AddComponent<Artifact_19>();
-  return holder.AddComponent<Artifact_03>();
 }
 
 // The parts of one row's line on its panel.
@@ -433,7 +382,7 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
     for (const UpgradeRowData& data : tables.rows) {
       if (data.panel != panelKind) continue;
       GameObject& holder = holders.CreateChild(data.key + "Row");
-      WarriorUpgrade& row = AddRow(holder, data.className);
+      WarriorUpgrade& row = AddUpgradeRow(holder, data.className);
       const RowView view = BuildRowView(rows, data, kRowsTop + height * static_cast<float>(i++), height, row);
       Configure(row, data, view);
       built.rows[data.key] = &row;

@@ -1,30 +1,14 @@
 #include "upgrades/UpgradeTables.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <set>
 
 #include "persistence/CheckedTable.h"
+#include "upgrades/UpgradeClasses.h"
 
 namespace anvil {
 namespace {
-
-constexpr std::array<std::string_view, 26> kUpgradeClasses = {
-    "WarriorUpgrade_Level",       "WarriorUpgrade_LvFast",      "WarriorUpgrade_MakeMax",
-    "WarriorUpgrade_Magic",       "WarriorUpgrade_CriDmg",      "WarriorUpgrade_MakeTime",
-    "WarriorUpgrade_CriRate",     "WarriorUpgrade_DoubleMake",  "WarriorUpgrade_MakeStar",
-    "WarriorUpgrade_MakeFastRate", "WarriorUpgrade_BonusStar",  "WarriorUpgrade_CombineStar",
-    "WarriorUpgrade_MakeSave",    "WarriorUpgrade_AttackSpeed", "WarriorUpgrade_MoveSpeed",
-    "WarriorUpgrade_MakeBonus",   "WarriorUpgrade_AddCoin",     "WarriorUpgrade_OffAddCoin",
-    "WarriorUpgrade_GameSpeed",   "WarriorUpgrade_Pet",         "WarriorUpgrade_SpeedMakeStar",
-    "WarriorUpgrade_CrazyMode",   "WarriorUpgrade_MagicMode",   "Upgrade_Auto",
-    "Upgrade_InitTearUp",         "Upgrade_MaxPut"};
-
-constexpr std::array<std::string_view, 18> kArtifactClasses = {
-    "Artifact_00", "Artifact_01", "Artifact_02", "Artifact_03", "Artifact_04", "Artifact_05",
-    "Artifact_06", "Artifact_09", "Artifact_10", "Artifact_11", "Artifact_12", "Artifact_13",
-    "Artifact_14", "Artifact_15", "Artifact_16", "Artifact_17", "Artifact_18", "Artifact_19"};
 
 // Splits a save key into its name (letters) and number (decimal digits, no leading zero but "0").
 bool SplitKey(const std::string& key, std::string& name, int& number) {
@@ -45,14 +29,6 @@ bool IsSkillClass(const std::string& className) {
 }
 
 }  // namespace
-
-bool IsUpgradeClass(std::string_view className) {
-  return std::find(kUpgradeClasses.begin(), kUpgradeClasses.end(), className) != kUpgradeClasses.end();
-}
-
-bool IsArtifactClass(std::string_view className) {
-  return std::find(kArtifactClasses.begin(), kArtifactClasses.end(), className) != kArtifactClasses.end();
-}
 
 std::vector<UpgradeRowData> UpgradeTables::ParseUpgrades(std::string_view text, const std::string& fileName) {
   const CheckedTable t = CheckedTable::Open(

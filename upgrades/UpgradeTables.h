@@ -86,9 +86,4 @@ struct UpgradeTables {
   const UpgradeRowData* Row(std::string_view key) const;
 };
 
-// True for the upgrade row classes the game knows.
-bool IsUpgradeClass(std::string_view className);
-// True for the artifact classes the game knows.
-bool IsArtifactClass(std::string_view className);
-
 }  // namespace anvil
