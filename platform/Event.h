@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AtomicSharedPtr.h"
+
 namespace anvil {
 
 // Something that can own event handlers: when it is destroyed, every handler it added is removed, so an
@@ -118,7 +120,7 @@ class Event {
   };
   using List = std::vector<std::shared_ptr<Entry>>;
   struct State {
-    std::atomic<std::shared_ptr<const List>> list;
+    AtomicSharedPtr<const List> list;
     std::atomic<HandlerId> nextId{0};
   };
 

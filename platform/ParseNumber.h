@@ -17,12 +17,13 @@ std::optional<T> ParseNumber(std::string_view text) {
     return ParseDouble(text);
   } else if constexpr (std::is_same_v<T, float>) {
     return ParseFloat(text);
+  } else {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
   }
-  T value{};
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
 }
 
 }  // namespace anvil

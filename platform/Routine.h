@@ -1,8 +1,9 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/Coroutine.h"
 
 namespace anvil {
 
@@ -19,20 +20,20 @@ class [[nodiscard]] Routine {
  public:
   struct promise_type {
     RoutineEntry* entry = nullptr;
-    std::coroutine_handle<promise_type> parent;
+    coro::coroutine_handle<promise_type> parent;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}
@@ -56,7 +57,7 @@ class [[nodiscard]] Routine {
   struct Awaiter {
     Handle child;
     bool await_ready() const noexcept { return !child || child.done(); }
-    std::coroutine_handle<> await_suspend(Handle caller) noexcept;
+    coro::coroutine_handle<> await_suspend(Handle caller) noexcept;
     void await_resume() const noexcept {}
   };
   Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }

@@ -13,15 +13,15 @@ constexpr double kWaitTolerance = 1e-5;
 thread_local RoutineScheduler* tCurrentScheduler = nullptr;
 }  // namespace
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    coro::coroutine_handle<promise_type> h) noexcept {
   auto& promise = h.promise();
   if (promise.parent) {
     if (promise.entry) promise.entry->current = promise.parent;
     return promise.parent;
   }
   if (promise.entry) promise.entry->finished = true;
-  return std::noop_coroutine();
+  return coro::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -34,7 +34,7 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
-std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle caller) noexcept {
+coro::coroutine_handle<> Routine::Awaiter::await_suspend(Handle caller) noexcept {
   auto& childPromise = child.promise();
   childPromise.parent = caller;
   childPromise.entry = caller.promise().entry;

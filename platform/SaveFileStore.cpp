@@ -103,11 +103,11 @@ template <class T>
 void AppendNumber(std::string& out, T value) {
   if constexpr (std::is_floating_point_v<T>) {
     out += ShortestText(value);
-    return;
+  } else {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, ec == std::errc() ? end : buffer);
   }
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, ec == std::errc() ? end : buffer);
 }
 
 template <class T>
