@@ -19,6 +19,7 @@ const char* ChannelLogKindName(ChannelLogKind kind) {
     case ChannelLogKind::Advert: return "advert";
     case ChannelLogKind::Result: return "result";
     case ChannelLogKind::Undelivered: return "undelivered";
+    case ChannelLogKind::Acknowledge: return "acknowledge";
   }
   return "?";
 }
@@ -61,28 +62,37 @@ void ChannelSdkBase::Initialise(const std::string& advertReceiverName, const std
   advertReceiver_ = advertReceiverName;
   paymentReceiver_ = paymentReceiverName;
   Log::Info("channel: initialised with receivers \"" + advertReceiver_ + "\" and \"" + paymentReceiver_ + "\"");
+  // What an earlier run was paid for and never acknowledged comes again, as a store redelivers it.
+  for (const ChannelPurchase& purchase : ledger_.Waiting()) {
+    Log::Info("channel: purchase " + purchase.token + " of " + purchase.code +
+              " was paid and not acknowledged; delivered again");
+    Queue(paymentReceiver_, PaidResultText(purchase), engine_.FrameCount(), purchase.token);
+  }
 }
 
-void ChannelSdkBase::ChargeProduct(const std::string& code) {
+void ChannelSdkBase::Charge(ChannelLogKind kind, const std::string& code, const std::string& payload) {
   if (!EntryResolved()) return;
-  log_.Add(ChannelLogKind::Charge, code, "", engine_.FrameCount());
+  log_.Add(kind, code, "", engine_.FrameCount());
   if (catalogue_.isProductCode && !catalogue_.isProductCode(code)) {
     Log::Warning("channel: invalid product code \"" + code + "\"; answered as failed");
     AnswerPayment(CHANNEL_RESULT_FAILURE);
     return;
   }
-  OnPayment(code, false);
+  OnPayment(code, payload, kind == ChannelLogKind::OfferCharge);
 }
 
-void ChannelSdkBase::OfferCharge(const std::string& code) {
-  if (!EntryResolved()) return;
-  log_.Add(ChannelLogKind::OfferCharge, code, "", engine_.FrameCount());
-  if (catalogue_.isProductCode && !catalogue_.isProductCode(code)) {
-    Log::Warning("channel: invalid product code \"" + code + "\" for an offer charge; answered as failed");
-    AnswerPayment(CHANNEL_RESULT_FAILURE);
-    return;
-  }
-  OnPayment(code, true);
+void ChannelSdkBase::ChargeProduct(const std::string& code, const std::string& payload) {
+  Charge(ChannelLogKind::Charge, code, payload);
+}
+
+void ChannelSdkBase::OfferCharge(const std::string& code, const std::string& payload) {
+  Charge(ChannelLogKind::OfferCharge, code, payload);
+}
+
+bool ChannelSdkBase::AcknowledgePurchase(const std::string& token) {
+  if (!EntryResolved()) return false;
+  log_.Add(ChannelLogKind::Acknowledge, token, "", engine_.FrameCount());
+  return ledger_.Acknowledge(token);
 }
 
 void ChannelSdkBase::ShowRewardedAdvert(int position, int level) {
@@ -105,6 +115,14 @@ void ChannelSdkBase::AnswerPayment(std::string result) {
   Queue(paymentReceiver_, std::move(result), engine_.FrameCount());
 }
 
+void ChannelSdkBase::AnswerPaid(const std::string& code, const std::string& payload) {
+  if (const auto purchase = ledger_.Add(code, payload)) {
+    AnswerPayment(PaidResultText(*purchase));
+  } else {
+    AnswerPayment(CHANNEL_RESULT_FAILURE);
+  }
+}
+
 void ChannelSdkBase::AnswerAdvert(std::string result) {
   Queue(advertReceiver_, std::move(result), engine_.FrameCount());
 }
@@ -113,11 +131,11 @@ void ChannelSdkBase::AnswerAdvertAsOf(std::string result, uint64_t frame) {
   Queue(advertReceiver_, std::move(result), std::min(frame, engine_.FrameCount()));
 }
 
-void ChannelSdkBase::Queue(const std::string& receiver, std::string text, uint64_t frame) {
+void ChannelSdkBase::Queue(const std::string& receiver, std::string text, uint64_t frame, std::string redelivered) {
   // Kept in order of frame so the due answers are always a prefix of the queue.
   auto at = std::upper_bound(queue_.begin(), queue_.end(), frame,
                              [](uint64_t f, const QueuedResult& r) { return f < r.frame; });
-  queue_.insert(at, QueuedResult{receiver, std::move(text), frame});
+  queue_.insert(at, QueuedResult{receiver, std::move(text), frame, std::move(redelivered)});
 }
 
 void ChannelSdkBase::Pump() {
@@ -155,6 +173,10 @@ GameObject* ChannelSdkBase::FindReceiverObject(const std::string& name) const {
 }
 
 void ChannelSdkBase::Deliver(const QueuedResult& result) {
+  if (!result.redelivered.empty() && !ledger_.Holds(result.redelivered)) {
+    Log::Info("channel: purchase " + result.redelivered + " was acknowledged before it came again; not delivered");
+    return;
+  }
   GameObject* object = FindReceiverObject(result.receiver);
   std::vector<ChannelResultReceiver*> receivers;
   if (object) {

@@ -1,17 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/PurchaseLedger.h"
 
 namespace anvil {
 
 class Engine;
 class GameObject;
 
-// Result texts the channel stand-ins answer with: a payment or advert that went through, and the plain
-// failure. A payment receiver reads any text starting with "1" as paid; an advert receiver only "1".
+// Result texts the channel stand-ins answer with: an advert that went through, and the plain failure. A
+// paid payment is answered with its purchase (PaidResultText). A payment receiver reads any text starting
+// with "1" as paid; an advert receiver only "1".
 inline constexpr const char* CHANNEL_RESULT_SUCCESS = "1";
 inline constexpr const char* CHANNEL_RESULT_FAILURE = "0";
 
@@ -41,10 +45,11 @@ enum class ChannelLogKind {
   Advert,       // ShowRewardedAdvert: position, level
   Result,       // a result handed to a receiver: receiver name, result text
   Undelivered,  // a result whose receiver object was not found: receiver name, result text
+  Acknowledge,  // AcknowledgePurchase: purchase token
 };
 
-// Lower-case name of a log kind ("event", "charge", "offerCharge", "advert", "result", "undelivered"),
-// as the command line shows it.
+// Lower-case name of a log kind ("event", "charge", "offerCharge", "advert", "result", "undelivered",
+// "acknowledge"), as the command line shows it.
 const char* ChannelLogKindName(ChannelLogKind kind);
 
 // One kept channel log line.
@@ -79,10 +84,14 @@ class IChannelSdk {
   // Registers the names of the advert and the payment receiver objects; called once when the main
   // scene is created.
   virtual void Initialise(const std::string& advertReceiverName, const std::string& paymentReceiverName) = 0;
-  // Asks for a payment of a product code; one payment result follows.
-  virtual void ChargeProduct(const std::string& code) = 0;
+  // Asks for a payment of a product code; one payment result follows. `payload` rides with the purchase
+  // and comes back in its result (the game's name of what it sells under the code).
+  virtual void ChargeProduct(const std::string& code, const std::string& payload = {}) = 0;
   // Asks for a subscription payment of a product code; one payment result follows.
-  virtual void OfferCharge(const std::string& code) = 0;
+  virtual void OfferCharge(const std::string& code, const std::string& payload = {}) = 0;
+  // The game has granted the purchase of `token` and put the grant on disk: the store stops delivering
+  // it. False when the store could not record that; the game asks again later.
+  virtual bool AcknowledgePurchase(const std::string& token) = 0;
   // Asks for a rewarded advert at a position (level is passed through); one advert result follows.
   virtual void ShowRewardedAdvert(int position, int level) = 0;
   // Records a named event with a parameter (a level in decimal, or empty); no result.
@@ -112,6 +121,12 @@ class IChannelSdk {
 // answer not yet delivered is handed to its receiver, so that what was answered is granted and saved and
 // nothing waits past the end of the game.
 //
+// Purchases: a paid payment is recorded in the stand-in's purchase ledger under a new token before it is
+// answered, and stays there until the game acknowledges it. With the ledger kept in a file
+// (KeepPurchasesIn), what a crash left unacknowledged is delivered again to the payment receiver when the
+// next game initialises the channel, as a store redelivers an unfinished transaction; a redelivered
+// purchase acknowledged before its delivery is not delivered.
+//
 // The stand-in registers its hooks with the engine at construction and removes them at destruction; it
 // must not outlive the engine (as an engine service it never does).
 class ChannelSdkBase : public IChannelSdk {
@@ -122,8 +137,9 @@ class ChannelSdkBase : public IChannelSdk {
   ChannelSdkBase& operator=(const ChannelSdkBase&) = delete;
 
   void Initialise(const std::string& advertReceiverName, const std::string& paymentReceiverName) final;
-  void ChargeProduct(const std::string& code) final;
-  void OfferCharge(const std::string& code) final;
+  void ChargeProduct(const std::string& code, const std::string& payload = {}) final;
+  void OfferCharge(const std::string& code, const std::string& payload = {}) final;
+  bool AcknowledgePurchase(const std::string& token) final;
   void ShowRewardedAdvert(int position, int level) final;
   void LogEvent(const std::string& name, const std::string& parameter) final;
   void SetCatalogue(ChannelCatalogue catalogue) final { catalogue_ = std::move(catalogue); }
@@ -137,6 +153,12 @@ class ChannelSdkBase : public IChannelSdk {
   const std::string& PaymentReceiverName() const { return paymentReceiver_; }
   // Number of answers waiting for delivery.
   size_t QueuedResults() const { return queue_.size(); }
+  // Keeps the purchase ledger in `file` from now on, reading what an earlier run left there; called before
+  // Initialise.
+  void KeepPurchasesIn(std::filesystem::path file) { ledger_.Open(std::move(file)); }
+  // The purchases paid and not acknowledged.
+  const PurchaseLedger& Ledger() const { return ledger_; }
+  PurchaseLedger& Ledger() { return ledger_; }
 
   // Runs the stand-in's per-frame step, then delivers every answer given before this frame; called by
   // the end-of-frame hook.
@@ -145,8 +167,9 @@ class ChannelSdkBase : public IChannelSdk {
   void Settle();
 
  protected:
-  // A valid payment request (offer: subscription); answer it now or later with AnswerPayment.
-  virtual void OnPayment(const std::string& code, bool offer) = 0;
+  // A valid payment request (offer: subscription) with the payload to carry; answer it now or later with
+  // AnswerPaid or AnswerPayment.
+  virtual void OnPayment(const std::string& code, const std::string& payload, bool offer) = 0;
   // A valid advert request; answer it now or later with AnswerAdvert.
   virtual void OnAdvert(int position, int level) = 0;
   // Called at the end of each frame before delivery, with that frame's time.
@@ -158,6 +181,9 @@ class ChannelSdkBase : public IChannelSdk {
 
   // Queues a payment result for the payment receiver, delivered at the end of a later frame.
   void AnswerPayment(std::string result);
+  // The payment of `code` went through: records the purchase in the ledger and queues its result; when
+  // the ledger cannot keep it, the payment is answered as failed instead.
+  void AnswerPaid(const std::string& code, const std::string& payload);
   // Queues an advert result for the advert receiver, delivered at the end of a later frame.
   void AnswerAdvert(std::string result);
   // Queues an advert result as if answered on `frame`: delivered at the first end of frame after it.
@@ -170,9 +196,11 @@ class ChannelSdkBase : public IChannelSdk {
     std::string receiver;
     std::string text;
     uint64_t frame;
+    std::string redelivered;  // the token of a purchase delivered again, else empty
   };
 
-  void Queue(const std::string& receiver, std::string text, uint64_t frame);
+  void Queue(const std::string& receiver, std::string text, uint64_t frame, std::string redelivered = {});
+  void Charge(ChannelLogKind kind, const std::string& code, const std::string& payload);
   void Deliver(const QueuedResult& result);
   GameObject* FindReceiverObject(const std::string& name) const;
 
@@ -185,6 +213,7 @@ class ChannelSdkBase : public IChannelSdk {
   std::vector<QueuedResult> queue_;
   ChannelLog log_;
   ChannelCatalogue catalogue_;
+  PurchaseLedger ledger_;
   int hookId_ = 0;
   int quitHookId_ = 0;
 };

@@ -21,11 +21,12 @@ bool DesktopChannelSdk::RefuseWhileBusy(bool advert) {
   return true;
 }
 
-void DesktopChannelSdk::OnPayment(const std::string& code, bool offer) {
+void DesktopChannelSdk::OnPayment(const std::string& code, const std::string& payload, bool offer) {
   if (RefuseWhileBusy(false)) return;
   ChannelOffer open;
   open.kind = offer ? ChannelOfferKind::Subscription : ChannelOfferKind::Payment;
   open.productCode = code;
+  open.payload = payload;
   open.description = offer ? "Simulated store: subscribe to offer " + code + "?"
                            : "Simulated store: pay for product " + code + "?";
   Open(std::move(open));
@@ -64,7 +65,7 @@ bool DesktopChannelSdk::Accept() {
     acceptFrame_ = GetEngine().FrameCount();
     return true;
   }
-  AnswerPayment(CHANNEL_RESULT_SUCCESS);
+  AnswerPaid(offer_->productCode, offer_->payload);
   Close();
   return true;
 }

@@ -14,13 +14,15 @@ enum class ChannelOfferKind { Payment, Subscription, Advert };
 struct ChannelOffer {
   ChannelOfferKind kind = ChannelOfferKind::Payment;
   std::string productCode;  // payments and subscriptions
+  std::string payload;      // payments and subscriptions: what the game sent with the charge
   int position = 0;         // adverts
   int level = 0;            // adverts, passed through
   std::string description;  // one line for the simulated store or advert screen
 };
 
 // The desktop channel stand-in: every payment or advert becomes an offer the player accepts or declines
-// through the game's window (a simulated store or advert screen). An accepted payment answers "1"; an
+// through the game's window (a simulated store or advert screen). An accepted payment answers its purchase
+// (recorded in the ledger, "1|token|code|payload"); an
 // accepted advert plays for a simulated viewing time of frame time and then answers "1"; a declined
 // offer, or an advert closed while playing, answers "0". Only one offer is open at a time: a request
 // while one is open or playing is answered as failed and leaves the open one as it is. Answers arrive at
@@ -49,7 +51,7 @@ class DesktopChannelSdk final : public ChannelSdkBase {
   Event<const ChannelOffer&> OfferClosed;
 
  protected:
-  void OnPayment(const std::string& code, bool offer) override;
+  void OnPayment(const std::string& code, const std::string& payload, bool offer) override;
   void OnAdvert(int position, int level) override;
   void OnFrame(float deltaTime) override;
   void OnQuitting() override { Decline(); }

@@ -38,7 +38,11 @@ std::optional<std::string> ScriptedChannelSdk::NextAnswer(std::deque<std::string
   return std::nullopt;
 }
 
-void ScriptedChannelSdk::OnPayment(const std::string& code, bool offer) {
+void ScriptedChannelSdk::OnPayment(const std::string& code, const std::string& payload, bool offer) {
+  if (payments_.empty() && mode_ == Mode::Approve) {
+    AnswerPaid(code, payload);
+    return;
+  }
   if (auto answer = NextAnswer(payments_)) AnswerPayment(std::move(*answer));
 }
 

@@ -9,8 +9,9 @@
 namespace anvil {
 
 // A channel stand-in that answers from a script, for tests and `anvil-cli --channel approve|decline|none`.
-// Each payment or advert takes the next explicit result queued for its kind; with none queued the mode
-// answers: approve "1", decline "0", none never (like a device without the channel). Answers arrive at
+// Each payment or advert takes the next explicit result queued for its kind, as it stands; with none queued
+// the mode answers: approve a paid purchase (recorded in the ledger; "1" for an advert), decline "0", none
+// never (like a device without the channel). Answers arrive at
 // the end of the next frame, never inside the call. Invalid codes and positions fail in every mode.
 class ScriptedChannelSdk final : public ChannelSdkBase {
  public:
@@ -37,7 +38,7 @@ class ScriptedChannelSdk final : public ChannelSdkBase {
   void SendAdvertResult(std::string result) { AnswerAdvert(std::move(result)); }
 
  protected:
-  void OnPayment(const std::string& code, bool offer) override;
+  void OnPayment(const std::string& code, const std::string& payload, bool offer) override;
   void OnAdvert(int position, int level) override;
 
  private:

@@ -1,6 +1,7 @@
 #include "shop/PayCallback.h"
 
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "ui/CautionPopups.h"
 
@@ -37,9 +38,9 @@ bool PayCallback::RequestPayment(EventOwner* owner, const std::string& code, boo
   StopRoutine(timeout_);
   if (_answerTimeout > 0.0f) timeout_ = StartRoutine(AnswerTimeout(_answerTimeout));
   if (offer) {
-    sdk->OfferCharge(code);
+    sdk->OfferCharge(code, product);
   } else {
-    sdk->ChargeProduct(code);
+    sdk->ChargeProduct(code, product);
   }
   return true;
 }
@@ -63,14 +64,24 @@ void PayCallback::handleResult(const std::string& result) {
   const bool late = !pending_ && wait_.TimedOut();
   pending_.reset();
   wait_.Answered();
+  std::optional<ChannelPurchase> purchase = ParsePaidResult(result);
   if (PayTrue.Empty()) {
+    if (purchase) {
+      Log::Info("purchase " + purchase->token + " arrived with no payment waiting for it");
+      Unclaimed.Raise(*purchase);
+      return;
+    }
     Log::Info("payment result \"" + result + "\" arrived with no payment waiting; nothing granted");
     return;
   }
   const bool paid = result.starts_with("1");
   if (!paid && result != "0") Log::Info("payment result \"" + result + "\" read as not paid");
   if (late) Log::Info(std::string("a late payment answer arrived: ") + (paid ? "paid, granted now" : "not paid"));
+  delivering_ = std::move(purchase);
+  // A listener may tear this receiver down (an immediate scene load).
+  Handle<GameObject> alive(&gameObject());
   PayTrue.RunOnce(paid);
+  if (alive) delivering_.reset();
 }
 
 }  // namespace anvil

@@ -24,9 +24,15 @@ class PayCallback final : public Component, public ChannelResultReceiver {
 
   // Listeners waiting for the next payment result.
   ChannelListeners PayTrue;
+  // Raised for a paid purchase that no listener waits for: one the channel delivers again at start because
+  // the game never acknowledged it, or one answered after its request was given up.
+  Event<const ChannelPurchase&> Unclaimed;
+  // The purchase whose result the listeners hear right now; nullptr outside that, or when the result
+  // names no purchase (a bare "1").
+  const ChannelPurchase* Delivering() const { return delivering_ ? &*delivering_ : nullptr; }
 
-  // Asks the channel to charge `code` (a subscription when `offer`) for `product`, with `listener`
-  // waiting for the result. At most one payment is in flight for the whole game: while one waits, a new
+  // Asks the channel to charge `code` (a subscription when `offer`) for `product`, which rides with the
+  // purchase, with `listener` waiting for the result. At most one payment is in flight for the whole game: while one waits, a new
   // request is logged, not sent, and false is returned. The listener runs once, with the result.
   bool RequestPayment(EventOwner* owner, const std::string& code, bool offer, const std::string& product,
                       ChannelListeners::Listener listener);
@@ -41,8 +47,9 @@ class PayCallback final : public Component, public ChannelResultReceiver {
   // 2) and later payments may go, a late answer still honoured. 0 waits for ever. A scene value.
   float _answerTimeout = 0.0f;
 
-  // A payment result from the channel: with no listener nothing happens; otherwise the listeners get
-  // true when the text starts with "1", else false, and are removed.
+  // A payment result from the channel: with no listener nothing happens but for a paid purchase, which is
+  // raised as Unclaimed; otherwise the listeners get true when the text starts with "1", else false, and
+  // are removed.
   void handleResult(const std::string& result) override;
 
  protected:
@@ -55,6 +62,7 @@ class PayCallback final : public Component, public ChannelResultReceiver {
 
   static PayCallback* current_;
   std::optional<std::string> pending_;
+  std::optional<ChannelPurchase> delivering_;
   ChannelRequestWait wait_;
   RoutineId timeout_;
 };

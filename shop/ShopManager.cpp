@@ -13,6 +13,7 @@
 #include "online/OrvikManager.h"
 #include "persistence/SaveLoadData.h"
 #include "platform/Animator.h"
+#include "platform/ChannelSdk.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -56,6 +57,13 @@ void ShopManager::OnCreate() {
   }
   if (!_specialShopItem) _specialShopItem = gameObject().GetComponent<SpecialShopItem>();
   GetVipFlag();
+}
+
+void ShopManager::OnStart() {
+  // Purchases nobody waits for (those delivered again at start among them) are granted by their token.
+  if (auto* receiver = PayCallback::GetInstanceCallBack()) {
+    receiver->Unclaimed.Add(this, [this](const ChannelPurchase& purchase) { GrantPurchase(purchase); });
+  }
 }
 
 void ShopManager::OnEnable() {
@@ -169,17 +177,100 @@ bool ShopManager::Owned(const ShopProduct& product) const {
 
 void ShopManager::ReceiptSucceeded(bool payTrue, const std::string& product) {
   if (!payTrue) return;
+  if (auto* receiver = PayCallback::GetInstanceCallBack(); receiver && receiver->Delivering()) {
+    GrantPurchase(*receiver->Delivering(), product);
+    return;
+  }
   const ShopProduct* p = ProductByName(product);
   if (!p) {
     Log::Warning("a payment for \"" + product + "\", which the shop does not sell, grants nothing");
     return;
   }
-  if (p->grant == ShopGrant::Diamonds) {
-    GrantDiamondPack(*p);
+  GrantPaid(*p);
+}
+
+void ShopManager::GrantPaid(const ShopProduct& product) {
+  if (product.grant == ShopGrant::Diamonds) {
+    GrantDiamondPack(product);
   } else {
-    GetSpecial(product);
+    GetSpecial(std::string(product.name));
   }
   SaveGrant();
+}
+
+namespace {
+
+// The product a purchase pays for: its payload's, or else the asked one's, when sold under the code
+// charged; else the only product of that code. nullptr when none fits.
+const ShopProduct* PurchasedProduct(const ChannelPurchase& purchase, const std::string& asked) {
+  for (const std::string& name : {purchase.payload, asked}) {
+    const ShopProduct* named = ProductByName(name);
+    if (named && named->code == purchase.code && !named->code.empty()) return named;
+  }
+  const ShopProduct* only = nullptr;
+  for (const ShopProduct& p : ShopCatalogue()) {
+    if (p.code != purchase.code || p.code.empty()) continue;
+    if (only) return nullptr;
+    only = &p;
+  }
+  return only;
+}
+
+}  // namespace
+
+void ShopManager::GrantPurchase(const ChannelPurchase& purchase, const std::string& asked) {
+  if (std::find(grantedTokens_.begin(), grantedTokens_.end(), purchase.token) != grantedTokens_.end()) {
+    Log::Info("purchase " + purchase.token + " was granted already; nothing granted again");
+    AcknowledgeGranted();
+    return;
+  }
+  const ShopProduct* product = PurchasedProduct(purchase, asked);
+  if (!product) {
+    // Left unacknowledged: the channel keeps it, and a later build that knows the product may grant it.
+    Log::Warning("purchase " + purchase.token + " of " + purchase.code + " (\"" + purchase.payload +
+                 "\") names no product the shop sells under that code; nothing granted");
+    return;
+  }
+  Log::Info("purchase " + purchase.token + ": \"" + std::string(product->name) + "\" granted");
+  grantedTokens_.push_back(purchase.token);
+  SaveTokens();
+  GrantPaid(*product);
+  AcknowledgeGranted();
+}
+
+void ShopManager::SaveTokens() {
+  std::string joined;
+  for (const std::string& token : grantedTokens_) joined += (joined.empty() ? "" : ",") + token;
+  if (joined.empty()) {
+    DeleteTag("PTok");
+  } else {
+    SaveTag("PTok", joined);
+  }
+}
+
+void ShopManager::AcknowledgeGranted() {
+  if (grantedTokens_.empty() || RoutineRunning(acknowledging_)) return;
+  acknowledging_ = StartRoutine(AcknowledgeWhenSaved());
+}
+
+Routine ShopManager::AcknowledgeWhenSaved() {
+  auto* store = GetEngine().Service<SaveFileStore>();
+  // The grant's rewrite runs at the end of the frame it was made in: from the next frame on it is on
+  // disk, unless the rewrite failed (the disk full), when the acknowledgement waits for saving to work.
+  for (;;) {
+    co_await NextFrame{};
+    if (!store || store->Sealed()) co_return;  // nothing of this game reaches the disk: the next start grants
+    if (!store->HasWritesDueNow() && store->LastWrite().ok()) break;
+  }
+  auto* sdk = GetEngine().Service<IChannelSdk>();
+  if (!sdk) co_return;
+  std::vector<std::string> left;
+  for (const std::string& token : grantedTokens_) {
+    if (!sdk->AcknowledgePurchase(token)) left.push_back(token);
+  }
+  if (left.size() == grantedTokens_.size()) co_return;  // asked again with the next grant or start
+  grantedTokens_ = std::move(left);
+  SaveTokens();
 }
 
 void ShopManager::AdReceiptSucceeded(bool adTrue) {
@@ -395,6 +486,16 @@ void ShopManager::Load(const SaveData& saveData) {
   if (saveData.Exists("Pay") && _clickBtnCount) _clickBtnCount->_pay = true;
   if (saveData.Exists("Cat")) Show(_packs[2], false);
   if (!saveData.Exists("SpT")) StartStarterCountdown();
+  grantedTokens_.clear();
+  if (const auto tokens = saveData.GetString("PTok")) {
+    for (size_t from = 0; from <= tokens->size();) {
+      const size_t comma = std::min(tokens->find(',', from), tokens->size());
+      if (comma > from) grantedTokens_.push_back(tokens->substr(from, comma - from));
+      from = comma + 1;
+    }
+  }
+  // Granted and on disk, but perhaps never acknowledged before the game ended.
+  AcknowledgeGranted();
   if (saveData.Exists("DiaBC")) {
     const auto best = saveData.GetInt("DiaBC");
     if (best && *best >= 0) {

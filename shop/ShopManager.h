@@ -27,6 +27,7 @@ class ShopBuff;
 class SpecialShopItem;
 class Text;
 class WarriorUpgrade;
+struct ChannelPurchase;
 struct ShopProduct;
 
 // The shop of the main scene: the product catalogue and its purchase flow through the channel, the
@@ -35,7 +36,10 @@ struct ShopProduct;
 // reward a day.
 //
 // A purchase is granted only on the channel's confirmation, once, for the product that was asked for,
-// and everything it changes is saved in the frame it is granted. The timers count real time away (never
+// and everything it changes is saved in the frame it is granted. A purchase the channel names by a token
+// is granted once per token, whenever it comes (also again at a later start, when a crash cut its grant
+// short): the token is saved with the grant ("PTok") and acknowledged to the channel once that save is
+// on disk, and leaves the save when the channel has taken the acknowledgement. The timers count real time away (never
 // negative), end as soon as they reach zero, and each runs on one routine however often it is started.
 class ShopManager : public Component {
  public:
@@ -98,6 +102,12 @@ class ShopManager : public Component {
   void BuyProductID(const std::string& productId);
   // Writes the whole state now (exit time included), so a grant reaches the disk in its frame.
   void SaveGrant();
+  // Grants a purchase the channel reports paid, once per token: the product its payload names (when it
+  // is sold under the purchase's code), else `asked` (the request's product), else the one product of
+  // its code. A token granted already is only acknowledged again.
+  void GrantPurchase(const ChannelPurchase& purchase, const std::string& asked = {});
+  // Tokens granted whose acknowledgement the channel has not taken yet.
+  const std::vector<std::string>& GrantedTokens() const { return grantedTokens_; }
 
   // Ends the starter offer; a bought one keeps its clock shown.
   void EndSpecial(bool pay);
@@ -210,6 +220,7 @@ class ShopManager : public Component {
  protected:
   void OnCreate() override;
   void OnEnable() override;
+  void OnStart() override;
 
  private:
   // The payment listener of one request, for the product it asked for.
@@ -223,6 +234,12 @@ class ShopManager : public Component {
   void GrantVip();
   void GrantGoblinPack(int index);
   void CloseOfferPopUp();
+  // Grants one paid product and saves it.
+  void GrantPaid(const ShopProduct& product);
+  void SaveTokens();
+  // Acknowledges the granted tokens to the channel once their grant is on disk.
+  void AcknowledgeGranted();
+  Routine AcknowledgeWhenSaved();
   // True for a one-time pack already owned (its tag is in the save).
   bool Owned(const ShopProduct& product) const;
   bool MasterGone() const;
@@ -263,6 +280,9 @@ class ShopManager : public Component {
   void DeleteTag(const std::string& tag) const;
   void FlyDiamonds(int count) const;
   void Recompute() const;
+
+  std::vector<std::string> grantedTokens_;
+  RoutineId acknowledging_;
 
   Countdown starter_{&starterRemainTime, &time, 0.0, {}, &ShopManager::ShowStarter, &ShopManager::EndStarter};
   Countdown vip_{&storkRemainTime, &storkTime, 0.0, {}, &ShopManager::ShowVip, &ShopManager::EndVip};

@@ -88,7 +88,10 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     if (!mode) throw std::runtime_error("unknown channel mode \"" + options_.channel + "\"");
     engine.SetService<IChannelSdk>(std::make_unique<ScriptedChannelSdk>(engine, *mode, settings::CHANNEL_ENTRY_CLASS));
   }
-  engine.Service<IChannelSdk>()->SetCatalogue(ShopChannelCatalogue());
+  auto& channel = static_cast<ChannelSdkBase&>(*engine.Service<IChannelSdk>());
+  channel.SetCatalogue(ShopChannelCatalogue());
+  // The store's record of purchases lives beside the save, as a device keeps it apart from the game's.
+  channel.KeepPurchasesIn(options_.saveDir / PURCHASE_LEDGER_FILE);
   if (options_.adNetwork == "desktop") {
     engine.SetService<IAdNetwork>(std::make_unique<DesktopAdNetwork>(engine));
   } else {

@@ -65,6 +65,9 @@ class GameSession {
   // The notifications that were due at start and shown then.
   const std::vector<LocalNotification>& ShownAtStart() const { return shownAtStart_; }
 
+  // The channel stand-in's record of purchases paid and not acknowledged, in the save folder.
+  static constexpr const char* PURCHASE_LEDGER_FILE = "Purchases.txt";
+
   // Frames a second of game time runs; a frame advances the game by STEP.
   static constexpr int FRAME_RATE = 60;
   static constexpr float STEP = 1.0f / FRAME_RATE;

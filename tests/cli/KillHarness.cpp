@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "platform/Clock.h"
 #include "platform/DateTimeText.h"
+#include "platform/PurchaseLedger.h"
 #include "platform/SaveFileStore.h"
 #include "tests/cli/CliProcess.h"
 
@@ -265,6 +267,60 @@ BoardKillFigures BigBoardKills(const fs::path& data, const fs::path& scratch, in
     starsOnDisk = StarsHeld(paused, 0);
     first = false;
     cli.Write(Burst(paused, rng));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
+    cli.Kill();
+    ++figures.kills;
+  }
+  return figures;
+}
+
+PurchaseKillFigures PurchaseKills(const fs::path& data, const fs::path& scratch, int kills, uint32_t seed) {
+  constexpr double kPack = 200.0;  // shop button 1
+  PurchaseKillFigures figures;
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayMicros(0, 40000);
+  std::uniform_int_distribution<int> buys(1, 3);
+  const DateTime start = *ParseIso8601("2024-03-01T12:00:00");
+  {
+    SaveFileStore seedStore(data);
+    (void)seedStore.Write("Save.txt?tag=PFir", true);
+    (void)seedStore.Write("Save.txt?tag=Dia", 0.0);
+    (void)seedStore.Flush();
+  }
+  // Purchases the channel was ever paid for: its record counts them in its header.
+  auto paidSoFar = [&data] {
+    std::ifstream in(data / "Purchases.txt");
+    std::string word;
+    int next = 1;
+    if (in >> word && word == "purchases" && in >> word && in >> word && word == "next") in >> next;
+    return next - 1;
+  };
+  for (int round = 0; round <= kills; ++round) {
+    const std::string where = "round " + std::to_string(round) + ": ";
+    PurchaseLedger kept;
+    kept.Open(data / "Purchases.txt");
+    if (!kept.Waiting().empty()) ++figures.redelivered;
+    CliProcess cli(StandardCliArgs(data, {"--now", FormatIso8601(start.Plus(600.0 * round)), "--channel", "approve"}),
+                   scratch / "purchase-kill-err.txt");
+    cli.Send("advance 0.1");  // what the channel kept is delivered at the end of the first frame
+    const json state = cli.Send("state");
+    if (HasDamagedFile(data) || !fs::exists(data / "Save.txt")) {
+      ++figures.damaged;
+      figures.faults.push_back(where + "no readable save: " + cli.ErrorOutput().substr(0, 300));
+      break;
+    }
+    const int paid = paidSoFar();
+    figures.paid = paid;
+    const double diamonds = state.value("diamond", 0.0);
+    if (diamonds != kPack * paid) {
+      ++(diamonds < kPack * paid ? figures.lost : figures.doubled);
+      figures.faults.push_back(where + std::to_string(paid) + " purchases paid, " + std::to_string(diamonds) +
+                               " diamonds held");
+    }
+    if (round == kills) break;  // the last start only checks
+    std::string burst;
+    for (int i = buys(rng); i > 0; --i) burst += "buy 1\nadvance 0.05\n";
+    cli.Write(burst + "advance 1\n");
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
     cli.Kill();
     ++figures.kills;

@@ -53,4 +53,21 @@ struct BoardKillFigures {
 BoardKillFigures BigBoardKills(const std::filesystem::path& data, const std::filesystem::path& scratch, int kills,
                                int stars, uint32_t seed);
 
+// What a run of kills around purchases found.
+struct PurchaseKillFigures {
+  int kills = 0;
+  int paid = 0;         // purchases the channel took payment for over the run (its record's count)
+  int redelivered = 0;  // starts that found a purchase paid and not acknowledged: delivered again
+  int lost = 0;         // starts whose diamonds were fewer than the purchases paid for give
+  int doubled = 0;      // starts whose diamonds were more: a purchase granted twice
+  int damaged = 0;      // starts without a readable save
+  std::vector<std::string> faults;
+};
+
+// Plays `kills` rounds on `data` with an approving channel: a start, a few purchases of the 200-diamond
+// pack with frames between them, a SIGKILL after a random delay. Each start must hold exactly 200
+// diamonds for every purchase the channel's record says was paid, once it has delivered what it kept.
+PurchaseKillFigures PurchaseKills(const std::filesystem::path& data, const std::filesystem::path& scratch, int kills,
+                                  uint32_t seed);
+
 }  // namespace anvil

@@ -38,5 +38,16 @@ TEST(KillTest, ABoardOfMoreThanAThousandObjectsComesBackWholeAfterKills) {
   for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
 }
 
+TEST(KillTest, PurchasesPaidAroundAKillAreGrantedOnceEach) {
+  const auto folder = test::FreshTestFolder("kills-purchase");
+  const PurchaseKillFigures figures = PurchaseKills(folder / "data", folder, 12, 20240306);
+  EXPECT_EQ(figures.kills, 12);
+  EXPECT_GT(figures.paid, 0);
+  EXPECT_EQ(figures.lost, 0);
+  EXPECT_EQ(figures.doubled, 0);
+  EXPECT_EQ(figures.damaged, 0);
+  for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
+}
+
 }  // namespace
 }  // namespace anvil

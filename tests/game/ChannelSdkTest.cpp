@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/ScriptedChannelSdk.h"
 #include "shop/AdVedioCallBack.h"
+#include "../TestFolder.h"
 #include "shop/ChannelCatalogue.h"
 #include "shop/PayCallback.h"
 #include "ui/CautionPopups.h"
@@ -404,8 +408,8 @@ TEST(ChannelSdk, KeptLogHoldsEventsRequestsAndResultsUntilTaken) {
   const std::vector<Line> expected = {
       {"event", "player_up", "12"},       {"event", "Treasur_chest_button", ""},
       {"charge", "jf0003", ""},           {"offerCharge", "jf0007", ""},
-      {"advert", "15", "-1"},             {"result", "PayCallback", "1"},
-      {"result", "PayCallback", "1"},     {"result", "AdVedioCallBack", "1"},
+      {"advert", "15", "-1"},             {"result", "PayCallback", "1|pt1|jf0003|"},
+      {"result", "PayCallback", "1|pt2|jf0007|"},     {"result", "AdVedioCallBack", "1"},
   };
   const std::vector<ChannelLogEntry> taken = sdk.KeptLog().TakeEntries();
   ASSERT_EQ(taken.size(), expected.size());
@@ -651,6 +655,117 @@ TEST(ChannelSdk, AnUnansweredRequestTimesOutAndALateAnswerIsHonouredOnce) {
     // Unanswered, the first listener still waits for a late answer; answered, nobody waits.
     EXPECT_EQ((c.advert ? ad.AdTrue : pay.PayTrue).Count(), c.late ? 0u : 1u);
     EXPECT_TRUE((c.advert ? pay.PayTrue : ad.AdTrue).Empty());
+  }
+}
+
+}  // namespace
+}  // namespace anvil
+
+namespace anvil {
+namespace {
+
+// A paid purchase stays with the stand-in until the game acknowledges it: each new start over the same
+// ledger file delivers it again to the payment receiver, with its token, code and payload, whichever
+// stand-in took the payment; acknowledged, even after it was queued again, it comes no more.
+TEST(ChannelSdk, APaidPurchaseComesAgainAtEachStartUntilAcknowledged) {
+  for (const bool desktop : {false, true}) {
+    SCOPED_TRACE(desktop ? "desktop" : "scripted");
+    const auto file = test::FreshTestFolder(desktop ? "ledger-desktop" : "ledger-scripted") / "Purchases.txt";
+    ChannelPurchase paid;
+    {
+      World w;
+      ChannelSdkBase* sdk = nullptr;
+      if (desktop) {
+        sdk = &w.Desktop();
+      } else {
+        sdk = &w.Scripted(Mode::Approve);
+      }
+      sdk->KeepPurchasesIn(file);
+      w.caller->ListenPay("pay");
+      sdk->ChargeProduct("jf0006", "gem_12500_tier60");
+      if (desktop) {
+        ASSERT_TRUE(static_cast<DesktopChannelSdk*>(sdk)->Accept());
+      }
+      w.engine.RunFrames(2, kStep);
+      ASSERT_EQ(w.caller->outcomes.size(), 1u);
+      EXPECT_TRUE(w.caller->outcomes[0].value);
+      const auto results = w.Lines(ChannelLogKind::Result);
+      ASSERT_EQ(results.size(), 1u);
+      const auto parsed = ParsePaidResult(results[0].value);
+      ASSERT_TRUE(parsed);
+      paid = *parsed;
+      EXPECT_EQ(paid.code, "jf0006");
+      EXPECT_EQ(paid.payload, "gem_12500_tier60");
+      // Killed here: granted or not, never acknowledged.
+    }
+    // Each start: the purchase is delivered again, on the first frame, with nobody waiting for it.
+    auto startOnce = [&](bool acknowledgeFirst) {
+      World w;
+      auto& sdk = w.Install<ScriptedChannelSdk>(Mode::None, std::string(kEntryClass));
+      std::vector<ChannelPurchase> unclaimed;
+      PayCallback::GetInstanceCallBack()->Unclaimed.Add(nullptr, [&](const ChannelPurchase& p) { unclaimed.push_back(p); });
+      sdk.KeepPurchasesIn(file);
+      sdk.Initialise(AdVedioCallBack::OBJECT_NAME, PayCallback::OBJECT_NAME);
+      if (acknowledgeFirst) {
+        EXPECT_TRUE(sdk.AcknowledgePurchase(paid.token));
+      }
+      w.engine.RunFrames(2, kStep);
+      return unclaimed;
+    };
+    EXPECT_EQ(startOnce(false), std::vector<ChannelPurchase>{paid});
+    EXPECT_EQ(startOnce(false), std::vector<ChannelPurchase>{paid});
+    EXPECT_TRUE(startOnce(true).empty()) << "acknowledged after it was queued again";
+    EXPECT_TRUE(startOnce(false).empty());
+  }
+}
+
+// The store records a payment before it reports it: when the record cannot be written the payment is
+// answered as failed, so nothing is granted that a crash could take back; a record damaged on disk loses
+// only its unreadable lines.
+TEST(ChannelSdk, APaymentTheLedgerCannotRecordFailsAndADamagedRecordKeepsWhatItCanRead) {
+  const auto folder = test::FreshTestFolder("ledger-faults");
+  {
+    World w;
+    ScriptedChannelSdk& sdk = w.Scripted(Mode::Approve);
+    sdk.KeepPurchasesIn(folder / "Purchases.txt");
+    sdk.Ledger().Writer().SetFaultHook([](WriteStep step, const auto&, size_t) { return step == WriteStep::Sync ? EIO : 0; });
+    w.caller->ListenPay("pay");
+    sdk.ChargeProduct("jf0001", "gem_200_tier2");
+    w.caller->ListenPay("odd payload");
+    sdk.Ledger().Writer().SetFaultHook({});
+    sdk.ChargeProduct("jf0001", "gem|200");
+    w.engine.RunFrames(2, kStep);
+    ASSERT_EQ(w.caller->outcomes.size(), 2u);
+    EXPECT_FALSE(w.caller->outcomes[0].value);
+    EXPECT_FALSE(w.caller->outcomes[1].value);
+    EXPECT_TRUE(sdk.Ledger().Waiting().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Purchases.txt"));
+  }
+  struct Case {
+    const char* bytes;
+    std::vector<std::string> tokens;
+  };
+  const std::vector<Case> cases = {
+      {"purchases 1 next 3\npt1|jf0001|gem_200_tier2\npt2|jf0003|gem_1100_tier10\n", {"pt1", "pt2"}},
+      {"purchases 1 next 3\npt1|jf0001\n|jf0002|x\npt2|jf0003|gem_1100_tier10", {"pt2"}},
+      {"purchases 1 next x\npt1|jf0001|gem_200_tier2\n", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    {
+      std::ofstream out(folder / "Purchases.txt", std::ios::binary | std::ios::trunc);
+      out << c.bytes;
+    }
+    PurchaseLedger ledger;
+    ledger.Open(folder / "Purchases.txt");
+    std::vector<std::string> tokens;
+    for (const auto& p : ledger.Waiting()) tokens.push_back(p.token);
+    EXPECT_EQ(tokens, c.tokens);
+    // A new purchase never takes a token the record still names.
+    const auto added = ledger.Add("jf0002", "gem_525_tier5");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(std::count(tokens.begin(), tokens.end(), added->token), 0);
   }
 }
 

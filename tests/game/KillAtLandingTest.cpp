@@ -9,6 +9,7 @@
 
 #include "ShopFixture.h"
 #include "board/WeaponBook.h"
+#include "platform/PurchaseLedger.h"
 #include "rewards/SlotMachineView.h"
 #include "upgrades/WarriorUpgrade_OffAddCoin.h"
 
@@ -180,6 +181,47 @@ TEST_F(KillAtLanding, ADiamondPackIsGrantedWithItsRecordsOnceOrNotAtAll) {
         granted += gained > 0.0 ? 1 : 0;
       });
   EXPECT_GT(granted, 0) << "the payment was answered within the frames watched";
+}
+
+// A purchase the channel was paid for is granted exactly once across a kill at any frame: killed between
+// the payment and the grant, the next start gets it again from the channel; killed after the grant and
+// before the acknowledgement, the next start knows its token and grants nothing more. A second start
+// after that finds nothing left to deliver.
+TEST_F(KillAtLanding, APaidPurchaseIsGrantedOnceWhateverFrameTheKillComesAt) {
+  constexpr double kStart = 50.0;
+  constexpr double kPack = 1100.0;
+  for (int frame = 0; frame <= 4; ++frame) {
+    SCOPED_TRACE("killed " + std::to_string(frame) + " frames after the payment");
+    FreshGame("paid-" + std::to_string(frame));
+    SeedSave({{"PFir", true}, {"Dia", kStart}});
+    StartShop("approve");
+    Settled();
+    shop().ClickBuyBtn(3);
+    Frames(frame);
+    const bool grantedBeforeKill = gm().Diamond() == kStart + kPack;
+    EXPECT_EQ(grantedBeforeKill, frame >= 1);
+    // The folder as the kill leaves it, started twice.
+    const fs::path copy = folder_.parent_path() / (folder_.filename().string() + "-kill");
+    fs::remove_all(copy);
+    fs::copy(folder_, copy, fs::copy_options::recursive);
+    session_.reset();
+    folder_ = copy;
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      StartPlay(std::nullopt, "approve");
+      Frames(5);
+      const Holding h = Hold();
+      EXPECT_EQ(h.diamond, kStart + kPack);
+      EXPECT_TRUE(h.payer);
+      EXPECT_EQ(h.bestPack, 1100);
+      EXPECT_EQ(OnDisk().GetDouble("Dia"), kStart + kPack);
+      EXPECT_FALSE(OnDisk().Exists("PTok")) << "the token leaves the save once acknowledged";
+      PurchaseLedger ledger;
+      ledger.Open(folder_ / GameSession::PURCHASE_LEDGER_FILE);
+      EXPECT_TRUE(ledger.Waiting().empty()) << "acknowledged, the channel keeps nothing to deliver";
+      session_.reset();
+    }
+  }
 }
 
 // Offline earnings collected by any of the popup's ways are in the coins or still offered after a kill,

@@ -58,5 +58,21 @@ TEST(KillSoak, ThreeHundredKillsOnABoardOfMoreThanAThousandObjectsLoseNoPieceNor
   for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
 }
 
+TEST(KillSoak, FourHundredKillsAroundPurchasesGrantEachPaidPurchaseOnce) {
+  const auto folder = test::FreshTestFolder("kill-soak-purchase");
+  const auto begin = std::chrono::steady_clock::now();
+  const PurchaseKillFigures figures = PurchaseKills(folder / "data", folder, 400, 20240307);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf("purchase kill soak: %d kills in %.0f s, %d purchases paid, %d starts delivered one again, %d lost, "
+              "%d doubled, no readable save %d\n",
+              figures.kills, seconds, figures.paid, figures.redelivered, figures.lost, figures.doubled, figures.damaged);
+  RecordProperty("kills", figures.kills);
+  EXPECT_EQ(figures.kills, 400);
+  EXPECT_EQ(figures.lost, 0);
+  EXPECT_EQ(figures.doubled, 0);
+  EXPECT_EQ(figures.damaged, 0);
+  for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
+}
+
 }  // namespace
 }  // namespace anvil
