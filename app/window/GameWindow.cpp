@@ -15,6 +15,7 @@
 #include "platform/NetworkReachability.h"
 #include "app/window/SceneRenderer.h"
 #include "app/window/ScriptPlayer.h"
+#include "app/window/ScriptPopups.h"
 #include "app/window/SdlAudio.h"
 #include "app/window/SdlClipboard.h"
 #include "app/window/SdlDesktop.h"
@@ -105,6 +106,7 @@ GameWindow::GameWindow(WindowOptions options) : options_(std::move(options)) {
   engine.SetService<IScreenCapture>(std::move(capture));
   renderer_ = std::make_unique<SceneRenderer>(window_->Renderer(), *sprites_, *text_);
   renderer_->SetBackdrop("backdrop");
+  renderer_->SetCache(true, SDL_GetWindowPixelFormat(window_->Handle()));
   overlay_ = std::make_unique<ChannelOverlay>(engine, window_->Renderer(), *sprites_, *text_);
   notice_ = std::make_unique<SaveNotice>(window_->Renderer(), *text_);
   overlay_->SetAnswerListener([this](const char* answer) { Record(answer); });
@@ -531,7 +533,29 @@ void GameWindow::FillBoard(int pieces) {
   }
 }
 
-int GameWindow::Bench(int frames) {
+GameWindow::Timings GameWindow::TimeFrames(int frames, const std::function<void(int)>& act) {
+  constexpr int kWarmUp = 60;
+  Timings t;
+  SDL_Renderer* r = window_->Renderer();
+  for (int i = 0; i < kWarmUp + frames; ++i) {
+    const double t0 = NowMs();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    act(i);
+    drawScene_ = true;
+    session_->Frames(1);
+    overlay_->Draw(window_->Viewport());
+    SDL_RenderPresent(r);
+    const double t2 = NowMs();
+    if (i >= kWarmUp) {
+      t.frame.push_back(t2 - t0);
+      t.draw.push_back(lastDrawMs_);
+    }
+  }
+  return t;
+}
+
+int GameWindow::Bench(int frames, const std::string& title, bool withEmpty) {
   constexpr int kWarmUp = 60;
   auto percentile = [](std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
@@ -540,52 +564,65 @@ int GameWindow::Bench(int frames) {
     return v[at];
   };
   SDL_Renderer* r = window_->Renderer();
-  Timings empty, play;
-  for (int i = 0; i < kWarmUp + frames; ++i) {
-    const double t0 = NowMs();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
-    SDL_SetRenderDrawColor(r, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-    SDL_RenderClear(r);
-    SDL_RenderFlush(r);
-    const double t1 = NowMs();
-    SDL_RenderPresent(r);
-    const double t2 = NowMs();
-    if (i >= kWarmUp) {
-      empty.frame.push_back(t2 - t0);
-      empty.draw.push_back(t1 - t0);
-    }
-  }
-  FillBoard(96);
-  for (int i = 0; i < kWarmUp + frames; ++i) {
-    const double t0 = NowMs();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
-    drawScene_ = true;
-    session_->Frames(1);
-    overlay_->Draw(window_->Viewport());
-    SDL_RenderPresent(r);
-    const double t2 = NowMs();
-    if (i >= kWarmUp) {
-      play.frame.push_back(t2 - t0);
-      play.draw.push_back(lastDrawMs_);
-    }
-  }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
   const SDL_Rect vp = window_->Viewport();
-  std::printf("anvil frame benchmark: %dx%d viewport, renderer \"%s\", video driver \"%s\", %d frames after %d warm-up frames\n",
-              vp.w, vp.h, info.name ? info.name : "?", SDL_GetCurrentVideoDriver(), frames, kWarmUp);
-  std::printf("%-34s %14s %11s %13s %10s\n", "(milliseconds)", "frame median", "frame p99", "draw median", "draw p99");
-  auto row = [&](const char* name, const Timings& t) {
-    std::printf("%-34s %14.3f %11.3f %13.3f %10.3f\n", name, percentile(t.frame, 0.5), percentile(t.frame, 0.99),
-                percentile(t.draw, 0.5), percentile(t.draw, 0.99));
+  std::printf("anvil frame benchmark, %s: %dx%d viewport, renderer \"%s\", video driver \"%s\", %d frames after %d warm-up frames\n",
+              title.c_str(), vp.w, vp.h, info.name ? info.name : "?", SDL_GetCurrentVideoDriver(), frames, kWarmUp);
+  std::printf("%-40s %13s %10s %12s %9s %9s\n", "(milliseconds; core: at 60 a second)", "frame median", "frame p99",
+              "draw median", "draw p99", "% core");
+  auto row = [&](const std::string& name, const Timings& t) {
+    std::printf("%-40s %13.3f %10.3f %12.3f %9.3f %8.1f%%\n", name.c_str(), percentile(t.frame, 0.5), percentile(t.frame, 0.99),
+                percentile(t.draw, 0.5), percentile(t.draw, 0.99), percentile(t.frame, 0.5) * 60.0 / 10.0);
   };
-  row("empty window (clear, present)", empty);
-  row("Play scene, 96 pieces on the board", play);
-  const double emptyP99 = percentile(empty.frame, 0.99);
-  std::printf("Play / empty, whole frame p99: %.2fx; %d elements drawn per Play frame; %zu textures (%.1f MB)\n",
-              emptyP99 > 0 ? percentile(play.frame, 0.99) / emptyP99 : 0.0, renderer_->DrawnCount(), sprites_->CachedCount(),
+  if (withEmpty) {
+    Timings empty;
+    for (int i = 0; i < kWarmUp + frames; ++i) {
+      const double t0 = NowMs();
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) HandleEvent(event);
+      SDL_SetRenderDrawColor(r, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+      SDL_RenderClear(r);
+      SDL_RenderFlush(r);
+      const double t1 = NowMs();
+      SDL_RenderPresent(r);
+      const double t2 = NowMs();
+      if (i >= kWarmUp) {
+        empty.frame.push_back(t2 - t0);
+        empty.draw.push_back(t1 - t0);
+      }
+    }
+    row("empty window (clear, present)", empty);
+  }
+  const Uint32 format = SDL_GetWindowPixelFormat(window_->Handle());
+  // Each case drawn whole, then with the picture kept.
+  auto both = [&](const std::string& name, const std::function<void(int)>& act) {
+    renderer_->SetCache(false, format);
+    row(name + ", drawn whole", TimeFrames(frames, act));
+    renderer_->SetCache(true, format);
+    row(name + ", kept", TimeFrames(frames, act));
+  };
+  const auto nothing = [](int) {};
+  both("idle", nothing);
+  std::string error;
+  if (!OpenScriptPopup(GetEngine(), "shop", 0, error)) std::fprintf(stderr, "anvil: no popup for the benchmark: %s\n", error.c_str());
+  both("shop popup open", nothing);
+  OpenScriptPopup(GetEngine(), "close", 0, error);
+  // A forge every half second, as a player taps: the board fills and the strip fights on.
+  const auto forge = [this](int i) {
+    if (i % 30 == 0) {
+      if (auto at = TargetPixel("MakeBtn")) GetEngine().Touch().Down(PixelToWorld(*at));
+    } else if (i % 30 == 1) {
+      GetEngine().Touch().Up(GetEngine().Touch().Position());
+    }
+  };
+  both("forging every half second", forge);
+  if (withEmpty) {
+    FillBoard(96);
+    both("96 more pieces on the board", nothing);
+  }
+  renderer_->SetCache(true, format);
+  std::printf("%d elements drawn in the last frame; %zu textures (%.1f MB)\n", renderer_->DrawnCount(), sprites_->CachedCount(),
               static_cast<double>(sprites_->CachedBytes()) / (1024.0 * 1024.0));
   std::fflush(stdout);
   GetEngine().Quit();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,8 +103,11 @@ class GameWindow {
     std::vector<double> frame;
     std::vector<double> draw;
   };
-  // The frame benchmark: the empty window (clear and present) and the main scene with a full board.
-  int Bench(int frames);
+  // The frame benchmark of the game this window plays: the empty window (clear and present) when
+  // `withEmpty`, then the main scene idle, with a popup open, during play (a forge every half second) and,
+  // on a fresh game, with 96 more pieces on the board; each drawn whole and then drawn with the picture
+  // kept, `frames` frames after a warm-up. Prints a row for each under `title`.
+  int Bench(int frames, const std::string& title, bool withEmpty);
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -111,6 +115,8 @@ class GameWindow {
   void DrawScene();
   void Present();
   void FillBoard(int pieces);
+  // Times `frames` frames after a warm-up, `act` called before each with the frame's number.
+  Timings TimeFrames(int frames, const std::function<void(int)>& act);
   int RunRealTime();
   int RunScript();
   int RunRecorded();

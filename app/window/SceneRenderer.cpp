@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/window/SpriteFactory.h"
 #include "app/window/TextRenderer.h"
@@ -32,31 +33,282 @@ const Animator* PlayingAnimator(const GameObject& object) {
   return a && a->IsActiveAndEnabled() && a->Controller() ? a : nullptr;
 }
 
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool SameRect(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// True when `outer` holds all of `inner`.
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w && inner.y + inner.h <= outer.y + outer.h;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdull; }
+
+uint64_t Bits(float f) {
+  uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+}  // namespace
+
 // Copies a picture into a rectangle; when the rectangle is the picture's own size (within a pixel) it is
 // placed on whole pixels, so the software renderer copies it without scaling.
-void Copy(SDL_Renderer* r, const SpriteFactory::Sprite& s, const SDL_Rect* src, SDL_FRect dst, Uint8 alpha, int flip = 0) {
+void SceneRenderer::QueueCopy(const SpriteFactory::Sprite& s, const SDL_Rect* src, SDL_FRect dst, SDL_Color color, int flip) {
   const int sw = src ? src->w : s.width, sh = src ? src->h : s.height;
-  SDL_SetTextureBlendMode(s.texture, s.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (std::fabs(dst.w - static_cast<float>(sw)) < 1.0f && std::fabs(dst.h - static_cast<float>(sh)) < 1.0f) {
     dst.x = std::round(dst.x + (dst.w - static_cast<float>(sw)) / 2);
     dst.y = std::round(dst.y + (dst.h - static_cast<float>(sh)) / 2);
     dst.w = static_cast<float>(sw);
     dst.h = static_cast<float>(sh);
   }
-  if (flip == 0) {
-    SDL_RenderCopyF(r, s.texture, src, &dst);
-  } else {
-    SDL_RenderCopyExF(r, s.texture, src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  Op op;
+  op.texture = s.texture;
+  op.picture = s.serial;
+  if (src) {
+    op.src = *src;
+    op.wholeSource = false;
   }
+  op.dst = dst;
+  op.color = color;
+  op.blend = s.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  op.flip = flip;
+  op.sourceW = sw;
+  op.sourceH = sh;
+  Queue(op);
 }
 
-}  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, SpriteFactory& sprites, TextRenderer& text)
     : renderer_(renderer), sprites_(sprites), text_(text) {}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [key, picture] : texts_) SDL_DestroyTexture(picture.texture);
+  if (canvas_) SDL_DestroyTexture(canvas_);
+}
+
+void SceneRenderer::SetCache(bool on, Uint32 format) {
+  cache_ = on && SDL_RenderTargetSupported(renderer_);
+  cacheFormat_ = format == SDL_PIXELFORMAT_UNKNOWN ? static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888) : format;
+  if (canvas_) SDL_DestroyTexture(canvas_);
+  canvas_ = nullptr;
+  prevOps_.clear();
+}
+
+void SceneRenderer::Queue(Op op) {
+  if (op.fanCount > 0) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = op.fanStart; i < op.fanStart + op.fanCount; ++i) {
+      x0 = std::min(x0, fans_[i].position.x);
+      y0 = std::min(y0, fans_[i].position.y);
+      x1 = std::max(x1, fans_[i].position.x);
+      y1 = std::max(y1, fans_[i].position.y);
+    }
+    op.dst = {x0, y0, x1 - x0, y1 - y0};
+    op.whole = true;
+  } else if (op.texture) {
+    // Anything but a copy at the picture's own size on whole pixels is sampled from where its rectangle
+    // starts, so a clip through it could move what it shows.
+    op.whole = op.flip != 0 || op.dst.w != static_cast<float>(op.sourceW) || op.dst.h != static_cast<float>(op.sourceH) ||
+               op.dst.x != std::floor(op.dst.x) || op.dst.y != std::floor(op.dst.y);
+  }
+  // A pixel of margin on each side covers the renderers' rounding and filtering.
+  const int x0 = static_cast<int>(std::floor(op.dst.x)) - 1, y0 = static_cast<int>(std::floor(op.dst.y)) - 1;
+  const int x1 = static_cast<int>(std::ceil(op.dst.x + op.dst.w)) + 1, y1 = static_cast<int>(std::ceil(op.dst.y + op.dst.h)) + 1;
+  op.bounds = {x0, y0, x1 - x0, y1 - y0};
+  ops_.push_back(op);
+}
+
+void SceneRenderer::Execute(const Op& op, const std::vector<SDL_Vertex>& fans) {
+  if (!op.texture) {
+    const SDL_Rect r{static_cast<int>(op.dst.x), static_cast<int>(op.dst.y), static_cast<int>(op.dst.w), static_cast<int>(op.dst.h)};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
+    SDL_RenderFillRect(renderer_, &r);
+    return;
+  }
+  SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+  SDL_SetTextureAlphaMod(op.texture, op.color.a);
+  SDL_SetTextureBlendMode(op.texture, op.blend);
+  if (op.fanCount > 0) {
+    SDL_RenderGeometry(renderer_, op.texture, fans.data() + op.fanStart, op.fanCount, nullptr, 0);
+  } else if (op.flip == 0) {
+    SDL_RenderCopyF(renderer_, op.texture, op.wholeSource ? nullptr : &op.src, &op.dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, op.texture, op.wholeSource ? nullptr : &op.src, &op.dst, 0.0, nullptr,
+                      static_cast<SDL_RendererFlip>(op.flip));
+  }
+}
+
+bool SceneRenderer::Same(const Op& a, const std::vector<SDL_Vertex>& fansA, const Op& b, const std::vector<SDL_Vertex>& fansB) {
+  if (a.texture != b.texture || a.picture != b.picture || a.wholeSource != b.wholeSource || !SameRect(a.dst, b.dst) ||
+      !SameColor(a.color, b.color) || a.blend != b.blend || a.flip != b.flip || a.fanCount != b.fanCount) {
+    return false;
+  }
+  if (!a.wholeSource && !SameRect(a.src, b.src)) return false;
+  for (int i = 0; i < a.fanCount; ++i) {
+    const SDL_Vertex& u = fansA[a.fanStart + i];
+    const SDL_Vertex& v = fansB[b.fanStart + i];
+    if (u.position.x != v.position.x || u.position.y != v.position.y || u.tex_coord.x != v.tex_coord.x ||
+        u.tex_coord.y != v.tex_coord.y || !SameColor(u.color, v.color)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+uint64_t SceneRenderer::Hash(const Op& op) {
+  uint64_t h = Mix(reinterpret_cast<uintptr_t>(op.texture), op.picture);
+  h = Mix(h, Bits(op.dst.x) | Bits(op.dst.y) << 32);
+  h = Mix(h, Bits(op.dst.w) | Bits(op.dst.h) << 32);
+  h = Mix(h, static_cast<uint64_t>(op.color.r) | op.color.g << 8 | op.color.b << 16 | static_cast<uint64_t>(op.color.a) << 24 |
+                 static_cast<uint64_t>(op.blend) << 32 | static_cast<uint64_t>(op.flip) << 40);
+  if (!op.wholeSource) h = Mix(h, static_cast<uint64_t>(op.src.x) << 32 ^ static_cast<uint64_t>(op.src.y) ^ static_cast<uint64_t>(op.src.w) << 16 ^ static_cast<uint64_t>(op.src.h) << 48);
+  return Mix(h, static_cast<uint64_t>(op.fanCount));
+}
+
+void SceneRenderer::FindChanges(std::vector<SDL_Rect>& dirty) const {
+  const size_t n = ops_.size(), m = prevOps_.size();
+  // Most frames change a few calls: the common start and end are skipped first.
+  size_t head = 0;
+  while (head < n && head < m && Same(ops_[head], fans_, prevOps_[head], prevFans_)) ++head;
+  size_t tail = 0;
+  while (tail < n - head && tail < m - head && Same(ops_[n - 1 - tail], fans_, prevOps_[m - 1 - tail], prevFans_)) ++tail;
+  const size_t newCount = n - head - tail, oldCount = m - head - tail;
+  if (newCount == 0 && oldCount == 0) return;
+
+  // Each call of this frame is paired with an equal one of the last frame; the pairs kept are the longest
+  // run in which both frames draw them in the same order. Every other call changed what its pixels show.
+  std::vector<std::pair<uint64_t, int>> old;
+  old.reserve(oldCount);
+  for (size_t j = 0; j < oldCount; ++j) old.emplace_back(Hash(prevOps_[head + j]), static_cast<int>(j));
+  std::sort(old.begin(), old.end());
+  std::vector<char> used(oldCount, 0);
+  std::vector<int> match(newCount, -1);
+  for (size_t i = 0; i < newCount; ++i) {
+    const Op& op = ops_[head + i];
+    const uint64_t h = Hash(op);
+    for (auto it = std::lower_bound(old.begin(), old.end(), std::make_pair(h, -1)); it != old.end() && it->first == h; ++it) {
+      if (!used[it->second] && Same(op, fans_, prevOps_[head + it->second], prevFans_)) {
+        used[it->second] = 1;
+        match[i] = it->second;
+        break;
+      }
+    }
+  }
+  // The longest increasing run of matched positions (patience sorting).
+  std::vector<int> tails, tailAt, before(newCount, -1);
+  for (size_t i = 0; i < newCount; ++i) {
+    if (match[i] < 0) continue;
+    const auto at = std::lower_bound(tails.begin(), tails.end(), match[i]) - tails.begin();
+    if (at > 0) before[i] = tailAt[at - 1];
+    if (static_cast<size_t>(at) == tails.size()) {
+      tails.push_back(match[i]);
+      tailAt.push_back(static_cast<int>(i));
+    } else {
+      tails[at] = match[i];
+      tailAt[at] = static_cast<int>(i);
+    }
+  }
+  std::vector<char> keepNew(newCount, 0), keepOld(oldCount, 0);
+  for (int i = tailAt.empty() ? -1 : tailAt.back(); i >= 0; i = before[i]) {
+    keepNew[i] = 1;
+    keepOld[match[i]] = 1;
+  }
+  for (size_t i = 0; i < newCount; ++i) {
+    if (!keepNew[i]) dirty.push_back(ops_[head + i].bounds);
+  }
+  for (size_t j = 0; j < oldCount; ++j) {
+    if (!keepOld[j]) dirty.push_back(prevOps_[head + j].bounds);
+  }
+}
+
+bool SceneRenderer::DrawCached() {
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (!canvas_ || canvasW_ != ow || canvasH_ != oh) {
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(renderer_, cacheFormat_, SDL_TEXTUREACCESS_TARGET, ow, oh);
+    if (!canvas_) {
+      cache_ = false;
+      return false;
+    }
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+    canvasW_ = ow;
+    canvasH_ = oh;
+    canvasViewport_ = {};
+  }
+  std::vector<SDL_Rect> dirty;
+  if (!SameRect(canvasViewport_, viewport_)) {
+    dirty.push_back(viewport_);
+  } else {
+    FindChanges(dirty);
+  }
+  canvasViewport_ = viewport_;
+
+  // Only the part inside the viewport is drawn; places that overlap become one, since a pixel drawn twice
+  // would be blended twice; a place through a call that must be drawn whole grows to hold it.
+  std::vector<SDL_Rect> places;
+  for (const SDL_Rect& r : dirty) {
+    SDL_Rect in;
+    if (SDL_IntersectRect(&r, &viewport_, &in)) places.push_back(in);
+  }
+  auto unite = [&] {
+    if (places.size() > 24) {
+      SDL_Rect all = places[0];
+      for (const SDL_Rect& r : places) SDL_UnionRect(&all, &r, &all);
+      places.assign(1, all);
+      return;
+    }
+    for (bool again = true; again;) {
+      again = false;
+      for (size_t i = 0; i < places.size() && !again; ++i) {
+        for (size_t j = i + 1; j < places.size(); ++j) {
+          if (SDL_HasIntersection(&places[i], &places[j])) {
+            SDL_UnionRect(&places[i], &places[j], &places[i]);
+            places.erase(places.begin() + static_cast<std::ptrdiff_t>(j));
+            again = true;
+            break;
+          }
+        }
+      }
+    }
+  };
+  for (bool grew = !places.empty(); grew;) {
+    unite();
+    grew = false;
+    for (const Op& op : ops_) {
+      SDL_Rect in;
+      if (!op.whole || !SDL_IntersectRect(&op.bounds, &viewport_, &in)) continue;
+      for (SDL_Rect& r : places) {
+        if (SDL_HasIntersection(&in, &r) && !Contains(r, in)) {
+          SDL_UnionRect(&r, &in, &r);
+          grew = true;
+        }
+      }
+    }
+  }
+  int64_t area = 0;
+  for (const SDL_Rect& r : places) area += static_cast<int64_t>(r.w) * r.h;
+  if (area * 10 > static_cast<int64_t>(viewport_.w) * viewport_.h * 6) places.assign(1, viewport_);
+
+  redrawn_ = 0;
+  if (!places.empty()) {
+    SDL_SetRenderTarget(renderer_, canvas_);
+    for (const SDL_Rect& r : places) {
+      SDL_RenderSetClipRect(renderer_, &r);
+      for (const Op& op : ops_) {
+        if (SDL_HasIntersection(&op.bounds, &r)) Execute(op, fans_);
+      }
+      redrawn_ += static_cast<int64_t>(r.w) * r.h;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
+  SDL_SetTextureColorMod(canvas_, 255, 255, 255);
+  SDL_SetTextureAlphaMod(canvas_, 255);
+  SDL_RenderCopy(renderer_, canvas_, &viewport_, &viewport_);
+  return true;
 }
 
 Vec2 SceneRenderer::WorldToPixel(Vec2 world) const {
@@ -127,17 +379,19 @@ void SceneRenderer::Draw(Engine& engine, const SDL_Rect& viewport) {
   view_ = camera.ViewRect();
   ppu_ = view_.width > 0.0f ? static_cast<float>(viewport.w) / view_.width : 1.0f;
 
-  SDL_RenderSetClipRect(renderer_, &viewport_);
+  ops_.clear();
+  fans_.clear();
   const SpriteFactory::Sprite* backdrop = backdrop_.empty() ? nullptr : sprites_.Get(backdrop_, viewport.w, viewport.h);
   if (backdrop) {
-    SDL_SetTextureColorMod(backdrop->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(backdrop->texture, 255);
-    Copy(renderer_, *backdrop, nullptr,
-         {static_cast<float>(viewport.x), static_cast<float>(viewport.y), static_cast<float>(viewport.w), static_cast<float>(viewport.h)}, 255);
+    QueueCopy(*backdrop, nullptr,
+              {static_cast<float>(viewport.x), static_cast<float>(viewport.y), static_cast<float>(viewport.w), static_cast<float>(viewport.h)},
+              {255, 255, 255, 255});
   } else {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kClear.r, kClear.g, kClear.b, kClear.a);
-    SDL_RenderFillRect(renderer_, &viewport_);
+    Op fill;
+    fill.dst = {static_cast<float>(viewport.x), static_cast<float>(viewport.y), static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
+    fill.color = kClear;
+    fill.blend = SDL_BLENDMODE_NONE;
+    Queue(fill);
   }
 
   items_.clear();
@@ -158,7 +412,16 @@ void SceneRenderer::Draw(Engine& engine, const SDL_Rect& viewport) {
       case Kind::Text: DrawText(*static_cast<Text*>(item.component), item.xf); break;
     }
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (!cache_ || !DrawCached()) {
+    SDL_RenderSetClipRect(renderer_, &viewport_);
+    for (const Op& op : ops_) Execute(op, fans_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    redrawn_ = static_cast<int64_t>(viewport_.w) * viewport_.h;
+    prevOps_.clear();
+  } else {
+    std::swap(ops_, prevOps_);
+    std::swap(fans_, prevFans_);
+  }
   if (frame_ % 60 == 0 || texts_.size() > 600) TrimTexts();
 }
 
@@ -174,12 +437,10 @@ void SceneRenderer::DrawSprite(const SpriteRenderer& sprite, const Xf& xf) {
   const auto* picture = sprites_.Get(sprite.Sprite(), static_cast<int>(std::lround(dst.w / sx)), static_cast<int>(std::lround(dst.h / sy)));
   if (!picture) return;
   const SDL_Color c = Tinted(sprite.GetColor(), xf.tint, xf.alpha);
-  SDL_SetTextureColorMod(picture->texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(picture->texture, c.a);
   int flip = SDL_FLIP_NONE;
   if (sprite.FlipX() != (xf.sx < 0.0f)) flip |= SDL_FLIP_HORIZONTAL;
   if (sprite.FlipY() != (xf.sy < 0.0f)) flip |= SDL_FLIP_VERTICAL;
-  Copy(renderer_, *picture, nullptr, dst, c.a, flip);
+  QueueCopy(*picture, nullptr, dst, c, flip);
   ++drawn_;
 }
 
@@ -197,8 +458,6 @@ void SceneRenderer::DrawImage(const Image& image, const Xf& xf) {
   const float sx = std::fabs(xf.sx) > 1e-6f ? std::fabs(xf.sx) : 1.0f, sy = std::fabs(xf.sy) > 1e-6f ? std::fabs(xf.sy) : 1.0f;
   const auto* picture = sprites_.Get(name, static_cast<int>(std::lround(dst.w / sx)), static_cast<int>(std::lround(dst.h / sy)));
   if (!picture) return;
-  SDL_SetTextureColorMod(picture->texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(picture->texture, c.a);
   const FillMethod method = fill < 1.0f ? image.GetFillMethod() : FillMethod::None;
   SDL_Rect src{0, 0, picture->width, picture->height};
   if (method == FillMethod::Horizontal) {
@@ -220,16 +479,15 @@ void SceneRenderer::DrawImage(const Image& image, const Xf& xf) {
     dst.h = keep;
     src.h = keepSrc;
   } else if (method == FillMethod::Radial360) {
-    SDL_SetTextureBlendMode(picture->texture, SDL_BLENDMODE_BLEND);
-    DrawRadial(picture->texture, dst, c, fill, image.FillOrigin(), image.FillClockwise());
+    DrawRadial(*picture, dst, c, fill, image.FillOrigin(), image.FillClockwise());
     ++drawn_;
     return;
   }
-  Copy(renderer_, *picture, &src, dst, c.a);
+  QueueCopy(*picture, &src, dst, c);
   ++drawn_;
 }
 
-void SceneRenderer::DrawRadial(SDL_Texture* texture, const SDL_FRect& box, SDL_Color color, float fill, int origin, bool clockwise) {
+void SceneRenderer::DrawRadial(const SpriteFactory::Sprite& picture, const SDL_FRect& box, SDL_Color color, float fill, int origin, bool clockwise) {
   // A fan of triangles from the centre to the border, sweeping `fill` of a turn from the origin side.
   static const float kStart[4] = {kPi, kPi / 2, 0.0f, -kPi / 2};  // bottom, right, top, left; 0 is up
   const float start = kStart[std::clamp(origin, 0, 3)];
@@ -248,15 +506,21 @@ void SceneRenderer::DrawRadial(SDL_Texture* texture, const SDL_FRect& box, SDL_C
     const float k = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f, std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f);
     return vertex(cx + dx * k, cy + dy * k);
   };
-  fan_.clear();
+  Op op;
+  op.texture = picture.texture;
+  op.picture = picture.serial;
+  op.color = color;
+  op.blend = SDL_BLENDMODE_BLEND;
+  op.fanStart = static_cast<int>(fans_.size());
   for (int i = 0; i < segments; ++i) {
     const float a0 = start + sweep * static_cast<float>(i) / static_cast<float>(segments);
     const float a1 = start + sweep * static_cast<float>(i + 1) / static_cast<float>(segments);
-    fan_.push_back(vertex(cx, cy));
-    fan_.push_back(border(a0));
-    fan_.push_back(border(a1));
+    fans_.push_back(vertex(cx, cy));
+    fans_.push_back(border(a0));
+    fans_.push_back(border(a1));
   }
-  SDL_RenderGeometry(renderer_, texture, fan_.data(), static_cast<int>(fan_.size()), nullptr, 0);
+  op.fanCount = static_cast<int>(fans_.size()) - op.fanStart;
+  Queue(op);
 }
 
 void SceneRenderer::DrawText(const Text& text, const Xf& xf) {
@@ -298,6 +562,7 @@ void SceneRenderer::DrawText(const Text& text, const Xf& xf) {
       picture.w = surface->w;
       picture.h = surface->h;
       SDL_FreeSurface(surface);
+      picture.serial = ++textSerial_;
       if (picture.texture) {
         SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
@@ -316,10 +581,16 @@ void SceneRenderer::DrawText(const Text& text, const Xf& xf) {
   if (std::fabs(dst.w - static_cast<float>(picture.w)) < 1.0f) {
     dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(picture.w), static_cast<float>(picture.h)};
   }
-  SDL_SetTextureAlphaMod(picture.texture, Byte(color.a * xf.alpha));
   const Uint8 t = Byte(xf.tint);
-  SDL_SetTextureColorMod(picture.texture, t, t, t);
-  SDL_RenderCopyF(renderer_, picture.texture, nullptr, &dst);
+  Op op;
+  op.texture = picture.texture;
+  op.picture = picture.serial;
+  op.dst = dst;
+  op.color = {t, t, t, Byte(color.a * xf.alpha)};
+  op.blend = SDL_BLENDMODE_BLEND;
+  op.sourceW = picture.w;
+  op.sourceH = picture.h;
+  Queue(op);
   ++drawn_;
 }
 

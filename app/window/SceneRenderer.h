@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "app/window/SpriteFactory.h"
 #include "platform/Math.h"
 
 namespace anvil {
@@ -15,7 +16,6 @@ class Component;
 class Engine;
 class GameObject;
 class Image;
-class SpriteFactory;
 class SpriteRenderer;
 class Text;
 class TextRenderer;
@@ -25,6 +25,13 @@ class TextRenderer;
 // buttons with their pressed look, all in sorting order and then hierarchy order. The animator tracks
 // of an object (offset, scale, alpha, fill) apply to it and, except the fill, to everything under it.
 // The picture covers the viewport; what lies outside it (the letterbox bars) is left to the caller.
+//
+// With the cache on, the picture is kept in a render target between frames and only what changed is drawn
+// again: each frame's drawing calls are compared with the last frame's, and the places where a call
+// appeared, went or moved are redrawn from the backdrop up, clipped to them, before the kept picture is
+// copied to the screen. A call that scales, flips or fans its picture is redrawn whole or not at all, so
+// the software renderer samples it exactly as it would unclipped: the cached picture is the direct one,
+// pixel for pixel.
 class SceneRenderer {
  public:
   // A renderer drawing with `renderer`, its pictures from `sprites` and its texts with `text`.
@@ -35,6 +42,13 @@ class SceneRenderer {
 
   // Clears the viewport and draws every visible element of the engine's scenes into it.
   void Draw(Engine& engine, const SDL_Rect& viewport);
+
+  // Keeps the picture in a render target of pixel format `format` (the screen's, so that blending there
+  // gives the screen's own results) and redraws only what changed; false draws everything every frame.
+  // Without render targets the renderer draws everything.
+  void SetCache(bool on, Uint32 format);
+  // Pixels drawn again by the last Draw (the whole viewport without the cache).
+  int64_t RedrawnPixels() const { return redrawn_; }
 
   // A world point in renderer pixels for the viewport of the last Draw.
   Vec2 WorldToPixel(Vec2 world) const;
@@ -71,14 +85,37 @@ class SceneRenderer {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     uint64_t lastUsed = 0;
+    uint64_t serial = 0;
+  };
+  // One drawing call: a copy of a texture, a fan of triangles over one, or (without a texture) a fill.
+  struct Op {
+    SDL_Texture* texture = nullptr;
+    uint64_t picture = 0;  // the serial of the texture's pixels
+    SDL_Rect src{};
+    bool wholeSource = true;
+    SDL_FRect dst{};
+    SDL_Color color{255, 255, 255, 255};
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    int flip = 0;
+    int fanStart = 0, fanCount = 0;  // vertices in fans_ (or prevFans_ for the last frame's calls)
+    int sourceW = 0, sourceH = 0;    // the size of what is copied
+    SDL_Rect bounds{};               // the pixels it may touch
+    bool whole = false;              // scaled, flipped or fanned: never drawn clipped by the cache
   };
 
   void Collect(GameObject& object, const Xf& parent);
+  void Queue(Op op);
+  void QueueCopy(const SpriteFactory::Sprite& s, const SDL_Rect* src, SDL_FRect dst, SDL_Color color, int flip = 0);
+  void Execute(const Op& op, const std::vector<SDL_Vertex>& fans);
+  static bool Same(const Op& a, const std::vector<SDL_Vertex>& fansA, const Op& b, const std::vector<SDL_Vertex>& fansB);
+  static uint64_t Hash(const Op& op);
+  bool DrawCached();
+  void FindChanges(std::vector<SDL_Rect>& dirty) const;
   SDL_FRect ToPixels(const Rect& world, const Xf& xf) const;
   void DrawSprite(const SpriteRenderer& sprite, const Xf& xf);
   void DrawImage(const Image& image, const Xf& xf);
   void DrawText(const Text& text, const Xf& xf);
-  void DrawRadial(SDL_Texture* texture, const SDL_FRect& box, SDL_Color color, float fill, int origin, bool clockwise);
+  void DrawRadial(const SpriteFactory::Sprite& picture, const SDL_FRect& box, SDL_Color color, float fill, int origin, bool clockwise);
   void TrimTexts();
 
   SDL_Renderer* renderer_;
@@ -86,7 +123,15 @@ class SceneRenderer {
   TextRenderer& text_;
   std::vector<Item> items_;
   std::unordered_map<std::string, TextPicture> texts_;
-  std::vector<SDL_Vertex> fan_;
+  std::vector<SDL_Vertex> fans_, prevFans_;
+  std::vector<Op> ops_, prevOps_;
+  bool cache_ = false;
+  Uint32 cacheFormat_ = 0;
+  SDL_Texture* canvas_ = nullptr;
+  int canvasW_ = 0, canvasH_ = 0;
+  SDL_Rect canvasViewport_{};
+  uint64_t textSerial_ = 0;
+  int64_t redrawn_ = 0;
   std::string backdrop_;
   Rect view_{};
   SDL_Rect viewport_{};

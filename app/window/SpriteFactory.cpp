@@ -99,7 +99,7 @@ void SpriteFactory::Store(const Key& key, SDL_Surface* surface, bool fromFile) {
       }
     }
   }
-  Sprite sprite{texture, surface->w, surface->h, fromFile, opaque, frame_};
+  Sprite sprite{texture, surface->w, surface->h, fromFile, opaque, frame_, ++serial_};
   if (!fromFile) sizes_[std::get<0>(key)].emplace_back(std::get<1>(key), std::get<2>(key));
   bytes_ += static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
   cache_[key] = sprite;

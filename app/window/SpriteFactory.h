@@ -31,6 +31,7 @@ class SpriteFactory {
     bool fromFile = false;
     bool opaque = false;  // every pixel opaque: copied without blending
     uint64_t lastUsed = 0;
+    uint64_t serial = 0;  // unique to this texture and its pixels: a repainted picture gets another
   };
 
   // A factory making textures for `renderer`, printing labels with `text`, looking for PNGs in
@@ -81,6 +82,7 @@ class SpriteFactory {
   uint64_t frame_ = 0;
   size_t made_ = 0;
   size_t bytes_ = 0;
+  uint64_t serial_ = 0;
 };
 
 }  // namespace anvil

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/window/BenchSave.h"
 #include "app/window/GameWindow.h"
 #include "app/window/SpriteSheet.h"
 #include "platform/DateTimeText.h"
@@ -122,18 +123,28 @@ int main(int argc, char** argv) {
     if (!sceneGiven) options.session.scene = "Play";
     options.software = true;
     options.mute = true;
-    // A benchmark plays a fresh game that nobody keeps.
-    if (!dataGiven) {
-      benchFolder = std::filesystem::temp_directory_path() / ("anvil-bench-" + std::to_string(::getpid()));
-      options.session.saveDir = benchFolder;
-    }
+    // A benchmark plays a fresh game (unless given a save) and a late one that nobody keeps.
+    benchFolder = std::filesystem::temp_directory_path() / ("anvil-bench-" + std::to_string(::getpid()));
+    if (!dataGiven) options.session.saveDir = benchFolder / "fresh";
   }
   anvil::Log::SetThreshold(anvil::LogLevel::Warning);
   try {
     int status = 0;
-    {
+    if (options.benchFrames > 0) {
+      {
+        anvil::GameWindow game(options);
+        status = game.Bench(options.benchFrames, dataGiven ? "the given save" : "a fresh game", true);
+      }
+      // Then a late game: a full board in the last chapter.
+      if (status == 0) {
+        options.session.saveDir = benchFolder / "late";
+        anvil::WriteLateGameSave(options.session.saveDir);
+        anvil::GameWindow game(options);
+        status = game.Bench(options.benchFrames, "a late game, every tab of the board full", false);
+      }
+    } else {
       anvil::GameWindow game(options);
-      status = options.benchFrames > 0 ? game.Bench(options.benchFrames) : game.Run();
+      status = game.Run();
     }
     if (!benchFolder.empty()) {
       std::error_code ec;

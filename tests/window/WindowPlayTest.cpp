@@ -165,7 +165,7 @@ TEST_F(WindowPlayTest, TheWindowSizeIsRememberedForTheNextStart) {
   EXPECT_NEAR(again->w, 1000 * 1080 / 2340, 1);
 }
 
-TEST_F(WindowPlayTest, TheFrameBenchmarkReportsBothScenes) {
+TEST_F(WindowPlayTest, TheFrameBenchmarkReportsTheGivenAndALateGameDrawnWholeAndKept) {
   folder_ = test::FreshTestFolder("bench");
   const std::string command = std::string(kFullStacks) + ANVIL_XVFB_RUN + " -a -s '-screen 0 1280x1400x24' " + ANVIL_WINDOW_PATH + " --tables '" +
                               ANVIL_SOURCE_DATA_DIR + "' --data '" + (folder_ / "save").string() + "' --bench-frames 5 > '" +
@@ -173,9 +173,14 @@ TEST_F(WindowPlayTest, TheFrameBenchmarkReportsBothScenes) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
   const std::string out = Output();
-  EXPECT_NE(out.find("empty window (clear, present)"), std::string::npos) << out;
-  EXPECT_NE(out.find("Play scene, 96 pieces on the board"), std::string::npos) << out;
-  EXPECT_NE(out.find("whole frame p99"), std::string::npos) << out;
+  for (const char* row : {"empty window (clear, present)", "the given save", "a late game, every tab of the board full",
+                          "idle, drawn whole", "idle, kept", "shop popup open, drawn whole", "shop popup open, kept",
+                          "forging every half second, kept", "96 more pieces on the board, kept"}) {
+    EXPECT_NE(out.find(row), std::string::npos) << row << " missing in:\n" << out;
+  }
+  EXPECT_EQ(out.find("no popup"), std::string::npos) << out;
+  // The late game is played in a folder of its own: the given one holds the first game only.
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "save" / "late")) << out;
 }
 
 TEST_F(WindowPlayTest, ADiamondPackBoughtThroughTheStoreScreenReachesTheCounter) {
