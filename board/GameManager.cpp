@@ -112,6 +112,27 @@ void GameManager::GrantDiamond(double amount) {
   SaveDiamond();
 }
 
+void GameManager::AddPaidDiamond(double amount) {
+  if (!(amount > 0.0)) return;
+  const double room = std::max(0.0, _diaMax - _diamond);
+  const double credited = std::min(amount, room);
+  _diamond += credited;
+  _diamondReserve = Finite(_diamondReserve + (amount - credited));
+  if (credited < amount) {
+    Log::Info("the diamond cap leaves room for " + FormatBigNumber(credited) + " of " + FormatBigNumber(amount) +
+              " diamonds paid; the rest waits for room");
+  }
+  SaveDiamond();
+}
+
+bool GameManager::RefillFromReserve() {
+  if (_diamondReserve <= 0.0 || _diamond >= _diaMax) return false;
+  const double moved = std::min(_diamondReserve, _diaMax - _diamond);
+  _diamond += moved;
+  _diamondReserve -= moved;
+  return true;
+}
+
 bool GameManager::SpendCoin(double price) {
   if (_coin < price) return false;
   _coin -= price;
@@ -122,12 +143,18 @@ bool GameManager::SpendCoin(double price) {
 bool GameManager::SpendDiamond(double price) {
   if (_diamond < price) return false;
   _diamond -= price;
+  // What moves out of the reserve is written with the balance at once: never on disk in both places.
+  if (RefillFromReserve()) SaveDiamond();
   ShowCount(_diamondText, _diamond);
   return true;
 }
 
 void GameManager::SaveCoin() { SaveTag("Coin", _coin); }
-void GameManager::SaveDiamond() { SaveTag("Dia", _diamond); }
+void GameManager::SaveDiamond() {
+  SaveTag("Dia", _diamond);
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (_diamondReserve > 0.0 || (store && store->Exists(_saveFileName + "DiaW"))) SaveTag("DiaW", _diamondReserve);
+}
 
 int GameManager::PutNum(int kind) const { return IsKind(kind) ? _curPutNum[static_cast<size_t>(kind)] : 0; }
 
@@ -421,6 +448,7 @@ void GameManager::Save() {
 void GameManager::Load(const SaveData& data) {
   _coin = LoadedAmount(data, "Coin", _coin, _coinMax);
   _diamond = LoadedAmount(data, "Dia", _diamond, _diaMax);
+  _diamondReserve = LoadedAmount(data, "DiaW", 0.0, _diaMax);
   ShowCount(_coinText, _coin);
   ShowCount(_diamondText, _diamond);
   if (auto made = data.GetInt("CurMN")) {
@@ -467,6 +495,7 @@ void GameManager::OrvikSave(const SaveData& data, CloudDictionary& dic) {
   // The texts keep three figures; the exact amounts ride beside them for readers that know these keys.
   dic[EXACT_COIN_KEY] = ExactAmountText(_coin);
   dic[EXACT_DIAMOND_KEY] = ExactAmountText(_diamond);
+  if (_diamondReserve > 0.0) dic["DiaW"] = ExactAmountText(_diamondReserve);
   if (data.Exists("CurMN")) dic["CurMN"] = std::to_string(_curMakeNum);
   for (const char* key : kFlagKeys) {
     if (data.Exists(key)) dic[key] = "1";
@@ -491,6 +520,13 @@ void GameManager::OrvikLoad(const CloudDictionary& dic) {
   };
   if (dic.count("Coin")) SaveTag("Coin", amount("Coin", EXACT_COIN_KEY));
   if (dic.count("Dia")) SaveTag("Dia", amount("Dia", EXACT_DIAMOND_KEY));
+  if (auto it = dic.find("DiaW"); it != dic.end()) {
+    if (const auto reserve = ReadExactAmount(it->second)) {
+      SaveTag("DiaW", *reserve);
+    } else {
+      Log::Warning("cloud key DiaW is not a whole amount; nothing waits for room");
+    }
+  }
   for (const char* key : {"CurMN", "OID"}) {
     auto it = dic.find(key);
     if (it == dic.end()) continue;

@@ -122,9 +122,17 @@ class GameManager : public Component {
   void AddDiamond(double amount) { _diamond = Finite(_diamond + amount); }
   // Adds diamonds paid without a flight (a book reward): shown at once with the coin sound, and saved.
   void GrantDiamond(double amount);
+  // Adds diamonds a purchase paid for, whose flight is on its way, and saves them: what the cap leaves room
+  // for goes onto the counter, the rest waits in the paid reserve and comes onto it as diamonds are spent,
+  // so the cap never takes back what was paid (a payment answered after other diamonds filled the room it
+  // was asked with, or one delivered again at start).
+  void AddPaidDiamond(double amount);
+  // Paid diamonds waiting for room under the cap (save tag and cloud key "DiaW").
+  double DiamondReserve() const { return _diamondReserve; }
   // Pays `price` coins when there are enough: true, and the counter shows the rest; else false, no change.
   bool SpendCoin(double price);
-  // Pays `price` diamonds when there are enough: true, and the counter shows the rest; else false, no change.
+  // Pays `price` diamonds when there are enough: true, and the counter shows the rest (refilled from the
+  // paid reserve as far as the cap lets it); else false, no change.
   bool SpendDiamond(double price);
   // Replaces an amount as it stands, uncapped and unsaved (a test or a command-line helper sets it).
   void SetCoin(double amount) { _coin = amount; }
@@ -271,6 +279,7 @@ class GameManager : public Component {
   // Currencies, piece counts and makes: changed only through the operations above.
   double _coin = 0.0;
   double _diamond = 0.0;
+  double _diamondReserve = 0.0;
   std::array<int, KIND_COUNT> _curPutNum{};
   int _curMakeNum = 0;
 
@@ -290,6 +299,8 @@ class GameManager : public Component {
   void SaveTag(const std::string& tag, SaveValue value);
   void ShowCount(Text* text, double value);
   bool PanelOpen(int from, int to) const;
+  // Moves reserved paid diamonds onto the counter as far as the cap lets them; true when some moved.
+  bool RefillFromReserve();
 };
 
 }  // namespace anvil

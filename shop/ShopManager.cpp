@@ -284,7 +284,10 @@ void ShopManager::AdReceiptSucceeded(bool adTrue) {
 }
 
 void ShopManager::GrantDiamondPack(const ShopProduct& product) {
-  GetDiamond(product.diamonds, true);
+  // Paid for: the cap may hold part of it back for later, never take it away.
+  if (_gameManager) _gameManager->AddPaidDiamond(product.diamonds);
+  FlyDiamonds(5);
+  PayCheck();
   if (product.bestPack) SetDiaBuyCount(product.diamonds);
 }
 
@@ -370,7 +373,8 @@ void ShopManager::GetSpecial(const std::string& name) {
 void ShopManager::GrantStarter() {
   if (_playerState) _playerState->_starterSpeed = STARTER_SPEED;
   Recompute();
-  GetDiamond(STARTER_DIAMONDS, false);
+  if (_gameManager) _gameManager->AddPaidDiamond(STARTER_DIAMONDS);
+  FlyDiamonds(5);
   // The coins are granted with the pack, so that nothing paid for waits on a later frame.
   SpecialCoin();
   EndSpecial(true);

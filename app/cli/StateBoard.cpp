@@ -42,6 +42,7 @@ void BoardState(CliContext& cli, json& out) {
   if (!gm) return;
   out["coin"] = gm->Coin();
   out["diamond"] = gm->Diamond();
+  out["diamondReserve"] = gm->DiamondReserve();
   out["makeNum"] = gm->_makeNum;
   out["curMakeNum"] = gm->CurMakeNum();
   out["maxPutNum"] = gm->_maxPutNum;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ShopFixture.h"
+#include "online/OrvikManager.h"
 #include "platform/DesktopChannelSdk.h"
 #include "platform/RectTransform.h"
 #include "shop/ShopCatalogue.h"
@@ -150,6 +151,63 @@ TEST_F(ShopPurchase, ADiamondPackThatWouldPassTheCapIsRefusedBeforePaying) {
     EXPECT_LE(gm().Diamond(), gm()._diaMax);
     const std::vector<int> cautions = Numbers(popups().TakeRequests(), "CautionPopUp");
     EXPECT_EQ(cautions == std::vector<int>{CAUTION_DIAMONDS_FULL}, c.gained == 0.0) << cautions.size();
+  }
+}
+
+// A pack asked for with room under the cap is paid while other diamonds fill that room: the counter stays
+// at the cap, and what the cap holds back waits in the paid reserve (saved with the balance), coming onto
+// the counter as diamonds are spent. Nothing paid for is taken back, nor counted twice after a restart.
+TEST_F(ShopPurchase, DiamondsPaidWhileOthersFilledTheRoomAreKeptPastTheCap) {
+  struct Case {
+    const char* what;
+    int button;
+    double pack;
+    double meanwhile;  // diamonds that come while the payment waits
+  };
+  const std::vector<Case> cases = {
+      {"12,500 after a book reward of 1,000", 6, 12500.0, 1000.0},
+      {"1,100 after the room went all but 100", 3, 1100.0, 12400.0},
+      {"1,100 with room to spare", 3, 1100.0, 10.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshGame("cap-wait-" + std::to_string(c.button) + "-" + std::to_string(static_cast<int>(c.meanwhile)));
+    StartShop("none");
+    const double cap = gm()._diaMax;
+    const double held = cap - 13000.0;
+    gm().SetDiamond(held);
+    shop().ClickBuyBtn(c.button);
+    ASSERT_EQ(Calls(ChannelLogKind::Charge).size(), 1u) << "asked with room under the cap";
+    gm().GrantDiamond(c.meanwhile);
+    sdk().SendPaymentResult("1");
+    Frames(180);  // the flying diamonds land: the cap applies
+    const double owned = held + c.meanwhile + c.pack;
+    const double over = std::max(0.0, owned - cap);
+    EXPECT_EQ(gm().Diamond(), owned - over);
+    EXPECT_EQ(gm().DiamondReserve(), over);
+    EXPECT_EQ(OnDisk().GetDouble("Dia"), owned - over);
+    EXPECT_EQ(OnDisk().GetDouble("DiaW").value_or(0.0), over);
+
+    // Spending makes room: the reserve comes onto the counter, both written at once.
+    ASSERT_TRUE(gm().SpendDiamond(2000.0));
+    gm().SaveDiamond();
+    Frames(1);
+    EXPECT_EQ(gm().Diamond() + gm().DiamondReserve(), owned - 2000.0);
+    EXPECT_LE(gm().Diamond(), cap);
+    EXPECT_EQ(gm().DiamondReserve(), std::max(0.0, over - 2000.0));
+    Restart(60.0, "none");
+    EXPECT_EQ(gm().Diamond() + gm().DiamondReserve(), owned - 2000.0);
+    // The cloud copy carries the reserve to another device.
+    auto dic = OrvikManager::ParsePayload(orvik().JsonSave());
+    ASSERT_TRUE(dic);
+    EXPECT_EQ(dic->count("DiaW"), gm().DiamondReserve() > 0.0 ? 1u : 0u);
+    const double reserve = gm().DiamondReserve();
+    FreshGame("cap-wait-cloud-" + std::to_string(c.button) + "-" + std::to_string(static_cast<int>(c.meanwhile)));
+    StartShop("none");
+    ASSERT_TRUE(orvik().JsonLoad(nlohmann::json(*dic).dump()));
+    session_.reset();
+    StartShop("none");
+    EXPECT_EQ(gm().DiamondReserve(), reserve);
   }
 }
 
