@@ -83,6 +83,45 @@ class GameManager : public Component {
   // Recounts the extra warriors owned.
   void SetLimitedWarrior(bool first);
 
+  // A view that covers the board (gift card, slot machine) opens and closes the modal state; while it is
+  // open the board's pieces take no touches.
+  void OpenModal() { UIIsOpen = true; }
+  void CloseModal() { UIIsOpen = false; }
+  bool ModalOpen() const { return UIIsOpen; }
+
+  // The screen helpers' layout: the tall screen's board, and the area where new pieces land.
+  void SetTallScreen() { _s8Plus = true; }
+  void SetLandingArea(std::array<float, 2> x, std::array<float, 2> y) {
+    _makeHammerXpos = x;
+    _makeHammerYpos = y;
+  }
+
+  // The figures that the upgrade rows, the artifacts and the boosts give the forge and the rewards; each
+  // owner sets its own figure when its level or its state changes.
+  void SetMaxPutNum(int pieces) { _maxPutNum = pieces; }
+  void SetDefaultMakeTime(float seconds) { _defaultMakeTime = seconds; }
+  void SetArtifactSpeed(float seconds) { _artifactSpeed = seconds; }
+  void SetMakeNum(int makes) { _makeNum = makes; }
+  void SetMakeFastRateUp(int rate) { _makeFastRateUp = rate; }
+  void SetMakeFastRateArt(size_t slot, int rate) { _makeFastRateArt.at(slot) = rate; }
+  void SetDoubleRate(int rate) { doubleRate = rate; }
+  void SetStarRate(int rate) { _starRate = rate; }
+  void SetMakeBonus(int rate) { _makeBonus = rate; }
+  void SetAnvilSkillTime(float seconds) { _anvilSkillTime = seconds; }
+  // The coin rate of a source: 0 the coin upgrade row, 1 the coin artifact.
+  void SetCoinRate(size_t source, int percent) {
+    if (_getCoinRate.size() < 2) _getCoinRate.resize(2, 0);
+    _getCoinRate.at(source) = percent;
+  }
+  // The coins of the monster on the strip, paid when it dies.
+  void SetTotalCoin(double coins) { _totalCoin = coins; }
+  // The advert boosts: faster forging and more coins, in percent.
+  void SetRewardSpeed(int percent) { _rewardSpeed = percent; }
+  void SetRewardCoin(int percent) { _rewardCoin = percent; }
+  // The shop's VIP state and its warrior pack.
+  void SetVip(bool on) { _vip = on; }
+  void SetWarriorPack(bool on) { _warriorPack = on; }
+
   // Forging: the anvil button, one automatic make, the refill time, the two forge skills.
   void ClickMakeButton();
   void AutoMakeButton(int num);
@@ -180,7 +219,8 @@ class GameManager : public Component {
   OptionManager* _optionManager = nullptr;
   CheckPriceColor* _checkPriceColor = nullptr;
 
-  // Scene values: set by the scene builder, never changed by code.
+  // Scene values: set by the scene builder; the screen helpers change the landing area and the tall layout
+  // (SetLandingArea, SetTallScreen) before the first frame.
   Upgrade_MaxPut* _maxPut = nullptr;
   EquipStar* _equipStar = nullptr;
   WarriorUpgrade* _upgradeMakeTime = nullptr;
@@ -220,8 +260,6 @@ class GameManager : public Component {
   std::array<PrefabRef, 2> _makeFastPrefab{};
   PrefabRef _makeStarPrefab, _combineStarPrefab, _bonusStarPrefab, _goblineBagPrefab;
   std::vector<Vec2> _arryPos;
-  std::array<float, 2> _makeHammerXpos{-3.0f, 3.0f};
-  std::array<float, 2> _makeHammerYpos{-5.5f, 0.5f};
   bool _iphoneX = false;
   GameObject* _moreMark = nullptr;
   std::vector<GameObject*> _marks;
@@ -234,7 +272,8 @@ class GameManager : public Component {
   float itemMoveTime = 0.1f;
   std::string _saveFileName = "Save.txt?tag=";
 
-  // Figures that upgrades, artifacts, boosts and the screen helpers write into the manager.
+  // Figures that upgrades, artifacts, boosts and the screen helpers give the manager through the operations
+  // above.
   int _maxPutNum = 0;
   float _defaultMakeTime = 0.0f;
   float _artifactSpeed = 0.0f;
@@ -261,7 +300,6 @@ class GameManager : public Component {
   int _curPocket = 1;
   bool _moreOn = false;
   std::vector<bool> _markOn;
-  bool UIIsOpen = false;
   bool _firstBossKill = false;
   bool _newSaved = false;
   double _coinMax = 0.0;
@@ -276,6 +314,10 @@ class GameManager : public Component {
  private:
   // The largest finite double in place of an overflow.
   static double Finite(double amount);
+  // The modal state (OpenModal, CloseModal) and the landing area of new pieces (SetLandingArea).
+  bool UIIsOpen = false;
+  std::array<float, 2> _makeHammerXpos{-3.0f, 3.0f};
+  std::array<float, 2> _makeHammerYpos{-5.5f, 0.5f};
   // Currencies, piece counts and makes: changed only through the operations above.
   double _coin = 0.0;
   double _diamond = 0.0;

@@ -82,13 +82,13 @@ void MouseEventEquip::MoveEvent() {
 }
 
 void MouseEventEquip::OnTouchDown(Vec2) {
-  if (_gameManager && _gameManager->UIIsOpen) return;
+  if (_gameManager && _gameManager->ModalOpen()) return;
   _mouseButtonDown = true;
   if (_sr) _sr->SetSortingOrder(1);
 }
 
 void MouseEventEquip::OnTouchDrag(Vec2 world) {
-  if ((_gameManager && _gameManager->UIIsOpen) || !_mouseButtonDown) return;
+  if ((_gameManager && _gameManager->ModalOpen()) || !_mouseButtonDown) return;
   Vec2 p = world;
   p.x = std::clamp(p.x, _moveXPosLeft, _moveXPosRight);
   p.y = std::clamp(p.y, _moveYPosDown, _moveYPosUp);
@@ -118,7 +118,7 @@ int CountInPocket(GameManager& gm, int pocket) {
 }  // namespace
 
 bool MouseEventEquip::Release(std::vector<CircleCollider*>& hits) {
-  if (_gameManager && _gameManager->UIIsOpen) return false;
+  if (_gameManager && _gameManager->ModalOpen()) return false;
   ReleaseLook();
   if (!_collider2D || !_gameManager) return false;
   hits = TouchInput::OverlapCircle(GetEngine(), DropCenter(), _collider2D->WorldRadius());
@@ -261,7 +261,7 @@ void MouseEventStar::OnTouchUp(Vec2 world) {
 
 void MouseEventGobline::OnTouchDown(Vec2 world) {
   if (!_gameManager) return;
-  if (_gameManager->UIIsOpen) return;
+  if (_gameManager->ModalOpen()) return;
   const int tab = ClampKind(_gameManager->_curTap);
   if (!_gameManager->HasRoom(tab)) {
     if (_popUpManager) _popUpManager->CautionPopUp(CAUTION_TAB_FULL);

@@ -78,7 +78,7 @@ void Generator::MonsterCoinCalculate() {
   if (!_gameManager) return;
   int bonus = _gameManager->_rewardCoin;
   for (size_t i = 0; i < 2 && i < _gameManager->_getCoinRate.size(); ++i) bonus += _gameManager->_getCoinRate[i];
-  _gameManager->_totalCoin = combat::KillCoin(_stageLevel, _curChapter, bonus);
+  _gameManager->SetTotalCoin(combat::KillCoin(_stageLevel, _curChapter, bonus));
 }
 
 void Generator::BossAttackCalculate() {

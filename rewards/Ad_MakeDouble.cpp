@@ -107,13 +107,13 @@ void Ad_MakeDouble::RefreshBonus() {
 
 void Ad_MakeDouble::ApplyBonus(int percent) {
   if (!_gameManager) return;
-  _gameManager->_rewardSpeed = percent;
+  _gameManager->SetRewardSpeed(percent);
   _gameManager->MakeSpeedCalculate();
 }
 
 void Ad_CoinDouble::ApplyBonus(int percent) {
   if (!_gameManager) return;
-  _gameManager->_rewardCoin = percent;
+  _gameManager->SetRewardCoin(percent);
   if (_generator) _generator->MonsterCoinCalculate();
 }
 

@@ -63,17 +63,17 @@ void GiftCardView::OnCreate() {
 
 void GiftCardView::OnEnable() {
   gameManagerAlive_ = _gameManager;
-  if (_gameManager) _gameManager->UIIsOpen = true;
+  if (_gameManager) _gameManager->OpenModal();
 }
 
 void GiftCardView::OnDisable() {
   // However the view goes away (its own close, the back key), the board takes touches again.
   // The game manager may be gone already when the scene is torn down.
-  if (gameManagerAlive_) gameManagerAlive_->UIIsOpen = false;
+  if (gameManagerAlive_) gameManagerAlive_->CloseModal();
 }
 
 void GiftCardView::OpenView() {
-  if (_gameManager) _gameManager->UIIsOpen = true;
+  if (_gameManager) _gameManager->OpenModal();
   _starTable = GetEngine().Service<StarTable>();
   firstOpen = true;
   mCardState = CardState::Back;
@@ -245,7 +245,7 @@ void GiftCardView::GetTheGift(int nowLevel) {
 }
 
 void GiftCardView::CloseView() {
-  if (_gameManager) _gameManager->UIIsOpen = false;
+  if (_gameManager) _gameManager->CloseModal();
   if (_animator) _animator->SetTrigger("Close");
 }
 

@@ -93,12 +93,12 @@ void SlotMachineView::OnCreate() {
 
 void SlotMachineView::OnEnable() {
   gameManagerAlive_ = _gameManager;
-  if (_gameManager) _gameManager->UIIsOpen = true;
+  if (_gameManager) _gameManager->OpenModal();
 }
 
 void SlotMachineView::OnDisable() {
   // The game manager may be gone already when the scene is torn down.
-  if (gameManagerAlive_) gameManagerAlive_->UIIsOpen = false;
+  if (gameManagerAlive_) gameManagerAlive_->CloseModal();
 }
 
 void SlotMachineView::OpenView(double gold) {

@@ -152,8 +152,7 @@ void AddToGeneralPool(CObjectPool& general, const PrefabRef& prefab, int buffer)
 }
 
 void SetBoardFigures(GameManager& gm) {
-  gm._makeHammerXpos = kLandingX;
-  gm._makeHammerYpos = kLandingY;
+  gm.SetLandingArea(kLandingX, kLandingY);
   gm._arryPos = PocketSlots();
   gm._defaultMakeTime = kDefaultMakeTime;
   gm._makeNum = kMakeStock;

@@ -7,6 +7,7 @@
 
 #include "board/EquipWeapon.h"
 #include "board/GameManager.h"
+#include "board/MainPanels.h"
 #include "board/ParentComponent.h"
 #include "combat/PlayerState.h"
 #include "online/CloudValues.h"
@@ -393,10 +394,8 @@ void ShopManager::GrantMaster() {
 }
 
 void ShopManager::GrantWarriorPack() {
-  if (_gameManager && _gameManager->_panel.size() > 4 && _gameManager->_panel[4] &&
-      _gameManager->_panel[4]->ActiveSelf() && _gameManager->_markOn.size() > 2) {
-    _gameManager->_markOn[2] = true;
-    _gameManager->CheckMark();
+  if (_gameManager && _gameManager->_panel.size() > 4 && _gameManager->_panel[4] && _gameManager->_panel[4]->ActiveSelf()) {
+    _gameManager->SetBadge(BADGE_WARRIOR, true);
   }
   SaveTag("Cat", true);
   if (_playerState) {

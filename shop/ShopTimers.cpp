@@ -149,7 +149,7 @@ void ShopManager::StartVipCountdown() { Run(vip_); }
 
 void ShopManager::SetVip(bool first, float time) {
   const bool wasOn = _gameManager && _gameManager->_vip && VipLeft() >= 1.0f;
-  if (_gameManager) _gameManager->_vip = true;
+  if (_gameManager) _gameManager->SetVip(true);
   Show(vipIcon, true);
   Show(vipTimerIcon, true);
   Show(vipLockBtn, true);
@@ -172,7 +172,7 @@ void ShopManager::SetVip(bool first, float time) {
 void ShopManager::EndVip() {
   StopRoutine(vip_.routine);
   storkRemainTime = 0.0f;
-  if (_gameManager) _gameManager->_vip = false;
+  if (_gameManager) _gameManager->SetVip(false);
   DeleteTag("STRT");
   Show(vipIcon, false);
   Show(vipTimerIcon, false);
@@ -265,13 +265,13 @@ void ShopManager::EndWarriorBuff() { SetWarriorPack(false); }
 
 void ShopManager::SetWarriorPack(bool buy) {
   if (buy) {
-    if (_gameManager) _gameManager->_warriorPack = true;
+    if (_gameManager) _gameManager->SetWarriorPack(true);
     StartWarriorCountdown();
     ShowWarriorBuff();
     if (_playerState && _playerState->_warriorBuy[7]) Show(_packs[2], false);
   } else {
     StopRoutine(warrior_.routine);
-    if (_gameManager) _gameManager->_warriorPack = false;
+    if (_gameManager) _gameManager->SetWarriorPack(false);
     if (warriorBuffRemainTime <= 0.0f) {
       warriorBuffRemainTime = 0.0f;
       SaveTag("MkBT", 0.0f);

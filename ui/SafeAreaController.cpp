@@ -64,7 +64,7 @@ void SafeAreaController::PlaceCommon(Vec2 arrayScale, const std::array<float, 4>
 }
 
 void SafeAreaController::SetPlusPos() {
-  if (_gameManager) _gameManager->_s8Plus = true;
+  if (_gameManager) _gameManager->SetTallScreen();
   PlaceCommon(_arrayTallScale, _bTallBottom, _bookTallSize);
 }
 
@@ -72,10 +72,7 @@ void SafeAreaController::SetXPos() {
   PlaceCommon(_arrayXScale, _bXBottom, _bookXSize);
   Place(_pocketPos, _pocketXPos);
   if (_mainPanelPos) _mainPanelPos->SetAnchoredPosition(_mainPanelXPos);
-  if (_gameManager) {
-    _gameManager->_makeHammerXpos = _landingX;
-    _gameManager->_makeHammerYpos = _landingY;
-  }
+  if (_gameManager) _gameManager->SetLandingArea(_landingX, _landingY);
 }
 
 void SafeAreaController::UpdateSafeArea(Rect area, Vec2 screen) {

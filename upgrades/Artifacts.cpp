@@ -171,8 +171,7 @@ void Artifact_10::Upgrade(bool load) {
 
 void Artifact_11::Upgrade(bool load) {
   if (!_gameManager) return;
-  if (_gameManager->_getCoinRate.size() < 2) _gameManager->_getCoinRate.resize(2, 0);
-  _gameManager->_getCoinRate[1] = _calculNum * _curLevel;
+  _gameManager->SetCoinRate(1, _calculNum * _curLevel);
   if (!load && _generator) _generator->MonsterCoinCalculate();
 }
 
@@ -196,7 +195,7 @@ void Artifact_15::Upgrade(bool) {
 
 void Artifact_16::Upgrade(bool) {
   if (!_gameManager || _number < 0 || _number > 1) return;
-  _gameManager->_makeFastRateArt[static_cast<size_t>(_number)] = _calculNum * _curLevel;
+  _gameManager->SetMakeFastRateArt(static_cast<size_t>(_number), _calculNum * _curLevel);
 }
 
 void Artifact_17::Upgrade(bool) {
@@ -205,12 +204,12 @@ void Artifact_17::Upgrade(bool) {
 
 void Artifact_18::Upgrade(bool load) {
   if (!_gameManager) return;
-  _gameManager->_artifactSpeed = _calculNumFloat * static_cast<float>(_curLevel);
+  _gameManager->SetArtifactSpeed(_calculNumFloat * static_cast<float>(_curLevel));
   if (!load) _gameManager->MakeSpeedCalculate();
 }
 
 void Artifact_19::Upgrade(bool) {
-  if (_gameManager) _gameManager->_anvilSkillTime = TIME_STEP * static_cast<float>(_curLevel) + BASE_TIME;
+  if (_gameManager) _gameManager->SetAnvilSkillTime(TIME_STEP * static_cast<float>(_curLevel) + BASE_TIME);
 }
 
 }  // namespace anvil

@@ -24,7 +24,7 @@ int Upgrade_MaxPut::ClampPockets(int count, std::string_view from) const {
 
 void Upgrade_MaxPut::Upgrade(bool) {
   if (!_gameManager) return;
-  _gameManager->_maxPutNum = _initData + _curLevel;
+  _gameManager->SetMaxPutNum(_initData + _curLevel);
   for (Text* text : _gameManager->_maxPutNumText) {
     if (text) text->SetText(std::to_string(_gameManager->_maxPutNum));
   }

@@ -41,13 +41,12 @@ void WarriorUpgrade_Int::CheckMaxLevel() {
 void WarriorUpgrade_MakeBonus::PriceCalculate() { _price = SmallDiamondPrice(_curLevel); }
 
 void WarriorUpgrade_MakeBonus::Upgrade(bool) {
-  if (_gameManager) _gameManager->_makeBonus = _curLevel;
+  if (_gameManager) _gameManager->SetMakeBonus(_curLevel);
 }
 
 void WarriorUpgrade_AddCoin::Upgrade(bool load) {
   if (!_gameManager) return;
-  if (_gameManager->_getCoinRate.size() < 2) _gameManager->_getCoinRate.resize(2, 0);
-  _gameManager->_getCoinRate[0] = _calculNum * _curLevel;
+  _gameManager->SetCoinRate(0, _calculNum * _curLevel);
   if (!load && _generator) _generator->MonsterCoinCalculate();
 }
 
@@ -72,7 +71,7 @@ void WarriorUpgrade_MakeMax::PriceCalculate() { _price = GrowthPrice(5.3, _curLe
 
 void WarriorUpgrade_MakeMax::Upgrade(bool) {
   if (!_gameManager) return;
-  _gameManager->_makeNum = _initData + _curLevel;
+  _gameManager->SetMakeNum(_initData + _curLevel);
   if (_gameManager->_makeNumText) _gameManager->_makeNumText->SetText(std::to_string(_gameManager->_makeNum));
 }
 

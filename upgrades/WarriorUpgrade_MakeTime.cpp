@@ -44,7 +44,7 @@ void WarriorUpgrade_MakeTime::CheckMaxLevel() {
 
 void WarriorUpgrade_MakeTime::Upgrade(bool load) {
   if (!_gameManager) return;
-  _gameManager->_defaultMakeTime = static_cast<float>(Figure(_curLevel));
+  _gameManager->SetDefaultMakeTime(static_cast<float>(Figure(_curLevel)));
   if (!load) _gameManager->MakeSpeedCalculate();
 }
 
@@ -57,14 +57,14 @@ void WarriorUpgrade_CriRate::Upgrade(bool) {
 void WarriorUpgrade_DoubleMake::PriceCalculate() { _price = GrowthPrice(1.48, _curLevel); }
 
 void WarriorUpgrade_DoubleMake::Upgrade(bool) {
-  if (_gameManager) _gameManager->doubleRate = _curLevel;
+  if (_gameManager) _gameManager->SetDoubleRate(_curLevel);
 }
 
 void WarriorUpgrade_MakeStar::PriceCalculate() { _price = GrowthPrice(25.0, _curLevel); }
 
 void WarriorUpgrade_MakeStar::Upgrade(bool) {
   if (!_gameManager) return;
-  _gameManager->_starRate = _curLevel + (_gameManager->_warriorPack ? PACK_RATE : BASE_RATE);
+  _gameManager->SetStarRate(_curLevel + (_gameManager->_warriorPack ? PACK_RATE : BASE_RATE));
 }
 
 void WarriorUpgrade_MakeStar::Load(const SaveData& saveData) {
@@ -79,7 +79,7 @@ void WarriorUpgrade_MakeFastRatePlus::PriceCalculate() { _price = SmallDiamondPr
 void WarriorUpgrade_MakeFastRate::PriceCalculate() { _price = 10.0 * _curLevel + 10.0; }
 
 void WarriorUpgrade_MakeFastRate::Upgrade(bool) {
-  if (_gameManager) _gameManager->_makeFastRateUp = 10 * _curLevel;
+  if (_gameManager) _gameManager->SetMakeFastRateUp(10 * _curLevel);
 }
 
 void WarriorUpgrade_BonusStar::Upgrade(bool) {

@@ -69,7 +69,7 @@ TEST_F(GiftCards, TiersAreDrawnThroughTheStarTable) {
 TEST_F(GiftCards, TwoStarsOpenTheCardsAndTheFirstCardTurnedGivesTheDrawnTier) {
   OpenWithStars(20);
   GiftCardView& view = giftCards();
-  EXPECT_TRUE(gm().UIIsOpen);
+  EXPECT_TRUE(gm().ModalOpen());
   EXPECT_GE(view.cardLevel, 1);
   EXPECT_LE(view.cardLevel, 20);
   EXPECT_EQ(Stars(), 2) << "the stars wait for the gift";
@@ -101,7 +101,7 @@ TEST_F(GiftCards, TwoStarsOpenTheCardsAndTheFirstCardTurnedGivesTheDrawnTier) {
   EXPECT_EQ(Stars(), 0);
   EXPECT_EQ(gm().PutNum(0), 1);
   EXPECT_FALSE(view.gameObject().ActiveSelf());
-  EXPECT_FALSE(gm().UIIsOpen);
+  EXPECT_FALSE(gm().ModalOpen());
   EXPECT_TRUE(Calls(ChannelLogKind::Advert).empty()) << "the first card needs no advert";
 }
 
@@ -173,7 +173,7 @@ TEST_F(GiftCards, TheBackKeyClosesTheViewAndTheStarsStay) {
   OpenWithStars(20);
   engine().Touch().Back();
   ASSERT_GT(FramesUntil(60, [this] { return !giftCards().gameObject().ActiveSelf(); }), 0);
-  EXPECT_FALSE(gm().UIIsOpen) << "the board takes touches again";
+  EXPECT_FALSE(gm().ModalOpen()) << "the board takes touches again";
   EXPECT_EQ(Stars(), 2);
   EXPECT_TRUE(WeaponTiers().empty());
   // The two stars can be dropped on each other again.
