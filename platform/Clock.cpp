@@ -110,6 +110,9 @@ SystemClock::SystemClock() {
   if (localtime_r(&seconds, &local) != nullptr) _zoneOffsetMicros = local.tm_gmtoff * kMicrosPerSecond;
 }
 
+SystemClock::SystemClock(DateTime start)
+    : _startUtcMicros(DateTime::Clamped(start.micros).micros), _startMonotonicMicros(MonotonicMicros()) {}
+
 DateTime SystemClock::UtcNow() const {
   return DateTime{_startUtcMicros + (MonotonicMicros() - _startMonotonicMicros)};
 }

@@ -71,6 +71,9 @@ class SystemClock final : public IClock {
  public:
   // Reads the wall clock, the zone offset and the monotonic clock.
   SystemClock();
+  // Starts at local date-time `start` in place of the wall clock, with UTC equal to local time (as a
+  // FakeClock without offset), and runs forward on the monotonic clock from there.
+  explicit SystemClock(DateTime start);
   // The current local date-time.
   DateTime Now() const override;
   // The current UTC date-time.

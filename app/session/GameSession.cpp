@@ -66,6 +66,9 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     auto clock = std::make_unique<FakeClock>(options_.now ? *options_.now : SystemClock().Now());
     fakeClock_ = clock.get();
     engine.SetService<IClock>(std::move(clock));
+  } else if (options_.now) {
+    // A given start runs on in real time, as a device whose clock was set to it.
+    engine.SetService<IClock>(std::make_unique<SystemClock>(*options_.now));
   } else {
     engine.SetService<IClock>(std::make_unique<SystemClock>());
   }

@@ -13,6 +13,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/SaveFileStore.h"
 #include "ui/PopUpManager.h"
+#include "ui/SceneNames.h"
 #include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
@@ -48,6 +49,13 @@ Campaign::Campaign(const SimOptions& options, uint64_t seed, const std::filesyst
   game_->Start();
   // The first frame loads the save; play is counted from there.
   game_->Frames(1);
+  // The bots start on the main scene as a player past the story and the tutorial, and the save says so:
+  // opened through the intro, it goes on where they left it.
+  if (auto* store = game_->GetEngine().Service<SaveFileStore>()) {
+    if (const IoStatus s = store->Write("Save.txt?tag=ScPro", PROGRESS_TUTORIAL_DONE); !s.ok()) {
+      throw std::runtime_error("the campaign's save cannot be written: " + s.message);
+    }
+  }
   hands_ = std::make_unique<Hands>(*game_);
   policy_ = MakePolicy(options.policy, options.adverts);
   if (!policy_) throw std::runtime_error("unknown policy \"" + options.policy + "\"");

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "FirstRunFixture.h"
+#include "platform/DateTimeText.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/StoragePermission.h"
@@ -301,6 +302,16 @@ TEST_F(IntroFlowTest, AReturningPlayerWithoutASaveFileGetsAGameIdAndAName) {
   ASSERT_TRUE(uuid);
   EXPECT_EQ(uuid->size(), 36u);
   EXPECT_EQ(OnDisk().GetString("NickName"), "Player");
+}
+
+// A window given a start time runs on from it in real time, so the intro's first-visit stamps and the
+// day's counts are those of that date, not of the machine's.
+TEST_F(IntroFlowTest, ARealTimeClockStartsAtTheGivenMoment) {
+  options().fixedClock = false;
+  Start("Intro");
+  const DateTime now = engine().Service<IClock>()->Now();
+  EXPECT_GE(now, kNow);
+  EXPECT_LT(now, kNow.Plus(24 * 3600.0)) << FormatIso8601(now);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "board/GameManager.h"
 #include "board/MouseEventEquip.h"
 #include "tests/TestFolder.h"
+#include "platform/SaveFileStore.h"
 #include "ui/CautionPopups.h"
+#include "ui/SceneNames.h"
 #include "upgrades/WarriorUpgrade.h"
 
 namespace anvil {
@@ -160,7 +162,8 @@ TEST(SimCampaign, ASeedAlwaysPlaysTheSameAndAnotherOtherwise) {
 }
 
 TEST(SimCampaign, KeepsTheSessionsOfTheScheduleAndGoesAwayBetween) {
-  Campaign campaign(ShortCampaign("casual", 3, 2), 5, test::FreshTestFolder("sim-schedule"));
+  const std::filesystem::path folder = test::FreshTestFolder("sim-schedule");
+  Campaign campaign(ShortCampaign("casual", 3, 2), 5, folder);
   std::vector<PlayMinute> rows;
   campaign.Play([&rows](const PlayMinute& r) { rows.push_back(r); });
   ASSERT_EQ(rows.size(), 6u);
@@ -173,6 +176,10 @@ TEST(SimCampaign, KeepsTheSessionsOfTheScheduleAndGoesAwayBetween) {
   }
   // The game was closed at the end, as a player closing it: its quit moment ran.
   EXPECT_TRUE(campaign.Game().GetEngine().QuitCalled());
+  // The save left behind opens past the story and the tutorial, as the bots played it.
+  FakeClock clock(CampaignStart());
+  SaveFileStore reader(folder, &clock);
+  EXPECT_EQ(reader.Load("Save.txt").data.GetInt("ScPro"), PROGRESS_TUTORIAL_DONE);
 }
 
 TEST(SimHands, ReachOnlyWhatIsShownEnabledAndUncovered) {
