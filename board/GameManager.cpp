@@ -506,20 +506,23 @@ void GameManager::OrvikSave(const SaveData& data, CloudDictionary& dic) {
 
 double GameManager::OrvikLoadCoin(const std::string& savedCoin) const { return ParseCloudAmount(savedCoin, _newSaved); }
 
+double GameManager::CloudAmount(const CloudDictionary& dic, const char* key, const char* exactKey, bool newSaved) {
+  auto found = dic.find(key);
+  if (found == dic.end()) return 0.0;
+  const std::string& text = found->second;
+  if (auto exact = dic.find(exactKey); exact != dic.end()) {
+    // Taken only when it is the amount the text shows, so an edited text is never contradicted.
+    if (auto value = ReadExactAmount(exact->second); value && EncodeCloudAmount(*value, FormatBigNumber(*value)) == text) {
+      return *value;
+    }
+  }
+  return ParseCloudAmount(text, newSaved);
+}
+
 void GameManager::OrvikLoad(const CloudDictionary& dic) {
   if (dic.count("NewNum")) _newSaved = true;
-  auto amount = [&](const char* key, const char* exactKey) {
-    const std::string& text = dic.at(key);
-    if (auto exact = dic.find(exactKey); exact != dic.end()) {
-      // Taken only when it is the amount the text shows, so an edited text is never contradicted.
-      if (auto value = ReadExactAmount(exact->second); value && EncodeCloudAmount(*value, FormatBigNumber(*value)) == text) {
-        return *value;
-      }
-    }
-    return OrvikLoadCoin(text);
-  };
-  if (dic.count("Coin")) SaveTag("Coin", amount("Coin", EXACT_COIN_KEY));
-  if (dic.count("Dia")) SaveTag("Dia", amount("Dia", EXACT_DIAMOND_KEY));
+  if (dic.count("Coin")) SaveTag("Coin", CloudAmount(dic, "Coin", EXACT_COIN_KEY, _newSaved));
+  if (dic.count("Dia")) SaveTag("Dia", CloudAmount(dic, "Dia", EXACT_DIAMOND_KEY, _newSaved));
   if (auto it = dic.find("DiaW"); it != dic.end()) {
     if (const auto reserve = ReadExactAmount(it->second)) {
       SaveTag("DiaW", *reserve);

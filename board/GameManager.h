@@ -150,6 +150,9 @@ class GameManager : public Component {
   void OrvikLoad(const CloudDictionary& dic);
   // Turns a cloud currency text back into a number with the unit list chosen by `_newSaved`.
   double OrvikLoadCoin(const std::string& savedCoin) const;
+  // The amount of a cloud record's currency `key` ("Coin", "Dia"): its exact figure when that is what the
+  // text shows, else the text read with the unit list chosen by `newSaved`; 0 when the record has none.
+  static double CloudAmount(const CloudDictionary& dic, const char* key, const char* exactKey, bool newSaved);
 
   // Currencies. Amounts may rise above their caps; the caps apply when a flying reward arrives (GetItem).
   double Coin() const { return _coin; }

@@ -1,5 +1,7 @@
 #include "online/OrvikManager.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "board/GameManager.h"
@@ -7,9 +9,11 @@
 #include "persistence/SaveLoadData.h"
 #include "platform/Animator.h"
 #include "platform/Clipboard.h"
+#include "platform/DateTimeText.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ParseNumber.h"
 #include "platform/SocialLogin.h"
 #include "platform/UiText.h"
 #include "ui/PopUpManager.h"
@@ -130,6 +134,7 @@ void OrvikManager::OnStorageSave(const ResultDictionary& dic) {
 }
 
 void OrvikManager::StorageLoad() {
+  _fetchedRecord.reset();
   // Only an open popup is closed: a trigger given to a closed one would wait, and close the load-success
   // popup the moment it opens.
   if (_popUpManager && _popUpManager->_saveLoadPopUp && _popUpManager->_saveLoadPopUp->ActiveSelf()) {
@@ -166,22 +171,66 @@ void OrvikManager::StorageLoadCheck() {
 void OrvikManager::OnStorageLoad(const ResultDictionary& dic) {
   if (StatusOf(dic) == ResultType::SUCCESS) {
     auto value = dic.find("value");
-    // Only a record that reads as a payload replaces the local save; anything else ends as a failure and
-    // leaves the local file as it was.
-    if (value != dic.end() && value->is_string() && StorageLoadCheck(value->get<std::string>())) {
-      // The loaded game is on disk; the game still running writes nothing over it until the next start.
-      if (auto* store = GetEngine().Service<SaveFileStore>()) {
-        if (const IoStatus s = store->Seal(); !s.ok()) Log::Warning("the loaded save was not written: " + s.message);
+    // Only a record that reads as a payload is offered; anything else ends as a failure and leaves the
+    // local file as it was.
+    std::optional<CloudDictionary> record;
+    if (value != dic.end() && value->is_string()) record = ParsePayload(value->get<std::string>());
+    if (record) {
+      // Nothing is replaced yet: the player sees what the record holds and answers once more.
+      _fetchedRecord = value->get<std::string>();
+      if (_popUpManager) {
+        ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", false);
+        _popUpManager->LoadConfirmPopUp(Summarize(*record));
       }
-      // The postbox emptied is the loaded game's own.
-      TakeRestoredIdentity();
-      PostboxClear();
       return;
     }
     Log::Warning("the cloud record holds no payload the game can read; nothing was loaded");
   }
   if (_popUpManager) ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", false);
   FailReply(dic, 4);
+}
+
+void OrvikManager::ConfirmLoad() {
+  if (!_fetchedRecord) return;
+  const std::string data = std::move(*_fetchedRecord);
+  _fetchedRecord.reset();
+  if (_popUpManager && _popUpManager->_saveLoadPopUp && _popUpManager->_saveLoadPopUp->ActiveSelf()) {
+    if (auto* animator = _popUpManager->_saveLoadPopUp->GetComponent<Animator>()) animator->SetTrigger("Close");
+  }
+  if (_popUpManager) ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", true);
+  if (!StorageLoadCheck(data)) {
+    if (_popUpManager) {
+      ShowWaiting(_popUpManager->_loadPopUp, "CloudLoadPopUp", false);
+      _popUpManager->FailPopUp(4);
+    }
+    return;
+  }
+  // The loaded game is on disk; the game still running writes nothing over it until the next start.
+  if (auto* store = GetEngine().Service<SaveFileStore>()) {
+    if (const IoStatus s = store->Seal(); !s.ok()) Log::Warning("the loaded save was not written: " + s.message);
+  }
+  // The postbox emptied is the loaded game's own.
+  TakeRestoredIdentity();
+  PostboxClear();
+}
+
+CloudRecordSummary OrvikManager::Summarize(const CloudDictionary& record) {
+  CloudRecordSummary summary;
+  summary.coins = GameManager::CloudAmount(record, "Coin", GameManager::EXACT_COIN_KEY, record.count("NewNum") > 0);
+  auto whole = [&record](const char* key) {
+    auto it = record.find(key);
+    return it == record.end() ? std::nullopt : ParseNumber<int>(it->second);
+  };
+  summary.chapter = std::max(whole("CurCp").value_or(1), 1);
+  summary.stage = std::max(whole("CurSg").value_or(1), 1);
+  if (auto et = record.find("ET"); et != record.end()) {
+    if (auto time = ParseDateTimeText(et->second)) {
+      std::string text = FormatIso8601(*time).substr(0, 16);
+      text[10] = ' ';
+      summary.savedAt = text;
+    }
+  }
+  return summary;
 }
 
 void OrvikManager::TakeRestoredIdentity() {

@@ -17,6 +17,7 @@
 namespace anvil {
 
 class AdManager;
+struct CloudRecordSummary;
 class GameManager;
 class GameObject;
 class Image;
@@ -74,6 +75,11 @@ class OrvikManager : public Component {
   // Restores a fetched payload into the local save file; false (logged, the file untouched) when the text is
   // not a JSON object of texts.
   bool StorageLoadCheck(const std::string& data);
+  // Button 100, the load's last question answered: applies the fetched record (StorageLoadCheck(data)),
+  // then empties the postbox, whose reply shows the load-success popup. Nothing without a fetched record.
+  void ConfirmLoad();
+  // The coins, stage and time a cloud record holds.
+  static CloudRecordSummary Summarize(const CloudDictionary& record);
 
   // Empties the player's postbox at the backend; the reply ends a cloud load.
   void PostboxClear();
@@ -179,6 +185,8 @@ class OrvikManager : public Component {
   SaveLoadData* _saveLoadData = nullptr;
   PopUpManager* _popUpManager = nullptr;
   GameManager* _gameManager = nullptr;
+  // The cloud record fetched by a load, kept until the player answers the load's last question.
+  std::optional<std::string> _fetchedRecord;
   ShopManager* _shopManager = nullptr;
   AdManager* _adManager = nullptr;
   RankingManager* _rankingManager = nullptr;

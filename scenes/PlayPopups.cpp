@@ -83,8 +83,18 @@ GameObject& BuildSaveLoad(GameObject& layer, PlayRefs& refs) {
   GameObject& popup = MakeModal(layer, "SaveLoadPopUp", {920.0f, 700.0f}, "popup.saveload.title");
   GameObject& plate = PlateOf(popup);
   popups._saveLoadExplain = Variants(plate, "Explain", "popup.saveload.explain", 5, {0, 40}, {840, 260}, 44.0f, kInk);
-  MakeEventButton(plate, "CloudSaveBtn", "popup.saveload.save", kBottom, {-200, 100}, {340, 130}, 47, refs.hub, &popup);
-  MakeEventButton(plate, "CloudLoadBtn", "popup.saveload.load", kBottom, {200, 100}, {340, 130}, 48, refs.hub, &popup);
+  popups._loadConfirmText = &MakeLabel(plate, "Confirm", "", kCenter, {0, 40}, {840, 300}, 40.0f);
+  popups._loadConfirmText->SetColor(kInk);
+  popups._loadConfirmText->gameObject().SetActive(false);
+  // One button at a time: the question's own, or OK under a result.
+  GameObject* popupPtr = &popup;
+  popups._saveLoadButtons = {
+      &MakeEventButton(plate, "CloudSaveBtn", "popup.saveload.save", kBottom, {0, 100}, {340, 130}, 47, refs.hub, &popup).gameObject(),
+      &MakeEventButton(plate, "CloudLoadBtn", "popup.saveload.load", kBottom, {0, 100}, {340, 130}, 48, refs.hub, &popup).gameObject(),
+      &MakeLocalButton(plate, "CloudOkBtn", "popup.ok", kBottom, {0, 100}, {340, 130}, &popups, [popupPtr] { Close(popupPtr); })
+           .gameObject(),
+      &MakeEventButton(plate, "CloudConfirmLoadBtn", "popup.saveload.load", kBottom, {0, 100}, {340, 130}, 100, refs.hub, &popup)
+           .gameObject()};
   popups._saveLoadPopUp = &popup;
   return popup;
 }

@@ -13,7 +13,7 @@ popups=(
   "caution 1" "caution 10" "goblin-caution 0" "fail 1" "fail 5" "news" "artifact" "equip 6" "book 6" "reward 0" "ad 2"
   "buff 0" "ads-up-level 85" "ads-reset-skill 90" "vip-reward" "boss-reward" "book-reward 0" "gift-card"
   "first-skill 0" "stage 1" "stage 3" "special 0" "special 1" "special 2" "offline" "review" "first-reward"
-  "cloud 4" "cloud-done 1" "buff-mail 1" "coupon-mail" "shop 0" "shop 1" "vip" "master" "ranking" "goblin 0"
+  "cloud 0" "cloud 4" "cloud-confirm" "cloud-done 1" "buff-mail 1" "coupon-mail" "shop 0" "shop 1" "vip" "master" "ranking" "goblin 0"
   "goblin 1" "rank-crack" "loading" "exit"
 )
 {

@@ -303,6 +303,9 @@ void BtnAni::Dispatch(int event) {
         _orvikManager->StorageLoad();
       }
       break;
+    case 100:
+      if (_orvikManager) _orvikManager->ConfirmLoad();
+      break;
     case 49:
     case 50:
     case 51:

@@ -6,9 +6,11 @@
 #include "ui/OptionManager.h"
 #include "board/ParentComponent.h"
 #include "combat/AniEvent.h"
+#include "combat/Generator.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
 #include "platform/LocalizedText.h"
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
@@ -140,12 +142,45 @@ void PopUpManager::LoadPopUp(int num) {
   Record("LoadPopUp", num);
   Open(_saveLoadPopUp, "Open", false);
   ShowOnly(_saveLoadExplain, num);
+  ShowSaveLoadButton(num == 0 ? SAVE_LOAD_LOAD : SAVE_LOAD_SAVE);
 }
 
 void PopUpManager::SaveLoadSuccess(bool save) {
   Record("SaveLoadSuccess", save ? 1 : 0);
   Open(_saveLoadPopUp, "Open", false);
   ShowOnly(_saveLoadExplain, save ? 2 : 1);
+  ShowSaveLoadButton(SAVE_LOAD_OK);
+}
+
+void PopUpManager::LoadConfirmPopUp(const CloudRecordSummary& record) {
+  Record("LoadConfirmPopUp");
+  Open(_saveLoadPopUp, "Open", false);
+  ShowOnly(_saveLoadExplain, -1);
+  ShowSaveLoadButton(SAVE_LOAD_CONFIRM);
+  if (!_loadConfirmText) return;
+  std::string line = "{0}: {1}, {2}-{3} / {4}, {5}-{6}";
+  if (auto* texts = GetEngine().Service<Localization>()) line = texts->Get("popup.saveload.confirm");
+  GameManager* gm = nullptr;
+  if (GameObject* parent = gameObject().Parent()) {
+    if (auto* hub = parent->GetComponent<ParentComponent>()) gm = hub->_gameManager;
+  }
+  const double coins = gm ? gm->Coin() : 0.0;
+  const int chapter = _generator ? _generator->_curChapter : 1;
+  const int stage = _generator ? _generator->_curStage : 1;
+  const std::array<std::string, 7> figures = {record.savedAt.empty() ? std::string("?") : record.savedAt,
+                                              FormatBigNumber(record.coins), std::to_string(record.chapter),
+                                              std::to_string(record.stage), FormatBigNumber(coins),
+                                              std::to_string(chapter), std::to_string(stage)};
+  for (size_t i = 0; i < figures.size(); ++i) {
+    const std::string mark = "{" + std::to_string(i) + "}";
+    if (size_t at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), figures[i]);
+  }
+  _loadConfirmText->SetText(line);
+}
+
+void PopUpManager::ShowSaveLoadButton(SaveLoadButton shown) {
+  for (size_t i = 0; i < _saveLoadButtons.size(); ++i) SetActiveIf(_saveLoadButtons[i], static_cast<int>(i) == shown);
+  SetActiveIf(_loadConfirmText ? &_loadConfirmText->gameObject() : nullptr, shown == SAVE_LOAD_CONFIRM);
 }
 
 void PopUpManager::AdsUpLevel(int num) {

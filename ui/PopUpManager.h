@@ -19,6 +19,14 @@ class GoblineShop;
 class SpecialShopItem;
 class Text;
 
+// What a cloud record holds, as the load's last question names it.
+struct CloudRecordSummary {
+  double coins = 0.0;
+  int chapter = 1;
+  int stage = 1;
+  std::string savedAt;  // "yyyy-MM-dd HH:mm", or empty when the record carries no time
+};
+
 // One popup asked for: its operation name and its number or variant (-1 when it has none).
 struct PopupRequest {
   std::string name;
@@ -41,6 +49,9 @@ class PopUpManager : public Component, public ICautionPopups {
   void LoadPopUp(int num);
   // A cloud save (`save` true) or load ended well.
   void SaveLoadSuccess(bool save);
+  // The cloud record was fetched: asks once more, naming the record's coins, stage and time against this
+  // game's; its button (event 100) applies the record.
+  void LoadConfirmPopUp(const CloudRecordSummary& record);
   // The advert offer for a refill or an upgrade (`num` the button event the advert gives).
   void AdsUpLevel(int num);
   // The advert offer that refills a skill's cooldown (`num` the button event the advert gives).
@@ -144,6 +155,10 @@ class PopUpManager : public Component, public ICautionPopups {
   int _bookRewardKind = 0;
   std::array<class WeaponBook*, KIND_COUNT> _weaponBooks{};
   std::vector<GameObject*> _saveLoadExplain;
+  // The save-and-load popup's buttons; each question shows only its own, a result only OK.
+  enum SaveLoadButton { SAVE_LOAD_SAVE, SAVE_LOAD_LOAD, SAVE_LOAD_OK, SAVE_LOAD_CONFIRM, SAVE_LOAD_BUTTONS };
+  std::array<GameObject*, SAVE_LOAD_BUTTONS> _saveLoadButtons{};
+  Text* _loadConfirmText = nullptr;  // the last question before a load, filled from "popup.saveload.confirm"
   GameObject* _artifactPopUp = nullptr;
   Text* _artifactTitleText = nullptr;
   class Image* _artifactImage = nullptr;
@@ -244,6 +259,8 @@ class PopUpManager : public Component, public ICautionPopups {
 
  private:
   void Open(GameObject* popup, const char* trigger, bool sound);
+  // Shows the one button of the save-and-load popup that its question or result offers.
+  void ShowSaveLoadButton(SaveLoadButton shown);
   Routine WatchBackKey();
   // True while VIP runs (the game manager's flag): the VIP badges of the reward popups show.
   bool VipOn() const;

@@ -71,6 +71,7 @@ const std::vector<std::pair<std::string, Opener>>& Catalogue() {
       {"first-reward", [](Context& c) { return c.popups.FirstRewardPopUp(), true; }},
       {"cloud", [](Context& c) { return (c.n == 0 || c.n == 3 || c.n == 4) && (c.popups.LoadPopUp(c.n), true); }},
       {"cloud-done", [](Context& c) { return c.popups.SaveLoadSuccess(c.n != 0), true; }},
+      {"cloud-confirm", [](Context& c) { return c.popups.LoadConfirmPopUp({25300.0, 2, 14, "2026-03-12 18:40"}), true; }},
       {"buff-mail", [](Context& c) { return c.popups.BuffMailClick(c.n != 0), true; }},
       {"coupon-mail", [](Context& c) { return c.popups.CouponMailPopUp(), true; }},
       {"shop", [](Context& c) { return c.popups.ShopPopUp(c.n != 0), true; }},

@@ -111,6 +111,12 @@ TEST_F(OnlineCliTest, ASecondInstallSignedInAsTheSameAccountLoadsTheWholeGame) {
   EXPECT_NE(Progress(second->Send("state")), saved);
   Ok(*second, "press 48");
   Ok(*second, "net wait");
+  // The record is fetched and shown; nothing is replaced before the last question is answered.
+  json asked = second->Send("log");
+  EXPECT_NE(asked["popups"].dump().find(R"({"name":"LoadConfirmPopUp","number":-1})"), std::string::npos) << asked.dump();
+  EXPECT_EQ(asked["popups"].dump().find("SaveLoadSuccess"), std::string::npos) << asked.dump();
+  Ok(*second, "press 100");
+  Ok(*second, "net wait");
   const json log = second->Send("log");
   EXPECT_NE(log["popups"].dump().find(R"({"name":"SaveLoadSuccess","number":0})"), std::string::npos) << log.dump();
   EXPECT_EQ(log["failures"], json::array());
@@ -187,6 +193,8 @@ TEST_F(OnlineCliTest, AfterACloudLoadTheRunningGameWritesNothingOverTheLoadedSav
   auto second = Install("second");
   Ok(*second, "set identity " + std::string(kUuidB) + " Bea");
   Ok(*second, "press 48");  // the save-and-load popup was never opened
+  Ok(*second, "net wait");
+  Ok(*second, "press 100");
   Ok(*second, "net wait");
   json log = second->Send("log");
   EXPECT_NE(log["popups"].dump().find(R"({"name":"SaveLoadSuccess","number":0})"), std::string::npos) << log.dump();

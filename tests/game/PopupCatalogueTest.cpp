@@ -2,6 +2,9 @@
 
 #include "PlaySceneFixture.h"
 #include "board/MainPanels.h"
+#include "backend/Protocol.h"
+#include "board/BigNumberText.h"
+#include "board/GameManager.h"
 #include "combat/Generator.h"
 #include "combat/StageManager.h"
 #include "platform/DateTimeText.h"
@@ -335,6 +338,70 @@ TEST_F(PopupCatalogue, TheSocialButtonsOpenTheirPagesWithoutAFailure) {
   }
   EXPECT_EQ(failures, std::vector<int>{FAIL_BACKEND});
   EXPECT_TRUE(opener->TakeOpened().empty());
+}
+
+// Each cloud popup offers only what its question is about: one wrong tap never loads over the game.
+TEST_F(PopupCatalogue, EachCloudPopupOffersOnlyItsOwnButton) {
+  PopUpManager& p = popups();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    PopUpManager::SaveLoadButton shown;
+  };
+  const std::vector<Case> cases = {
+      {"load question", [&] { p.LoadPopUp(0); }, PopUpManager::SAVE_LOAD_LOAD},
+      {"save reminder", [&] { p.LoadPopUp(3); }, PopUpManager::SAVE_LOAD_SAVE},
+      {"save question", [&] { p.LoadPopUp(4); }, PopUpManager::SAVE_LOAD_SAVE},
+      {"saved", [&] { p.SaveLoadSuccess(true); }, PopUpManager::SAVE_LOAD_OK},
+      {"loaded", [&] { p.SaveLoadSuccess(false); }, PopUpManager::SAVE_LOAD_OK},
+      {"last question", [&] { p.LoadConfirmPopUp({}); }, PopUpManager::SAVE_LOAD_CONFIRM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    Frames(1);
+    for (int b = 0; b < PopUpManager::SAVE_LOAD_BUTTONS; ++b) {
+      EXPECT_EQ(p._saveLoadButtons[static_cast<size_t>(b)]->ActiveInHierarchy(), b == c.shown) << b;
+    }
+    EXPECT_EQ(p._loadConfirmText->gameObject().ActiveSelf(), c.shown == PopUpManager::SAVE_LOAD_CONFIRM);
+  }
+}
+
+// A fetched cloud record replaces nothing until the player has seen its coins, stage and time against this
+// game's and said yes; then it is on disk.
+TEST_F(PopupCatalogue, ACloudLoadAsksOnceMoreNamingTheRecordBeforeReplacingAnything) {
+  OrvikManager& orvik = Get<OrvikManager>("Main/PlayORVIK");
+  Get<GameManager>("Main/GameManager").AddCoin(1234.0 - Get<GameManager>("Main/GameManager").Coin());
+  gen()._curChapter = 1;
+  gen()._curStage = 5;
+  const std::string before = OnDisk().GetString("UUID").value_or("");
+  const nlohmann::json record = {{"UUID", "cloud-id"},
+                                 {"NickName", "Bea"},
+                                 {"Coin", EncodeCloudAmount(25000.0, FormatBigNumber(25000.0))},
+                                 {GameManager::EXACT_COIN_KEY, ExactAmountText(25000.0)},
+                                 {"NewNum", "1"},
+                                 {"CurCp", "2"},
+                                 {"CurSg", "14"},
+                                 {"ET", "3/1/2024 11:30:00 AM"}};
+  orvik.OnStorageLoad(PlayORVIK::ResultDictionary{{"status", static_cast<int>(PlayORVIK::ResultType::SUCCESS)}, {"value", record.dump()}});
+  Frames(2);
+  ASSERT_TRUE(popups()._saveLoadPopUp->ActiveInHierarchy());
+  EXPECT_TRUE(popups()._saveLoadButtons[PopUpManager::SAVE_LOAD_CONFIRM]->ActiveInHierarchy());
+  EXPECT_EQ(popups()._loadConfirmText->GetText(),
+            "The cloud record of 2024-03-01 11:30: " + FormatBigNumber(25000.0) +
+                " coins, chapter 2, stage 14. Load it in place of this game (" + FormatBigNumber(1234.0) +
+                " coins, chapter 1, stage 5)?");
+  EXPECT_EQ(OnDisk().GetString("UUID").value_or(""), before);
+  EXPECT_NE(OnDisk().GetString("UUID").value_or(""), "cloud-id");
+
+  Press(100);
+  Frames(1);
+  EXPECT_EQ(OnDisk().GetString("UUID"), "cloud-id");
+  EXPECT_EQ(OnDisk().GetDouble("Coin"), 25000.0);
+  EXPECT_EQ(OnDisk().GetInt("CurCp"), 2);
+  // A second answer has no record left to apply.
+  Press(100);
+  EXPECT_EQ(OnDisk().GetString("UUID"), "cloud-id");
 }
 
 }  // namespace
