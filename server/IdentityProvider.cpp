@@ -11,6 +11,25 @@
 #include "server/PasswordHash.h"
 
 namespace anvil::server {
+namespace {
+
+// A display name: 1 to 32 bytes of UTF-8 without control characters.
+bool ValidName(std::string_view name) {
+  if (name.empty() || name.size() > 32 || !IsValidUtf8(name)) return false;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+// A device secret is 32 random bytes, so a fast hash keeps it as well as a slow one would: BLAKE2b.
+std::array<std::uint8_t, 32> SecretHash(std::span<const std::uint8_t> secret) {
+  std::array<std::uint8_t, 32> out{};
+  crypto_generichash(out.data(), out.size(), secret.data(), secret.size(), nullptr, 0);
+  return out;
+}
+
+}  // namespace
 
 IdentityProvider::IdentityProvider(const std::filesystem::path& db, const Bytes& signingSeed, std::string audience,
                                    Clock clock, std::int64_t tokenLifetimeSeconds)
@@ -29,6 +48,8 @@ IdentityProvider::IdentityProvider(const std::filesystem::path& db, const Bytes&
   Exec("PRAGMA journal_mode = WAL");
   Exec("CREATE TABLE IF NOT EXISTS identity_accounts (user TEXT PRIMARY KEY, user_id TEXT NOT NULL UNIQUE, "
        "password_hash TEXT NOT NULL, created_at INTEGER NOT NULL)");
+  Exec("CREATE TABLE IF NOT EXISTS identity_devices (device_id TEXT PRIMARY KEY, user_id TEXT NOT NULL UNIQUE, "
+       "secret_hash BLOB NOT NULL, name TEXT NOT NULL, created_at INTEGER NOT NULL)");
   const auto decoy = Crypto::RandomBytes(32);
   const auto decoyHash = decoy ? HashPassword(Crypto::Hex(*decoy)) : std::nullopt;
   if (!decoyHash) throw std::runtime_error("cannot hash a password");
@@ -47,25 +68,51 @@ void IdentityProvider::Exec(const char* sql) {
 }
 
 ServiceReply IdentityProvider::Handle(std::string_view path, std::string_view body) {
-  const bool registering = path == "/identity/register";
-  if (!registering && path != "/identity/sign_in") return Service::ErrorReply(404, "UNKNOWN_ENDPOINT");
+  enum class Kind { Register, SignIn, RegisterDevice, SignInDevice };
+  struct Route {
+    std::string_view path;
+    Kind kind;
+    std::string_view first, second;  // the two fields of the form
+  };
+  static constexpr Route kRoutes[] = {
+      {"/identity/register", Kind::Register, "user", "password"},
+      {"/identity/sign_in", Kind::SignIn, "user", "password"},
+      {"/identity/register_device", Kind::RegisterDevice, "name", ""},
+      {"/identity/sign_in_device", Kind::SignInDevice, "device_id", "device_secret"},
+  };
+  const Route* route = nullptr;
+  for (const Route& r : kRoutes) {
+    if (r.path == path) route = &r;
+  }
+  if (!route) return Service::ErrorReply(404, "UNKNOWN_ENDPOINT");
   const auto fields = ParseForm(body);
   if (!fields) return Service::ErrorReply(400, "FORM_MALFORMED");
-  std::optional<std::string> user, password;
+  std::optional<std::string> first, second;
   for (const auto& [name, value] : *fields) {
-    std::optional<std::string>* slot = name == "user" ? &user : name == "password" ? &password : nullptr;
+    std::optional<std::string>* slot = name == route->first                           ? &first
+                                       : !route->second.empty() && name == route->second ? &second
+                                                                                         : nullptr;
     if (!slot) return Service::ErrorReply(400, "FIELD_UNKNOWN");
     if (*slot) return Service::ErrorReply(400, "FIELD_REPEATED");
     *slot = value;
   }
-  if (!user || !password) return Service::ErrorReply(400, "FIELD_MISSING");
-  const auto normalized = NormalizeAccountName(*user);
-  if (!normalized) return Service::ErrorReply(400, "USER_INVALID");
-  if (password->size() < kMinPassword || password->size() > kMaxPassword) {
-    return Service::ErrorReply(400, "PASSWORD_INVALID");
-  }
+  if (!first || (!route->second.empty() && !second)) return Service::ErrorReply(400, "FIELD_MISSING");
   try {
-    return registering ? Register(*normalized, *password) : SignIn(*normalized, *password);
+    switch (route->kind) {
+      case Kind::RegisterDevice:
+        return RegisterDevice(*first);
+      case Kind::SignInDevice:
+        return SignInDevice(*first, *second);
+      case Kind::Register:
+      case Kind::SignIn:
+        break;
+    }
+    const auto normalized = NormalizeAccountName(*first);
+    if (!normalized) return Service::ErrorReply(400, "USER_INVALID");
+    if (second->size() < kMinPassword || second->size() > kMaxPassword) {
+      return Service::ErrorReply(400, "PASSWORD_INVALID");
+    }
+    return route->kind == Kind::Register ? Register(*normalized, *second) : SignIn(*normalized, *second);
   } catch (const std::exception&) {
     return Service::ErrorReply(503, "STORAGE_UNAVAILABLE");
   }
@@ -124,9 +171,65 @@ ServiceReply IdentityProvider::SignIn(const std::string& user, const std::string
     return Service::ErrorReply(401, "SIGN_IN_REFUSED");
   }
   throttle_.Succeeded(user);
-  const auto token = SignIdentityToken({account->userId, user, audience_, now, now + tokenLifetime_}, seed_);
+  return Issue(account->userId, user, now);
+}
+
+ServiceReply IdentityProvider::Issue(const std::string& userId, const std::string& name, std::int64_t now) {
+  const auto token = SignIdentityToken({userId, name, audience_, now, now + tokenLifetime_}, seed_);
   if (!token) return Service::ErrorReply(500, "INTERNAL_ERROR");
-  return Service::JsonReply({{"user_id", account->userId}, {"token", *token}, {"expires_at", now + tokenLifetime_}});
+  return Service::JsonReply({{"user_id", userId}, {"name", name}, {"token", *token}, {"expires_at", now + tokenLifetime_}});
+}
+
+ServiceReply IdentityProvider::RegisterDevice(const std::string& name) {
+  if (!ValidName(name)) return Service::ErrorReply(400, "NAME_INVALID");
+  const auto idBytes = Crypto::RandomBytes(16);
+  const auto userBytes = Crypto::RandomBytes(16);
+  const auto secret = Crypto::RandomBytes(32);
+  if (!idBytes || !userBytes || !secret) return Service::ErrorReply(500, "INTERNAL_ERROR");
+  const std::string deviceId = "d-" + Crypto::Hex(*idBytes);
+  const std::string userId = "u-" + Crypto::Hex(*userBytes);
+  const auto hash = SecretHash(*secret);
+  std::lock_guard lock(dbMutex_);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db_,
+                     "INSERT INTO identity_devices (device_id, user_id, secret_hash, name, created_at) "
+                     "VALUES (?, ?, ?, ?, ?)",
+                     -1, &statement, nullptr);
+  sqlite3_bind_text(statement, 1, deviceId.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, 2, userId.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(statement, 3, hash.data(), static_cast<int>(hash.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(statement, 5, clock_());
+  const int rc = sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  return Service::JsonReply(
+      {{"device_id", deviceId}, {"device_secret", Crypto::Hex(*secret)}, {"user_id", userId}, {"name", name}});
+}
+
+ServiceReply IdentityProvider::SignInDevice(const std::string& deviceId, const std::string& secretHex) {
+  const auto secret = secretHex.size() == 64 ? Crypto::HexDecode(secretHex) : std::nullopt;
+  if (deviceId.size() > 64 || !secret) return Service::ErrorReply(401, "SIGN_IN_REFUSED");
+  const auto given = SecretHash(*secret);
+  std::string userId, name;
+  bool matches = false;
+  {
+    std::lock_guard lock(dbMutex_);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT user_id, name, secret_hash FROM identity_devices WHERE device_id = ?", -1,
+                       &statement, nullptr);
+    sqlite3_bind_text(statement, 1, deviceId.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && sqlite3_column_bytes(statement, 2) == static_cast<int>(given.size())) {
+      userId = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+      matches = sodium_memcmp(sqlite3_column_blob(statement, 2), given.data(), given.size()) == 0;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  }
+  if (!matches) return Service::ErrorReply(401, "SIGN_IN_REFUSED");
+  return Issue(userId, name, clock_());
 }
 
 std::optional<Bytes> LoadSigningKey(const std::filesystem::path& file, std::string* error) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,7 +20,8 @@ namespace anvil::server {
 
 // anvil-server's identity role: the accounts of the sign-in service and the identity tokens it issues.
 // An account is a user name and a password, kept in its own SQLite table as an Argon2id hash (libsodium's
-// crypto_pwhash_str), never in the clear. A sign-in with the right password gets an identity token signed
+// crypto_pwhash_str), never in the clear; or a device: a registration makes an account with a display name
+// and hands the device its id and a random secret once, keeping only the secret's hash. A sign-in with the right password gets an identity token signed
 // with the provider's Ed25519 key, in the form the game server checks (IdentityToken.h). A wrong password
 // and an unknown user get the same refusal; after kFreeFailures failures in a row a user name is refused
 // for a while that doubles with every further failure, whatever the password, until a sign-in succeeds.
@@ -37,7 +39,8 @@ class IdentityProvider {
   IdentityProvider(const IdentityProvider&) = delete;
   IdentityProvider& operator=(const IdentityProvider&) = delete;
 
-  // Answers one POST: "/identity/register" (fields "user", "password") or "/identity/sign_in" (the same).
+  // Answers one POST: "/identity/register" (fields "user", "password"), "/identity/sign_in" (the same),
+  // "/identity/register_device" (field "name") or "/identity/sign_in_device" ("device_id", "device_secret").
   ServiceReply Handle(std::string_view path, std::string_view body);
   // The provider's Ed25519 public key, as the game server's SOCIAL_LOGIN_PUBLIC_KEY names it.
   const std::array<std::uint8_t, 32>& PublicKey() const { return publicKey_; }
@@ -55,6 +58,10 @@ class IdentityProvider {
   };
   ServiceReply Register(const std::string& user, const std::string& password);
   ServiceReply SignIn(const std::string& user, const std::string& password);
+  ServiceReply RegisterDevice(const std::string& name);
+  ServiceReply SignInDevice(const std::string& deviceId, const std::string& secretHex);
+  // The reply of a successful sign-in: a token for `userId` named `name`, made at `now`.
+  ServiceReply Issue(const std::string& userId, const std::string& name, std::int64_t now);
   std::optional<Account> FindAccount(const std::string& user);
   void Exec(const char* sql);
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/DateTimeText.h"
+#include "server/DevelopmentKeys.h"
 #include "server/IdentityProvider.h"
 
 namespace anvil::server {
@@ -36,6 +37,7 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
   int port = 0;
   std::int64_t lifetime = IdentityProvider::kDefaultTokenLifetime;
   bool stillClock = false;
+  bool dev = false;
   app.add_option("--db", db)->required();
   app.add_option("--signing-key", keyFile)->required();
   app.add_option("--audience", audience)->required();
@@ -44,13 +46,14 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
   app.add_option("--token-lifetime", lifetime)->check(CLI::Range(std::int64_t{60}, std::int64_t{86400}));
   app.add_option("--now", nowText);
   app.add_flag("--still-clock", stillClock);
+  app.add_flag("--dev", dev);
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     err << "anvil-server identity: " << e.what() << "\n"
         << "usage: anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--host 127.0.0.1] [--port 0]"
-           " [--token-lifetime 3600] [--now ISO-8601] [--still-clock]\n";
+           " [--token-lifetime 3600] [--now ISO-8601] [--still-clock] [--dev]\n";
     return 2;
   }
   std::optional<DateTime> now;
@@ -66,6 +69,12 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
   const auto seed = LoadSigningKey(keyFile, &error);
   if (!seed) {
     err << "anvil-server identity: " << error << "\n";
+    return 1;
+  }
+  if (const auto publicKey = Crypto::Ed25519PublicKey(*seed); publicKey && IsDevelopmentKey(*publicKey) && !dev) {
+    err << "anvil-server identity: the signing key file " << keyFile
+        << " holds a development key, whose private half is published; make a key of your own (openssl rand -hex 32),"
+           " or start with --dev on a development machine\n";
     return 1;
   }
   const std::int64_t offset = now ? now->Seconds() - realSeconds() : 0;

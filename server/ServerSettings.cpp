@@ -6,6 +6,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ParseNumber.h"
+#include "server/DevelopmentKeys.h"
 
 namespace anvil::server {
 namespace {
@@ -186,6 +187,17 @@ std::optional<ServerSettings> LoadServerSettings(const std::filesystem::path& fi
     return std::nullopt;
   }
   return ParseServerSettings(read.bytes, file.string(), error);
+}
+
+std::optional<std::string> DevelopmentKeyRefusal(const ServerSettings& settings) {
+  for (const Bytes& key : settings.socialLoginPublicKeys) {
+    if (IsDevelopmentKey(key)) {
+      return "SOCIAL_LOGIN_PUBLIC_KEY lists a development key, whose private half is published: anyone could sign "
+             "in as any player. Give the public key of your identity provider (docs/deployment.md), or start with "
+             "--dev on a development machine";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace anvil::server

@@ -39,6 +39,10 @@ struct ServerSettings {
 // the error.
 std::optional<ServerSettings> LoadServerSettings(const std::filesystem::path& file, std::string* error);
 
+// The refusal of a settings file whose SOCIAL_LOGIN_PUBLIC_KEY lists a development key (DevelopmentKeys.h),
+// which a server takes only with --dev; nullopt when every key listed is a real provider's.
+std::optional<std::string> DevelopmentKeyRefusal(const ServerSettings& settings);
+
 // Every key a settings file may hold.
 std::span<const std::string_view> ServerSettingKeys();
 

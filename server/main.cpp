@@ -29,9 +29,9 @@ using namespace anvil;
 int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
             << "usage: anvil-server serve --db FILE|postgresql://...|'host=... dbname=...' --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
-               " [--still-clock] [--pictures DIR] [--verbose] [--log FILE]\n"
+               " [--still-clock] [--pictures DIR] [--verbose] [--log FILE] [--dev]\n"
             << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin help)\n"
-            << "       anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--port 0] ...\n";
+            << "       anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--port 0] [--dev] ...\n";
   return 2;
 }
 
@@ -45,6 +45,7 @@ struct ServeOptions {
   bool verbose = false;
   std::string pictures;
   std::string log;  // empty: standard error
+  bool dev = false;  // development keys are taken
 };
 
 std::int64_t RealSeconds() { return SystemClock().UtcNow().Seconds(); }
@@ -54,6 +55,10 @@ int Serve(const ServeOptions& options) {
   auto settings = server::LoadServerSettings(options.settings, &error);
   if (!settings) {
     std::cerr << "anvil-server: " << error << "\n";
+    return 1;
+  }
+  if (auto refusal = server::DevelopmentKeyRefusal(*settings); refusal && !options.dev) {
+    std::cerr << "anvil-server: " << *refusal << "\n";
     return 1;
   }
   std::unique_ptr<server::Storage> storage;
@@ -163,6 +168,8 @@ int main(int argc, char** argv) {
         options.pictures = v;
       } else if (arg == "--log" && (v = value())) {
         options.log = v;
+      } else if (arg == "--dev") {
+        options.dev = true;
       } else if (arg == "--verbose") {
         options.verbose = true;
         anvil::Log::SetThreshold(anvil::LogLevel::Info);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "BuildSettings.h"
+#include "tests/DevelopmentIdentity.h"
 
 extern char** environ;
 
@@ -170,7 +171,7 @@ std::filesystem::path WriteServerSettings(const std::filesystem::path& folder, c
   std::vector<std::string> lines = {std::string("SERVICE_KEY=") + settings::SERVICE_KEY,
                                     std::string("CHANNEL_ID=") + settings::CHANNEL_ID,
                                     std::string("SECRET_KEY=") + settings::SECRET_KEY,
-                                    std::string("SOCIAL_LOGIN_PUBLIC_KEY=") + settings::SOCIAL_LOGIN_PUBLIC_KEY, "THREADS=4"};
+                                    std::string("SOCIAL_LOGIN_PUBLIC_KEY=") + kDevelopmentIdentityPublicKey, "THREADS=4"};
   // A line of `extra` replaces the standard line of its key: a key stands once in a settings file.
   for (const std::string& line : extra) {
     const std::string key = line.substr(0, line.find('=') + 1);

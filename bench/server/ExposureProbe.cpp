@@ -85,7 +85,7 @@ int main() {
   const fs::path settings = anvil::test::WriteServerSettings(folder);
   fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
   anvil::test::ServerProcess server(
-      ANVIL_SERVER_PATH, {"serve", "--db", (folder / "anvil.db").string(), "--settings", settings.string(), "--port", "0"},
+      ANVIL_SERVER_PATH, {"serve", "--dev", "--db", (folder / "anvil.db").string(), "--settings", settings.string(), "--port", "0"},
       folder / "server.err");
   const int port = server.Port();
   if (port <= 0) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "BuildSettings.h"
+#include "tests/DevelopmentIdentity.h"
 #include "bench/server/LoadClient.h"
 #include "platform/Clock.h"
 #include "platform/IdentityToken.h"
@@ -69,7 +70,7 @@ std::vector<std::unique_ptr<test::ServerProcess>> StartServers(const std::string
   std::vector<std::unique_ptr<test::ServerProcess>> servers;
   for (int i = 0; i < count; ++i) {
     servers.push_back(std::make_unique<test::ServerProcess>(
-        ANVIL_SERVER_PATH, std::vector<std::string>{"serve", "--db", db, "--settings", settings.string(), "--port", "0"},
+        ANVIL_SERVER_PATH, std::vector<std::string>{"serve", "--dev", "--db", db, "--settings", settings.string(), "--port", "0"},
         folder / ("server" + std::to_string(i) + ".err")));
     if (servers.back()->Port() == 0) throw std::runtime_error("a server did not start: " + servers.back()->ErrorOutput());
   }
@@ -90,7 +91,7 @@ RunResult RunLoad(const std::string& name, const std::string& db, int processes,
     throw std::runtime_error("the operator's set-up failed on " + name);
   }
   auto servers = StartServers(db, processes, folder);
-  const auto seed = *Crypto::HexDecode(settings::SOCIAL_LOGIN_PRIVATE_KEY);
+  const auto seed = *Crypto::HexDecode(test::kDevelopmentIdentitySeed);
   const PlayORVIK::Keys keys{settings::SERVICE_KEY, settings::CHANNEL_ID, settings::SECRET_KEY};
   std::mutex mutex;
   std::atomic<int> next{0};

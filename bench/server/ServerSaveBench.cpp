@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "BuildSettings.h"
+#include "tests/DevelopmentIdentity.h"
 #include "bench/server/LoadClient.h"
 #include "platform/Clock.h"
 #include "platform/IdentityToken.h"
@@ -85,7 +86,7 @@ struct SaveRequest {
   };
   State Prepare(bench::LoadClient& client, int thread) {
     State state;
-    const auto seed = *Crypto::HexDecode(settings::SOCIAL_LOGIN_PRIVATE_KEY);
+    const auto seed = *Crypto::HexDecode(test::kDevelopmentIdentitySeed);
     for (int p = 0; p < kPlayersPerThread; ++p) {
       bench::LoadPlayer player;
       player.ts = now;
@@ -98,7 +99,7 @@ struct SaveRequest {
   bool Send(bench::LoadClient& client, State& state, std::size_t i) {
     const std::size_t p = i % state.players.size();
     bench::LoadPlayer& player = state.players[p];
-    const auto seed = *Crypto::HexDecode(settings::SOCIAL_LOGIN_PRIVATE_KEY);
+    const auto seed = *Crypto::HexDecode(test::kDevelopmentIdentitySeed);
     static thread_local std::vector<std::string> identities;
     if (identities.size() != state.ids.size()) {
       identities.clear();
@@ -121,7 +122,7 @@ int main() {
   std::string error;
   auto settingsText = std::string("SERVICE_KEY=") + settings::SERVICE_KEY + "\nCHANNEL_ID=" + settings::CHANNEL_ID +
                       "\nSECRET_KEY=" + settings::SECRET_KEY + "\nSOCIAL_LOGIN_PUBLIC_KEY=" +
-                      settings::SOCIAL_LOGIN_PUBLIC_KEY + "\nTHREADS=" + std::to_string(kThreads) +
+                      test::kDevelopmentIdentityPublicKey + "\nTHREADS=" + std::to_string(kThreads) +
                       "\nREQUEST_WINDOW_SECONDS=86400\n";
   auto serverSettings = server::ParseServerSettings(settingsText, "bench", &error);
   if (!serverSettings) {

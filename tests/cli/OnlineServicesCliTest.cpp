@@ -34,7 +34,7 @@ class OnlineServicesCliTest : public ::testing::Test {
     std::filesystem::create_directories(folder_ / "pictures");
     server_ = std::make_unique<test::ServerProcess>(
         ANVIL_SERVER_PATH,
-        std::vector<std::string>{"serve", "--db", db_, "--settings", settingsFile.string(), "--port", "0", "--now",
+        std::vector<std::string>{"serve", "--dev", "--db", db_, "--settings", settingsFile.string(), "--port", "0", "--now",
                                  "2024-03-01T12:00:00Z", "--still-clock", "--pictures",
                                  (folder_ / "pictures").string()},
         folder_ / "server.err");

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
+#include "tests/DevelopmentIdentity.h"
 #include "platform/IdentityToken.h"
 #include "server/IdentityProvider.h"
 #include "tests/server/ServerClient.h"
@@ -17,8 +20,9 @@ using test::ServerClient;
 using test::TestPlayer;
 using test::TestReply;
 
-// A fixed signing key for the provider of these tests (not the build's key).
-constexpr const char* kProviderSeed = "4f1c2a9e7d3b5a6c8e0f1d2c3b4a59687766554433221100ffeeddccbbaa9988";
+// A fixed signing key for the provider of these tests, not a development key: neither the provider nor a game
+// server trusting it needs --dev.
+constexpr const char* kProviderSeed = "b7e0c41d9a2f6358e1d4c7a0f39b26e58c1d4a7f0e3b6c9d2a5f8e1b4c7d0a36";
 
 std::string Code(const TestReply& reply) {
   if (!reply.body.is_object() || !reply.body.contains("error")) return "";
@@ -64,10 +68,10 @@ class IdentityRoleTest : public ::testing::Test {
   std::unique_ptr<httplib::Client> http_;
 };
 
-TEST_F(IdentityRoleTest, ATokenOfTheProviderOpensTheCloudRecordAndOneOfTheBuildsKeyDoesNot) {
+TEST_F(IdentityRoleTest, ATokenOfTheProviderOpensTheCloudRecordAndOneOfTheDevelopmentKeyDoesNot) {
   const std::string publicKey = provider_->StartLine()->value("public_key", "");
   ASSERT_EQ(publicKey, Crypto::Hex(*Crypto::Ed25519PublicKey(*Crypto::HexDecode(kProviderSeed))));
-  ASSERT_NE(publicKey, settings::SOCIAL_LOGIN_PUBLIC_KEY);
+  ASSERT_NE(publicKey, test::kDevelopmentIdentityPublicKey);
   // The game server trusts the provider's key alone.
   const auto serverSettings = test::WriteServerSettings(folder_, {"SOCIAL_LOGIN_PUBLIC_KEY=" + publicKey});
   test::ServerProcess game(ANVIL_SERVER_PATH,
@@ -94,7 +98,7 @@ TEST_F(IdentityRoleTest, ATokenOfTheProviderOpensTheCloudRecordAndOneOfTheBuilds
   ASSERT_EQ(loaded.status, 200) << loaded.body;
   EXPECT_NE(loaded.body.dump().find("Coin"), std::string::npos) << loaded.body;
 
-  // A token minted with the key built into the game, for the same user id, is refused.
+  // A token minted with the development key, for the same user id, is refused.
   const TestReply forged = client.Load(ada, userId, ServerClient::IdentityFor(userId));
   EXPECT_EQ(forged.status, 403);
   EXPECT_EQ(Code(forged), "IDENTITY_INVALID");
@@ -164,6 +168,110 @@ TEST_F(IdentityRoleTest, RepeatedFailuresLockTheUserNameForAWhileWhateverThePass
   EXPECT_EQ(locked.body["error"]["retry_after"], 1);
   // Another user is not held up by it.
   EXPECT_EQ(SignIn("linus", "another long secret").status, 200);
+}
+
+TEST_F(IdentityRoleTest, ADeviceRegistersOnceAndSignsInWithItsSecretWhichTheProviderKeepsOnlyAsAHash) {
+  const TestReply made = Post("/identity/register_device", {{"name", "Player"}});
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string deviceId = made.body["device_id"], secret = made.body["device_secret"];
+  const std::string userId = made.body["user_id"];
+  ASSERT_EQ(secret.size(), 64u);
+  const TestReply signedIn = Post("/identity/sign_in_device", {{"device_id", deviceId}, {"device_secret", secret}});
+  ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+  EXPECT_EQ(signedIn.body["user_id"], userId);
+  EXPECT_EQ(signedIn.body["name"], "Player");
+  const std::string publicKey = provider_->StartLine()->value("public_key", "");
+  const auto check = VerifyIdentityToken(signedIn.body["token"].get<std::string>(), *Crypto::HexDecode(publicKey),
+                                         settings::CHANNEL_ID, test::kServerStart, 0);
+  ASSERT_TRUE(check.ok()) << IdentityTokenErrorName(check.error);
+  EXPECT_EQ(check.claims.userId, userId);
+  // A second device is another account.
+  const TestReply other = Post("/identity/register_device", {{"name", "Player"}});
+  ASSERT_EQ(other.status, 200);
+  EXPECT_NE(other.body["user_id"], userId);
+
+  std::string wrong = secret;
+  wrong[0] = wrong[0] == '0' ? '1' : '0';
+  struct Case {
+    const char* name;
+    NameValues form;
+    int status;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"a wrong secret", {{"device_id", deviceId}, {"device_secret", wrong}}, 401, "SIGN_IN_REFUSED"},
+      {"another device's secret", {{"device_id", other.body["device_id"]}, {"device_secret", secret}}, 401, "SIGN_IN_REFUSED"},
+      {"an unknown device", {{"device_id", "d-0"}, {"device_secret", secret}}, 401, "SIGN_IN_REFUSED"},
+      {"a secret that is no secret", {{"device_id", deviceId}, {"device_secret", "x"}}, 401, "SIGN_IN_REFUSED"},
+      {"no secret", {{"device_id", deviceId}}, 400, "FIELD_MISSING"},
+      {"a password beside it", {{"device_id", deviceId}, {"device_secret", secret}, {"password", "x"}}, 400, "FIELD_UNKNOWN"},
+  };
+  for (const Case& c : cases) {
+    const TestReply reply = Post("/identity/sign_in_device", c.form);
+    EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
+    EXPECT_EQ(Code(reply), c.code) << c.name;
+    EXPECT_FALSE(reply.body.contains("token")) << c.name;
+  }
+  for (const std::string& name : {std::string(), std::string(33, 'a'), std::string("two\nlines")}) {
+    EXPECT_EQ(Code(Post("/identity/register_device", {{"name", name}})), "NAME_INVALID") << name;
+  }
+
+  // The accounts database holds the secret neither in hexadecimal nor as its bytes.
+  EXPECT_EQ(provider_->Stop(), 0);
+  std::ifstream in(folder_ / "accounts.db", std::ios::binary);
+  const std::string db((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(db.find(deviceId), std::string::npos);
+  const auto bytes = *Crypto::HexDecode(secret);
+  EXPECT_EQ(db.find(secret), std::string::npos);
+  EXPECT_EQ(db.find(std::string(bytes.begin(), bytes.end())), std::string::npos);
+}
+
+// A key whose private half is published opens every player's record to anyone: the game server and the
+// provider start on one only with --dev, and say which setting to change.
+TEST_F(IdentityRoleTest, DevelopmentKeysAreRefusedWithoutDev) {
+  const std::string ownKey = provider_->StartLine()->value("public_key", "");
+  struct Case {
+    const char* name;
+    std::string publicKey;
+    bool dev;
+    bool starts;
+  };
+  const std::vector<Case> cases = {
+      {"the tests' development key", test::kDevelopmentIdentityPublicKey, false, false},
+      {"a published test vector's", "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", false, false},
+      {"the example settings' placeholder", std::string(64, '0'), false, false},
+      {"a development key beside a real one", ownKey + "," + test::kDevelopmentIdentityPublicKey, false, false},
+      {"the development key with --dev", test::kDevelopmentIdentityPublicKey, true, true},
+      {"the provider's own key", ownKey, false, true},
+  };
+  for (const Case& c : cases) {
+    const auto settings = test::WriteServerSettings(folder_, {"SOCIAL_LOGIN_PUBLIC_KEY=" + c.publicKey});
+    std::vector<std::string> args = {"serve", "--db", (folder_ / "game.db").string(), "--settings", settings.string(),
+                                     "--port", "0"};
+    if (c.dev) args.push_back("--dev");
+    test::ServerProcess game(ANVIL_SERVER_PATH, args, folder_ / "game.err");
+    EXPECT_EQ(game.Port() > 0, c.starts) << c.name << ": " << game.ErrorOutput();
+    if (!c.starts) {
+      EXPECT_EQ(game.Wait(), 1) << c.name;
+      EXPECT_NE(game.ErrorOutput().find("SOCIAL_LOGIN_PUBLIC_KEY lists a development key"), std::string::npos)
+          << c.name << ": " << game.ErrorOutput();
+      EXPECT_NE(game.ErrorOutput().find("--dev"), std::string::npos) << c.name;
+    }
+  }
+  // The provider, on the development key's private half.
+  const auto devKey = folder_ / "development.key";
+  test::WritePrivateFile(devKey, std::string(test::kDevelopmentIdentitySeed) + "\n");
+  const std::vector<std::string> args = {"identity", "--db", (folder_ / "dev.db").string(), "--signing-key",
+                                         devKey.string(), "--audience", settings::CHANNEL_ID, "--port", "0"};
+  const test::ProgramRun refused = test::RunProgram(ANVIL_SERVER_PATH, args, folder_);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("holds a development key"), std::string::npos) << refused.errors;
+  EXPECT_EQ(refused.errors.find(test::kDevelopmentIdentitySeed), std::string::npos);
+  std::vector<std::string> withDev = args;
+  withDev.push_back("--dev");
+  test::ServerProcess dev(ANVIL_SERVER_PATH, withDev, folder_ / "dev.err");
+  EXPECT_GT(dev.Port(), 0) << dev.ErrorOutput();
+  EXPECT_EQ(dev.StartLine()->value("public_key", ""), test::kDevelopmentIdentityPublicKey);
 }
 
 TEST_F(IdentityRoleTest, TheProviderRefusesToStartOnASigningKeyOthersMayRead) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BuildSettings.h"
+#include "tests/DevelopmentIdentity.h"
 #include "backend/Protocol.h"
 #include "platform/Crypto.h"
 #include "platform/IdentityToken.h"
@@ -105,7 +106,7 @@ class ServerClient {
 
   // An identity token of the social login stand-in for `userId`, made now by the server's clock.
   static std::string IdentityFor(const std::string& userId, std::int64_t now = kServerStart) {
-    const auto seed = *Crypto::HexDecode(settings::SOCIAL_LOGIN_PRIVATE_KEY);
+    const auto seed = *Crypto::HexDecode(kDevelopmentIdentitySeed);
     return *SignIdentityToken({userId, "Name", settings::CHANNEL_ID, now, now + 3600}, seed);
   }
 

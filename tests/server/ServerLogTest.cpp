@@ -44,7 +44,7 @@ TEST(ServerLog, SighupOpensTheLogFileAgainAndRequestLinesNameTheClientAndTheirTi
   const auto settings = WriteServerSettings(folder);
   const auto logFile = folder / "anvil-server.log";
   ServerProcess server(ANVIL_SERVER_PATH,
-                       {"serve", "--db", (folder / "anvil.db").string(), "--settings", settings.string(), "--port", "0",
+                       {"serve", "--dev", "--db", (folder / "anvil.db").string(), "--settings", settings.string(), "--port", "0",
                         "--now", kServerStartText, "--still-clock", "--verbose", "--log", logFile.string()},
                        folder / "server.err");
   ASSERT_GT(server.Port(), 0) << server.ErrorOutput();
@@ -84,7 +84,7 @@ TEST(ServerLog, SighupWithoutALogFileLeavesTheServerServing) {
   const auto folder = FreshTestFolder("server-log");
   const auto settings = WriteServerSettings(folder);
   ServerProcess server(ANVIL_SERVER_PATH,
-                       {"serve", "--db", (folder / "anvil.db").string(), "--settings", settings.string(), "--port", "0"},
+                       {"serve", "--dev", "--db", (folder / "anvil.db").string(), "--settings", settings.string(), "--port", "0"},
                        folder / "server.err");
   ASSERT_GT(server.Port(), 0) << server.ErrorOutput();
   ASSERT_EQ(::kill(server.Pid(), SIGHUP), 0);

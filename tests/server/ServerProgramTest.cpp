@@ -45,7 +45,7 @@ class ServerProgramTest : public ::testing::TestWithParam<std::string> {
     Start();
   }
   void Start(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"serve", "--db", db_, "--settings", settings_.string(),
+    std::vector<std::string> args = {"serve", "--dev", "--db", db_, "--settings", settings_.string(),
                                      "--port", "0", "--now", test::kServerStartText};
     args.insert(args.end(), extra.begin(), extra.end());
     server_ = std::make_unique<test::ServerProcess>(ANVIL_SERVER_PATH, args, folder_ / "server.err");
@@ -283,7 +283,7 @@ TEST_P(ServerProgramTest, TimeStampsPast2038AreAccepted) {
   constexpr std::int64_t k2040 = 2'208'988'800;  // 2040-01-01 00:00:00 UTC
   server_ = std::make_unique<test::ServerProcess>(
       ANVIL_SERVER_PATH,
-      std::vector<std::string>{"serve", "--db", db_, "--settings", settings_.string(), "--port", "0", "--now", "2040-01-01T00:00:00Z"},
+      std::vector<std::string>{"serve", "--dev", "--db", db_, "--settings", settings_.string(), "--port", "0", "--now", "2040-01-01T00:00:00Z"},
       folder_ / "server.err");
   ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();
   client_ = std::make_unique<ServerClient>(server_->Port());
@@ -428,7 +428,7 @@ TEST_P(ServerProgramTest, DuringAKeyRotationBothKeysAreTakenAndRepliesAreSignedW
   struct Case {
     const char* label;
     std::string secret;                        // the key the game signs with
-    const std::array<std::uint8_t, 32>* seed;  // its social login (null: the build's)
+    const std::array<std::uint8_t, 32>* seed;  // its social login (null: the development key)
     int status;
     std::string code;
   };
@@ -452,7 +452,7 @@ TEST_P(ServerProgramTest, DuringAKeyRotationBothKeysAreTakenAndRepliesAreSignedW
         << "the reply is signed with the key the game knows";
   };
 
-  restartWith(newSecret + "," + oldSecret, newPublic + "," + std::string(settings::SOCIAL_LOGIN_PUBLIC_KEY));
+  restartWith(newSecret + "," + oldSecret, newPublic + "," + std::string(test::kDevelopmentIdentityPublicKey));
   for (const Case& c : {Case{"old game", oldSecret, nullptr, 200, ""}, Case{"new game", newSecret, &newSeed, 200, ""},
                         Case{"unknown key", "SomeOtherSecretKey1", nullptr, 401, "HASH_INVALID"}}) {
     play(c);
@@ -544,7 +544,7 @@ class ServerStartTest : public ::testing::Test {
   void SetUp() override { folder_ = test::FreshTestFolder("server-start"); }
   int Run(const std::filesystem::path& db, const std::filesystem::path& settings, std::string* error) {
     test::ServerProcess server(ANVIL_SERVER_PATH,
-                               {"serve", "--db", db.string(), "--settings", settings.string(), "--port", "0"},
+                               {"serve", "--dev", "--db", db.string(), "--settings", settings.string(), "--port", "0"},
                                folder_ / "server.err");
     const bool started = server.StartLine().has_value();
     const int status = started ? server.Stop() : server.Wait();
@@ -601,7 +601,7 @@ TEST_F(ServerStartTest, RefusesMissingKeysADamagedDatabaseALockedOneAndANewerSch
   const auto locked = folder_ / "locked.db";
   {
     test::ServerProcess first(ANVIL_SERVER_PATH,
-                              {"serve", "--db", locked.string(), "--settings", good.string(), "--port", "0"},
+                              {"serve", "--dev", "--db", locked.string(), "--settings", good.string(), "--port", "0"},
                               folder_ / "first.err");
     ASSERT_TRUE(first.StartLine());
   }

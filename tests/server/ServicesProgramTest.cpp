@@ -42,7 +42,7 @@ class ServicesProgramTest : public ::testing::TestWithParam<std::string> {
     const auto settings = test::WriteServerSettings(folder_);
     server_ = std::make_unique<test::ServerProcess>(
         ANVIL_SERVER_PATH,
-        std::vector<std::string>{"serve", "--db", db_, "--settings", settings.string(), "--port", "0", "--now",
+        std::vector<std::string>{"serve", "--dev", "--db", db_, "--settings", settings.string(), "--port", "0", "--now",
                                  test::kServerStartText},
         folder_ / "server.err");
     ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();

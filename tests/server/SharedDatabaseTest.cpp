@@ -43,7 +43,7 @@ class SharedDatabaseTest : public ::testing::Test {
     for (int i = 0; i < kProcesses; ++i) {
       servers_.push_back(std::make_unique<test::ServerProcess>(
           ANVIL_SERVER_PATH,
-          std::vector<std::string>{"serve", "--db", db_, "--settings", settings_.string(), "--port", "0", "--now",
+          std::vector<std::string>{"serve", "--dev", "--db", db_, "--settings", settings_.string(), "--port", "0", "--now",
                                    test::kServerStartText},
           folder_ / ("server" + std::to_string(i) + ".err")));
       ASSERT_GT(servers_.back()->Port(), 0) << servers_.back()->ErrorOutput();
@@ -143,7 +143,7 @@ TEST_F(SharedDatabaseTest, DuringARolloutTheOldProcessesServeOnTheMigratedSchema
   }
   // A process of this version started now is refused, with the reason.
   const test::ProgramRun late = test::RunProgram(
-      ANVIL_SERVER_PATH, {"serve", "--db", db_, "--settings", settings_.string(), "--port", "0"}, folder_);
+      ANVIL_SERVER_PATH, {"serve", "--dev", "--db", db_, "--settings", settings_.string(), "--port", "0"}, folder_);
   EXPECT_EQ(late.status, 1);
   EXPECT_NE(late.errors.find("newer than this program"), std::string::npos) << late.errors;
 }
@@ -152,7 +152,7 @@ TEST(SharedDatabaseStart, AWrongConnectionStringOrANewerSchemaStopsTheStartWithA
   const auto folder = test::FreshTestFolder("shared-start");
   const auto settings = test::WriteServerSettings(folder);
   auto run = [&](const std::string& db) {
-    return test::RunProgram(ANVIL_SERVER_PATH, {"serve", "--db", db, "--settings", settings.string(), "--port", "0"}, folder);
+    return test::RunProgram(ANVIL_SERVER_PATH, {"serve", "--dev", "--db", db, "--settings", settings.string(), "--port", "0"}, folder);
   };
   const test::ProgramRun bad = run("postgresql://anvil:secret-word@127.0.0.1:1/none");
   EXPECT_EQ(bad.status, 1);
@@ -231,7 +231,7 @@ TEST(DatabaseOutage, RequestsFailCleanlyWhileTheDatabaseIsAwayAndWorkAgainWhenIt
                 .status,
             0);
   test::ServerProcess server(ANVIL_SERVER_PATH,
-                             {"serve", "--db", connection, "--settings", settings.string(), "--port", "0", "--now", now},
+                             {"serve", "--dev", "--db", connection, "--settings", settings.string(), "--port", "0", "--now", now},
                              folder / "server.err");
   ASSERT_GT(server.Port(), 0) << server.ErrorOutput();
   ServerClient client(server.Port());
