@@ -32,34 +32,11 @@ function(anvil_random_text out length)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-# A fresh Ed25519 key pair as 64 hexadecimal digits each (the raw 32-byte seed and public key), made with the
-# openssl tool: the social login stand-in signs identity tokens with the private half, anvil-server checks them
-# with the public half.
-function(anvil_ed25519_pair out_private out_public work_dir)
-  find_program(ANVIL_OPENSSL_TOOL openssl REQUIRED)
-  set(dir "${work_dir}/keygen")
-  file(MAKE_DIRECTORY "${dir}")
-  execute_process(COMMAND "${ANVIL_OPENSSL_TOOL}" genpkey -algorithm ed25519 -outform DER -out "${dir}/private.der"
-                  RESULT_VARIABLE rc_private OUTPUT_QUIET ERROR_QUIET)
-  execute_process(COMMAND "${ANVIL_OPENSSL_TOOL}" pkey -inform DER -in "${dir}/private.der" -pubout -outform DER
-                          -out "${dir}/public.der"
-                  RESULT_VARIABLE rc_public OUTPUT_QUIET ERROR_QUIET)
-  if(NOT rc_private EQUAL 0 OR NOT rc_public EQUAL 0)
-    message(FATAL_ERROR "could not make the development Ed25519 key pair with ${ANVIL_OPENSSL_TOOL}")
-  endif()
-  file(READ "${dir}/private.der" private_hex HEX)
-  file(READ "${dir}/public.der" public_hex HEX)
-  file(REMOVE_RECURSE "${dir}")
-  # The raw keys are the last 32 bytes of each DER structure.
-  string(LENGTH "${private_hex}" private_length)
-  string(LENGTH "${public_hex}" public_length)
-  math(EXPR private_start "${private_length} - 64")
-  math(EXPR public_start "${public_length} - 64")
-  string(SUBSTRING "${private_hex}" ${private_start} 64 private_key)
-  string(SUBSTRING "${public_hex}" ${public_start} 64 public_key)
-  set(${out_private} "${private_key}" PARENT_SCOPE)
-  set(${out_public} "${public_key}" PARENT_SCOPE)
-endfunction()
+# Keys that no build takes any longer: the social login's key pair, whose private half once let anyone with the
+# game sign identity tokens (the identity provider holds its key now, and the game server the public half).
+# The header never carries them, a packager's file that holds one is refused, and a development file that
+# still holds them is left as it is (older checkouts of the same user may read it) with a warning.
+set(ANVIL_RETIRED_SETTINGS SOCIAL_LOGIN_PRIVATE_KEY SOCIAL_LOGIN_PUBLIC_KEY)
 
 # Makes FILE with fresh development values when DEVELOPMENT is on and FILE is missing, and appends the keys
 # it lacks; with DEVELOPMENT off, FILE must exist and hold every key (the error names the missing keys, never
@@ -120,13 +97,8 @@ function(anvil_prepare_settings_file file development work_dir)
   # Base addresses of the backend's API and storage services; empty: the game plays offline unless told otherwise.
   anvil_setting_default(BACKEND_API_URL "")
   anvil_setting_default(BACKEND_STORAGE_URL "")
-  if(NOT "SOCIAL_LOGIN_PRIVATE_KEY" IN_LIST existing_keys OR NOT "SOCIAL_LOGIN_PUBLIC_KEY" IN_LIST existing_keys)
-    if(development)
-      anvil_ed25519_pair(social_private social_public "${work_dir}")
-    endif()
-    anvil_setting_default(SOCIAL_LOGIN_PRIVATE_KEY "${social_private}")
-    anvil_setting_default(SOCIAL_LOGIN_PUBLIC_KEY "${social_public}")
-  endif()
+  # The identity provider the social login signs in through; empty: none unless the game is told one.
+  anvil_setting_default(IDENTITY_URL "")
   # Pages the game opens in the browser: the privacy policy, the game's store page and the maker's store page.
   anvil_setting_default(PRIVACY_PAGE_URL "https://anvil.invalid/privacy")
   anvil_setting_default(GAME_STORE_URL "https://anvil.invalid/store/anvil")
@@ -157,7 +129,18 @@ function(anvil_prepare_settings_file file development work_dir)
   anvil_setting_default(AD_PLAIN_INTERSTITIAL_ID_ANDROID "interstitial-android-${ad_suffix}")
   anvil_setting_default(AD_PLAIN_INTERSTITIAL_ID_IOS "interstitial-ios-${ad_suffix}")
 
+  set(retired "")
+  foreach(key ${ANVIL_RETIRED_SETTINGS})
+    if("${key}" IN_LIST existing_keys)
+      list(APPEND retired "${key}")
+    endif()
+  endforeach()
+  string(REPLACE ";" ", " retired_text "${retired}")
   if(NOT development)
+    if(NOT retired STREQUAL "")
+      message(FATAL_ERROR "the settings file \"${file}\" holds ${retired_text}, which the game must not carry: the "
+                          "identity provider keeps the signing key; remove the line")
+    endif()
     if(NOT missing STREQUAL "")
       string(REPLACE ";" ", " missing_text "${missing}")
       message(FATAL_ERROR "the settings file \"${file}\" lacks ${missing_text}")
@@ -166,6 +149,10 @@ function(anvil_prepare_settings_file file development work_dir)
   endif()
   if(NOT appended STREQUAL "")
     file(APPEND "${file}" "${appended}")
+  endif()
+  if(NOT retired STREQUAL "")
+    message(WARNING "the settings file \"${file}\" still holds ${retired_text}, which no build takes any longer; "
+                    "remove those lines once no older checkout needs them")
   endif()
   file(LOCK "${file}.lock" RELEASE)
 endfunction()

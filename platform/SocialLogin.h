@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 namespace anvil {
 
 class Engine;
+class HttpCall;
 
 // Who the player is at the platform's social login service.
 struct SocialProfile {
@@ -40,25 +42,35 @@ class ISocialLogin {
   virtual void SignOut() = 0;
   // A freshly signed identity token for the signed-in account (see IdentityToken.h); empty while signed out.
   virtual std::string IdentityToken() = 0;
+  // True while a sign-in (or a token's renewal) waits for its answer.
+  virtual bool SignInUnderWay() const = 0;
 };
 
-// The desktop stand-in for the social login service. It keeps one local profile in `profileFile`, made on
-// the first successful sign-in (a random user id and the given default name) and kept for good, so every
-// install pointed at the same file signs in as the same account. In `Succeed` mode a sign-in succeeds, in
-// `Fail` mode it fails (as with no account or a cancelled dialog). Identity tokens are signed with the
-// platform's private key (a setting) and live an hour.
+// The desktop stand-in for the social login service. It keeps the device's account in `profileFile`, so
+// every install pointed at the same file signs in as the same account.
+//
+// In `Provider` mode (the game's own) it signs in through the identity provider at `providerUrl` over HTTP
+// (the engine's IHttpClient): the first sign-in registers this device there under the given default name and
+// keeps the device's id and secret in the file, the secret sealed with AES-256-GCM under a key made from
+// `credentialKey` (the token key setting, as the preference store uses it); later sign-ins show that secret.
+// The identity tokens are the provider's own; the game holds no key that could make one. A token near its
+// end is renewed in the background with the same secret.
+//
+// `Succeed` and `Fail` are test switches that need no provider: a sign-in succeeds with a local profile (a
+// random user id and the default name) or fails (as with no account or a cancelled dialog). They hand out
+// no identity tokens.
 class DesktopSocialLogin final : public ISocialLogin {
  public:
-  enum class Mode { Succeed, Fail };
+  enum class Mode { Provider, Succeed, Fail };
 
-  // The mode named "ok" or "fail"; nullopt for any other text (the programs' `--login`).
+  // The mode named "provider", "ok" or "fail"; nullopt for any other text (the programs' `--login`).
   static std::optional<Mode> ParseMode(std::string_view text);
 
-  // A stand-in keeping its profile in `profileFile`. `signingKeyHex` is the 32-byte Ed25519 seed as 64
-  // hexadecimal digits; `audience` names the product tokens are made for. Time stamps come from the
-  // engine's clock and ids from `random`; both the engine and `random` must outlive the stand-in.
-  DesktopSocialLogin(Engine& engine, std::filesystem::path profileFile, Mode mode, std::string_view signingKeyHex,
-                     std::string audience, std::string defaultName, ByteSource& random = SystemByteSource());
+  // A stand-in keeping its account in `profileFile`. `providerUrl` is the identity provider's base address
+  // (`Provider` mode; empty: no provider, so sign-ins fail). Time stamps come from the engine's clock and
+  // local ids from `random`; both the engine and `random` must outlive the stand-in.
+  DesktopSocialLogin(Engine& engine, std::filesystem::path profileFile, Mode mode, std::string providerUrl,
+                     std::string_view credentialKey, std::string defaultName, ByteSource& random = SystemByteSource());
   ~DesktopSocialLogin() override;
   DesktopSocialLogin(const DesktopSocialLogin&) = delete;
   DesktopSocialLogin& operator=(const DesktopSocialLogin&) = delete;
@@ -66,16 +78,21 @@ class DesktopSocialLogin final : public ISocialLogin {
   bool IsSignedIn() const override { return signedIn_; }
   SocialProfile Profile() const override { return signedIn_ ? profile_ : SocialProfile{}; }
   void SignIn(EventOwner* owner, std::function<void(bool success)> done) override;
-  void SignOut() override { signedIn_ = false; }
+  void SignOut() override;
   std::string IdentityToken() override;
+  bool SignInUnderWay() const override { return !pending_.empty() || call_ != nullptr; }
 
   Mode GetMode() const { return mode_; }
   // Changes how later sign-ins end.
   void SetMode(Mode mode) { mode_ = mode; }
   // The profile kept in the file (also while signed out); empty before the first successful sign-in.
   std::optional<SocialProfile> StoredProfile();
-  // Seconds an identity token stays good.
-  static constexpr std::int64_t kTokenLifetimeSeconds = 3600;
+  // A token this close to its end is renewed, seconds.
+  static constexpr std::int64_t kRenewBeforeSeconds = 300;
+  // The time-out of one request to the provider, seconds.
+  static constexpr int kRequestSeconds = 20;
+  // The associated data the device secret is sealed with.
+  static constexpr std::string_view kSecretContext = "SocialLoginDeviceSecret";
 
  private:
   struct Pending {
@@ -83,14 +100,29 @@ class DesktopSocialLogin final : public ISocialLogin {
     std::function<void(bool)> done;
     std::uint64_t frame;
   };
+  // The device's credential at the provider, as kept in the profile file.
+  struct Device {
+    std::string id;
+    std::string secret;
+  };
+  enum class Step { Idle, Registering, SigningIn };
   bool EnsureProfile();
   void Pump();
+  // Starts the provider's sign-in (registering the device first when the file holds none); false when it
+  // cannot start.
+  bool StartProviderSignIn();
+  void Send(std::string_view path, const std::vector<std::pair<std::string, std::string>>& form, Step step);
+  // Takes the provider's reply; true while the sign-in goes on, false when it ended (see signedIn_).
+  bool ProviderReply();
+  bool KeepDevice(const Device& device, const SocialProfile& profile);
+  std::int64_t Now() const;
+  void Finish(bool success);
 
   Engine& engine_;
   std::filesystem::path profileFile_;
   Mode mode_;
-  Bytes signingKey_;
-  std::string audience_;
+  std::string providerUrl_;
+  std::array<std::uint8_t, 32> sealKey_{};
   std::string defaultName_;
   ByteSource& random_;
   AtomicWriter writer_;
@@ -98,6 +130,11 @@ class DesktopSocialLogin final : public ISocialLogin {
   bool signedIn_ = false;
   std::vector<Pending> pending_;
   int hookId_ = 0;
+  Step step_ = Step::Idle;
+  std::shared_ptr<const HttpCall> call_;
+  Device device_;
+  std::string token_;
+  std::int64_t tokenExpires_ = 0;
 };
 
 }  // namespace anvil

@@ -29,7 +29,9 @@ using json = nlohmann::json;
 // Posting routines of the backend client still running.
 int RequestsUnderWay(CliContext& cli) {
   auto* plugin = cli.Find<PlayORVIK::Plugin>();
-  return plugin ? static_cast<int>(cli.GetEngine().Routines().RunningCount(plugin)) : 0;
+  auto* login = cli.GetEngine().Service<ISocialLogin>();
+  return (plugin ? static_cast<int>(cli.GetEngine().Routines().RunningCount(plugin)) : 0) +
+         (login && login->SignInUnderWay() ? 1 : 0);
 }
 
 json Optional(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }

@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/ParseNumber.h"
 #include "platform/AdNetwork.h"
+#include "platform/SocialLogin.h"
 #include "platform/StoragePermission.h"
 
 namespace {
@@ -23,9 +24,9 @@ namespace {
 int Usage(const std::string& error) {
   std::cerr << "anvil-cli: " << error << "\n"
             << "usage: anvil-cli [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
-            << "                 [--backend URL|off] [--channel approve|decline|none] [--login ok|fail]\n"
+            << "                 [--backend URL|off] [--channel approve|decline|none] [--login provider|ok|fail]\n"
             << "                 [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
-            << "                 [--profile FILE] [--record FILE] [--adnetwork watch|skip|empty]\n"
+            << "                 [--identity URL] [--profile FILE] [--record FILE] [--adnetwork watch|skip|empty]\n"
             << "       anvil-cli --replay FILE [--data DIR] [--tables DIR]\n";
   return 2;
 }
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
       if (!anvil::ScriptedAdNetwork::ParseMode(v)) return Usage("--adnetwork takes watch, skip or empty");
       options.adNetwork = v;
     } else if (arg == "--login" && (v = value())) {
-      if (std::string(v) != "ok" && std::string(v) != "fail") return Usage("--login takes ok or fail");
+      if (!anvil::DesktopSocialLogin::ParseMode(v)) return Usage("--login takes provider, ok or fail");
       options.login = v;
     } else if (arg == "--permission" && (v = value())) {
       if (!anvil::StandInStoragePermission::ParseMode(v)) return Usage("--permission takes grant, deny or ask");
@@ -114,6 +115,12 @@ int main(int argc, char** argv) {
         return Usage(std::string("--backend takes an http:// or https:// address or off, not \"") + v + "\"");
       }
       options.backend = v;
+    } else if (arg == "--identity" && (v = value())) {
+      const std::string_view url(v);
+      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        return Usage(std::string("--identity takes an http:// or https:// address, not \"") + v + "\"");
+      }
+      options.identity = v;
     } else if (arg == "--profile" && (v = value())) {
       options.socialProfile = v;
     } else {

@@ -107,7 +107,8 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   const std::filesystem::path profile =
       options_.socialProfile.empty() ? options_.saveDir / "SocialProfile.json" : options_.socialProfile;
   engine.SetService<ISocialLogin>(std::make_unique<DesktopSocialLogin>(
-      engine, profile, *loginMode, settings::SOCIAL_LOGIN_PRIVATE_KEY, settings::CHANNEL_ID, "Player"));
+      engine, profile, *loginMode, options_.identity.empty() ? std::string(settings::IDENTITY_URL) : options_.identity,
+      settings::TOKEN_KEY, "Player"));
   // Registered after the channel: what the channel's answers grant in a frame reaches the disk in that
   // same frame.
   engine.AddEndOfFrameHook([this, &engine] {

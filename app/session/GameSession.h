@@ -28,7 +28,8 @@ struct SessionOptions {
   std::string channel = "approve";  // approve | decline | none | desktop
   bool fixedClock = true;           // the clock moves with frame time only (headless runs)
   std::string backend;              // the backend server's address, "off", or empty for the build's addresses
-  std::string login = "ok";         // how the social login stand-in answers sign-ins: ok | fail
+  std::string login = "provider";   // how the social login stand-in signs in: provider | ok | fail (test switches)
+  std::string identity;             // the identity provider's address; empty: the build's IDENTITY_URL
   std::filesystem::path socialProfile;  // the stand-in's account file; empty: SocialProfile.json in saveDir
   std::string deviceLanguage = "en";  // the device's locale code
   std::string permission = "grant";   // the storage permission stand-in: grant | deny | ask

@@ -14,17 +14,18 @@
 #include "platform/DateTimeText.h"
 #include "platform/Log.h"
 #include "platform/ParseNumber.h"
+#include "platform/SocialLogin.h"
 
 namespace {
 
 int Usage(const std::string& error) {
   std::cerr << "anvil: " << error << "\n"
             << "usage: anvil [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
-            << "             [--channel desktop|approve|decline|none] [--backend URL|off] [--profile FILE]\n"
+            << "             [--channel desktop|approve|decline|none] [--backend URL|off] [--identity URL] [--profile FILE]\n"
             << "             [--adnetwork desktop|watch|skip|empty]\n"
             << "             [--size WxH] [--software] [--mute] [--font FILE]\n"
             << "             [--screenshot-dir DIR] [--script FILE] [--record FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
-            << "             [--login ok|fail] [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
+            << "             [--login provider|ok|fail] [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
             << "  --save DIR is another name for --data.\n";
   return 2;
 }
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--channel" && (v = value())) {
       options.session.channel = v;
     } else if (arg == "--login" && (v = value())) {
-      if (std::string(v) != "ok" && std::string(v) != "fail") return Usage("--login takes ok or fail");
+      if (!anvil::DesktopSocialLogin::ParseMode(v)) return Usage("--login takes provider, ok or fail");
       options.session.login = v;
     } else if (arg == "--permission" && (v = value())) {
       if (std::string(v) != "grant" && std::string(v) != "deny" && std::string(v) != "ask") {
@@ -84,6 +85,12 @@ int main(int argc, char** argv) {
       options.session.adNetwork = v;
     } else if (arg == "--backend" && (v = value())) {
       options.session.backend = v;
+    } else if (arg == "--identity" && (v = value())) {
+      const std::string_view url(v);
+      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        return Usage(std::string("--identity takes an http:// or https:// address, not \"") + v + "\"");
+      }
+      options.session.identity = v;
     } else if (arg == "--profile" && (v = value())) {
       options.session.socialProfile = v;
     } else if (arg == "--size" && (v = value())) {

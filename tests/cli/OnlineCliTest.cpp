@@ -4,6 +4,7 @@
 
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
+#include "BuildSettings.h"
 #include "tests/cli/CliProcess.h"
 
 namespace anvil {
@@ -14,16 +15,29 @@ using json = nlohmann::json;
 constexpr const char* kUuidA = "a0000000-0000-4000-8000-00000000000a";
 constexpr const char* kUuidB = "b0000000-0000-4000-8000-00000000000b";
 
-// The end-to-end path of the cloud save: anvil-server on loopback in a scratch folder, and two installs of
-// the game (two data folders) signed in at the social login stand-in as the same account (one profile file).
+// The end-to-end path of the cloud save: the identity provider and anvil-server on loopback in a scratch
+// folder, the game server trusting the provider's public key alone, and two installs of the game (two data
+// folders) signed in through the provider as the same account (one profile file, so one device secret).
 class OnlineCliTest : public ::testing::Test {
  protected:
+  // The provider's signing key: fixed for the test, and no development key, so neither program needs --dev.
+  static constexpr const char* kProviderSeed = "2b8e1f4a7c0d3e6b9a2c5f8e1d4b7a0c3f6e9d2b5a8c1f4e7d0a3b6c9e2f5a81";
+
   void SetUp() override {
     folder_ = test::FreshTestFolder("online");
+    test::WritePrivateFile(folder_ / "identity.key", std::string(kProviderSeed) + "\n");
+    provider_ = std::make_unique<test::ServerProcess>(
+        ANVIL_SERVER_PATH,
+        std::vector<std::string>{"identity", "--db", (folder_ / "accounts.db").string(), "--signing-key",
+                                 (folder_ / "identity.key").string(), "--audience", settings::CHANNEL_ID, "--port", "0",
+                                 "--now", "2024-03-01T12:00:00Z"},
+        folder_ / "identity.err");
+    ASSERT_GT(provider_->Port(), 0) << provider_->ErrorOutput();
     StartServer();
   }
   void StartServer() {
-    const auto settings = test::WriteServerSettings(folder_);
+    const auto settings =
+        test::WriteServerSettings(folder_, {"SOCIAL_LOGIN_PUBLIC_KEY=" + provider_->StartLine()->value("public_key", "")});
     // The server's clock starts where the drivers' clocks start (StandardCliArgs).
     server_ = std::make_unique<test::ServerProcess>(
         ANVIL_SERVER_PATH,
@@ -33,7 +47,7 @@ class OnlineCliTest : public ::testing::Test {
     ASSERT_GT(server_->Port(), 0) << server_->ErrorOutput();
   }
   std::unique_ptr<CliProcess> Install(const std::string& name, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--profile", (folder_ / "account.json").string()};
+    std::vector<std::string> args = {"--profile", (folder_ / "account.json").string(), "--identity", provider_->Url()};
     if (extra.empty()) extra = {"--backend", server_->Url()};
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<CliProcess>(StandardCliArgs(folder_ / name, args), folder_ / (name + ".err"));
@@ -62,6 +76,7 @@ class OnlineCliTest : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
+  std::unique_ptr<test::ServerProcess> provider_;
   std::unique_ptr<test::ServerProcess> server_;
 };
 

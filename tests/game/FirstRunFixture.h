@@ -110,6 +110,7 @@ class FirstRunFixture : public ::testing::Test {
     o.now = kNow;
     o.scene = "Intro";
     o.channel = "none";
+    o.login = "ok";  // the stand-in's test switch: these games meet no identity provider
     o.fixedClock = true;
     return o;
   }();

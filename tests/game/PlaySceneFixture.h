@@ -74,6 +74,7 @@ class PlaySceneFixture : public ::testing::Test {
     options.scene = "Play";
     options.channel = channel;
     options.adNetwork = adNetwork_;
+    options.login = "ok";  // the stand-in's test switch: these games meet no identity provider
     options.fixedClock = true;
     session_ = std::make_unique<GameSession>(std::move(options));
     session_->Start();

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
-#include "BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
 #include "platform/IdentityToken.h"
+#include "tests/FakeHttpClient.h"
 #include "tests/TestFolder.h"
 
 namespace anvil {
@@ -99,23 +100,23 @@ TEST(IdentityTokenTest, RefusesEveryKindOfBadToken) {
   EXPECT_TRUE(VerifyIdentityToken(foreign, otherPublic, "quillon", 1'700'000'100, 60).ok());
 }
 
-TEST(IdentityTokenTest, BuildSettingsHoldAMatchingKeyPair) {
-  const auto seed = Crypto::HexDecode(settings::SOCIAL_LOGIN_PRIVATE_KEY);
-  ASSERT_TRUE(seed && seed->size() == 32);
-  EXPECT_EQ(Crypto::Hex(*Crypto::Ed25519PublicKey(*seed)), settings::SOCIAL_LOGIN_PUBLIC_KEY);
-}
-
 class SocialLoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = test::FreshTestFolder("social");
     engine_.SetService<IClock>(std::make_unique<FakeClock>(DateTime::FromSeconds(1'700'000'000)));
   }
-  std::unique_ptr<DesktopSocialLogin> Make(DesktopSocialLogin::Mode mode, std::uint64_t seed = 3) {
+  std::unique_ptr<DesktopSocialLogin> Make(DesktopSocialLogin::Mode mode, std::uint64_t seed = 3,
+                                           std::string provider = "http://127.0.0.1:9/", std::string key = kTokenKey) {
     randoms_.push_back(std::make_unique<SeededByteSource>(seed));
-    return std::make_unique<DesktopSocialLogin>(engine_, folder_ / "profile.json", mode, kSeedHex, "quillon", "Player",
-                                                *randoms_.back());
+    return std::make_unique<DesktopSocialLogin>(engine_, folder_ / "profile.json", mode, std::move(provider), key,
+                                                "Player", *randoms_.back());
   }
+  std::string ProfileText() {
+    std::ifstream in(folder_ / "profile.json");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  static constexpr const char* kTokenKey = "TokenKeyOfThisBuild0123456789abc";
   Engine engine_{1};
   std::filesystem::path folder_;
   std::vector<std::unique_ptr<SeededByteSource>> randoms_;
@@ -141,10 +142,8 @@ TEST_F(SocialLoginTest, SignInAnswersOnALaterFrameAndMakesOneLastingProfile) {
   engine_.Step(1.0f / 60);
   EXPECT_EQ(second->Profile().userId, first.userId);
 
-  const std::string token = second->IdentityToken();
-  const IdentityCheck check = VerifyIdentityToken(token, Hex(kPublicHex), "quillon", 1'700'000'000, 0);
-  ASSERT_TRUE(check.ok());
-  EXPECT_EQ(check.claims.userId, first.userId);
+  // The test switch holds no key: it makes no identity token.
+  EXPECT_TRUE(second->IdentityToken().empty());
   second->SignOut();
   EXPECT_TRUE(second->IdentityToken().empty());
   EXPECT_TRUE(second->Profile().userId.empty());
@@ -158,6 +157,7 @@ TEST_F(SocialLoginTest, FailModeFailsAndMakesNoProfile) {
   EXPECT_EQ(results, std::vector<bool>{false});
   EXPECT_FALSE(login->IsSignedIn());
   EXPECT_FALSE(login->StoredProfile());
+  EXPECT_EQ(DesktopSocialLogin::ParseMode("provider"), DesktopSocialLogin::Mode::Provider);
   EXPECT_EQ(DesktopSocialLogin::ParseMode("ok"), DesktopSocialLogin::Mode::Succeed);
   EXPECT_EQ(DesktopSocialLogin::ParseMode("fail"), DesktopSocialLogin::Mode::Fail);
   EXPECT_FALSE(DesktopSocialLogin::ParseMode("yes"));
@@ -187,6 +187,122 @@ TEST_F(SocialLoginTest, DamagedProfileFileRefusesTheSignInAndIsKept) {
   std::ifstream in(folder_ / "profile.json");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "{not json");
+}
+
+// The provider's side of the exchange, as the stand-in sees it over the fake transport.
+class ProviderSignInTest : public SocialLoginTest {
+ protected:
+  void SetUp() override {
+    SocialLoginTest::SetUp();
+    auto http = std::make_unique<test::FakeHttpClient>();
+    http_ = http.get();
+    engine_.SetService<IHttpClient>(std::move(http));
+  }
+  // The form of request `i` as name=value pairs.
+  std::string Path(std::size_t i) const { return http_->sent.at(i).request.url; }
+  const std::string& Form(std::size_t i) const { return http_->sent.at(i).request.body; }
+  void Frame() { engine_.Step(1.0f / 60); }
+  static std::string SignedIn(const std::string& token, std::int64_t expires) {
+    return R"({"user_id":"u-1","name":"Player","token":")" + token + R"(","expires_at":)" + std::to_string(expires) + "}";
+  }
+  static constexpr const char* kSecret = "5ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2";
+  static constexpr const char* kRegistered =
+      R"({"device_id":"d-7","device_secret":"5ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2","user_id":"u-1","name":"Player"})";
+  test::FakeHttpClient* http_ = nullptr;
+};
+
+TEST_F(ProviderSignInTest, TheFirstSignInRegistersTheDeviceAndKeepsItsSecretSealed) {
+  auto login = Make(DesktopSocialLogin::Mode::Provider);
+  std::vector<bool> results;
+  login->SignIn(nullptr, [&](bool ok) { results.push_back(ok); });
+  Frame();
+  ASSERT_EQ(http_->sent.size(), 1u);
+  EXPECT_EQ(Path(0), "http://127.0.0.1:9/identity/register_device");
+  EXPECT_EQ(Form(0), "name=Player");
+  http_->Reply(0, 200, kRegistered);
+  Frame();
+  ASSERT_EQ(http_->sent.size(), 2u);
+  EXPECT_EQ(Path(1), "http://127.0.0.1:9/identity/sign_in_device");
+  EXPECT_EQ(Form(1), std::string("device_id=d-7&device_secret=") + kSecret);
+  EXPECT_TRUE(results.empty());
+  // The secret is on the disk only sealed.
+  const std::string kept = ProfileText();
+  EXPECT_NE(kept.find("\"deviceId\":\"d-7\""), std::string::npos) << kept;
+  EXPECT_EQ(kept.find(kSecret), std::string::npos) << kept;
+  http_->Reply(1, 200, SignedIn("provider.token.one", 1'700'003'600));
+  Frame();
+  ASSERT_EQ(results, std::vector<bool>{true});
+  EXPECT_EQ(login->Profile().userId, "u-1");
+  EXPECT_EQ(login->IdentityToken(), "provider.token.one");
+
+  // Another install on the same file signs in with the kept secret, without registering again.
+  auto second = Make(DesktopSocialLogin::Mode::Provider, 99);
+  second->SignIn(nullptr, [](bool) {});
+  Frame();
+  ASSERT_EQ(http_->sent.size(), 3u);
+  EXPECT_EQ(Path(2), "http://127.0.0.1:9/identity/sign_in_device");
+  EXPECT_EQ(Form(2), std::string("device_id=d-7&device_secret=") + kSecret);
+
+  // A build with another token key cannot open the secret: it asks the provider nothing.
+  auto foreign = Make(DesktopSocialLogin::Mode::Provider, 5, "http://127.0.0.1:9", "AnotherBuildsTokenKey");
+  bool foreignResult = true;
+  foreign->SignIn(nullptr, [&](bool ok) { foreignResult = ok; });
+  Frame();
+  EXPECT_FALSE(foreignResult);
+  EXPECT_EQ(http_->sent.size(), 3u);
+}
+
+TEST_F(ProviderSignInTest, ARefusalOrNoProviderEndsTheSignInUnsigned) {
+  struct Case {
+    const char* name;
+    std::string provider;
+    std::function<void()> answer;  // answers the request, if one went out
+  };
+  const std::vector<Case> cases = {
+      {"the provider refuses", "http://127.0.0.1:9",
+       [&] { http_->Reply(http_->sent.size() - 1, 401, R"({"error":{"http_code":401,"message_code":"SIGN_IN_REFUSED"}})"); }},
+      {"no connection", "http://127.0.0.1:9", [&] { http_->Fail(http_->sent.size() - 1); }},
+      {"a reply that does not read", "http://127.0.0.1:9", [&] { http_->Reply(http_->sent.size() - 1, 200, "<html>"); }},
+      {"no provider set", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder_ / "profile.json");
+    const std::size_t before = http_->sent.size();
+    auto login = Make(DesktopSocialLogin::Mode::Provider, 3, c.provider);
+    std::vector<bool> results;
+    login->SignIn(nullptr, [&](bool ok) { results.push_back(ok); });
+    Frame();
+    EXPECT_EQ(http_->sent.size(), before + (c.answer ? 1 : 0)) << c.name;
+    if (c.answer) c.answer();
+    Frame();
+    EXPECT_EQ(results, std::vector<bool>{false}) << c.name;
+    EXPECT_FALSE(login->IsSignedIn()) << c.name;
+    EXPECT_TRUE(login->IdentityToken().empty()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "profile.json")) << c.name;
+  }
+}
+
+TEST_F(ProviderSignInTest, ATokenNearItsEndIsRenewedWhileTheOldOneServes) {
+  auto login = Make(DesktopSocialLogin::Mode::Provider);
+  login->SignIn(nullptr, [](bool) {});
+  Frame();
+  http_->Reply(0, 200, kRegistered);
+  Frame();
+  http_->Reply(1, 200, SignedIn("first", 1'700'003'600));
+  Frame();
+  ASSERT_EQ(login->IdentityToken(), "first");
+  EXPECT_EQ(http_->sent.size(), 2u) << "a fresh token is not renewed";
+  auto* clock = static_cast<FakeClock*>(engine_.Service<IClock>());
+  clock->Set(DateTime::FromSeconds(1'700'003'600 - DesktopSocialLogin::kRenewBeforeSeconds));
+  EXPECT_EQ(login->IdentityToken(), "first");
+  ASSERT_EQ(http_->sent.size(), 3u);
+  EXPECT_EQ(Form(2), std::string("device_id=d-7&device_secret=") + kSecret);
+  EXPECT_EQ(login->IdentityToken(), "first");
+  EXPECT_EQ(http_->sent.size(), 3u) << "one renewal at a time";
+  http_->Reply(2, 200, SignedIn("second", 1'700'007'200));
+  Frame();
+  EXPECT_EQ(login->IdentityToken(), "second");
+  EXPECT_TRUE(login->IsSignedIn());
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ start_server() {
   echo "FAILED: anvil-server did not start: $(cat "$scratch/server.err")"
   exit 1
 }
-bash "$source_dir/tools/server-settings.sh" "$build_settings" "$scratch/server.ini"
+# An identity provider's public key of its own (no development key, which the server takes only with --dev).
+bash "$source_dir/tools/server-settings.sh" "$build_settings" "$scratch/server.ini" \
+  "SOCIAL_LOGIN_PUBLIC_KEY=$(openssl rand -hex 32)"
 start_server
 "$nginx" -p "$scratch" -c "$scratch/nginx.conf" 2>>"$scratch/error.log" &
 nginx_pid=$!

@@ -28,9 +28,13 @@ before=$(cat "$user_file")
 second=$(make_settings "" ON build-release) || fail "the second configure failed: $second"
 [[ "$second" == "$user_file" ]] || fail "the second build folder uses $second"
 [[ "$(cat "$user_file")" == "$before" ]] || fail "the second configure changed the shared values"
-for key in BACKUP_PASSWORD TOKEN_KEY SECRET_KEY SOCIAL_LOGIN_PRIVATE_KEY SOCIAL_LOGIN_PUBLIC_KEY; do
+for key in BACKUP_PASSWORD TOKEN_KEY SECRET_KEY; do
   grep -Eq "^$key=.+" "$user_file" || fail "the development file lacks $key"
 done
+# No signing key: the identity provider holds its own, and the game server only the public half.
+if grep -Eq '^SOCIAL_LOGIN_|^[A-Z_]*PRIVATE[A-Z_]*=|=[0-9a-fA-F]{64}$' "$user_file"; then
+  fail "the development file holds a signing key: $(grep -Eo '^[A-Z_]+=' "$user_file" | tr '\n' ' ')"
+fi
 [[ "$(stat -c %a "$user_file")" == 600 ]] || fail "the development file has mode $(stat -c %a "$user_file"), not 600"
 [[ "$(stat -c %a "$(dirname "$user_file")")" == 700 ]] || fail "the settings folder is open to others"
 
@@ -59,6 +63,24 @@ out=$(make_settings "$packaged" OFF build-package) && fail "a packager's file wi
 tr -s '[:space:]' ' ' <<<"$out" | grep -q "lacks SERVICE_KEY" || fail "the refusal does not name the missing key: $out"
 if grep -q "Packaged-Secret-77" <<<"$out"; then fail "the refusal prints a value of the file"; fi
 grep -q '^SERVICE_KEY=' "$packaged" && fail "a development value was added to the packager's file"
+
+# A file of an older build that still holds the social login's key pair: a development file is left as it
+# is with a warning naming the keys; a packager's file is refused.
+retired_key=9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60
+cp "$user_file" "$scratch/user-copy"
+printf 'SOCIAL_LOGIN_PRIVATE_KEY=%s\nSOCIAL_LOGIN_PUBLIC_KEY=%s\n' "$retired_key" "$retired_key" >>"$user_file"
+cp "$user_file" "$scratch/old-user"
+out=$(make_settings "" ON build-ci) || fail "a development file with the retired keys was refused: $out"
+tr -s '[:space:]' ' ' <<<"$out" | grep -q "still holds SOCIAL_LOGIN_PRIVATE_KEY, SOCIAL_LOGIN_PUBLIC_KEY" ||
+  fail "no warning names the retired keys: $out"
+cmp -s "$user_file" "$scratch/old-user" || fail "the development file with the retired keys was rewritten"
+cp "$scratch/packager-copy" "$packaged"
+echo "SOCIAL_LOGIN_PRIVATE_KEY=$retired_key" >>"$packaged"
+out=$(make_settings "$packaged" OFF build-package) && fail "a packager's file with a signing key was taken"
+tr -s '[:space:]' ' ' <<<"$out" | grep -q "holds SOCIAL_LOGIN_PRIVATE_KEY, which the game must not carry" ||
+  fail "the refusal does not name the signing key: $out"
+if grep -q "$retired_key" <<<"$out"; then fail "the refusal prints the signing key"; fi
+cp "$scratch/user-copy" "$user_file"
 
 if [[ $failed -ne 0 ]]; then exit 1; fi
 rm -rf "$scratch"

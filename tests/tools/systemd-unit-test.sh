@@ -40,7 +40,9 @@ for ((i = 1; i < ${#words[@]}; ++i)); do
   [[ "${words[i]}" == %i ]] && { args+=(0); continue; }
   args+=("${words[i]}")
 done
-bash "$source_dir/tools/server-settings.sh" "$build_settings" "$scratch/server.ini"
+# An identity provider's public key of its own (no development key, which the server takes only with --dev).
+bash "$source_dir/tools/server-settings.sh" "$build_settings" "$scratch/server.ini" \
+  "SOCIAL_LOGIN_PUBLIC_KEY=$(openssl rand -hex 32)"
 "$server_bin" "${args[@]}" >"$scratch/out" 2>"$scratch/err" &
 pid=$!
 for _ in $(seq 1 100); do
