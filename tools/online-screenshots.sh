@@ -24,7 +24,9 @@ admin news add --section help --title "Lost your save? Load it from the cloud in
 admin news add --section help --title "Coupons arrive in your postbox." --url "https://anvil.invalid/help/3"
 admin coupon add SPRING24 --item GEM --count 500
 
-bash "$root/tools/server-settings.sh" "$settings" "$scratch/server.ini" REQUEST_WINDOW_SECONDS=7200
+# No player here signs in: any provider's public key of its own serves.
+bash "$root/tools/server-settings.sh" "$settings" "$scratch/server.ini" REQUEST_WINDOW_SECONDS=7200 \
+  "SOCIAL_LOGIN_PUBLIC_KEY=$(openssl rand -hex 32)"
 # The event banner the service-info record points at, served by the server from its picture folder.
 mkdir -p "$scratch/pictures"
 gnuplot -e 'set terminal png size 780,260 background "#2a6f97" font "DejaVuSans-Bold,40"; set output "'"$scratch"'/pictures/spring.png";

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the game: the window when there is a display and the window program was built, else the
 # headless driver in this terminal. Both read the tables from data/ and keep the save in the user's
-# data folder. A development anvil-server runs on loopback beside the game (with the keys of the build's
-# settings, and its database, in the same data folder) and is stopped when the game ends; without it the game plays
-# offline, and this script says so.
+# data folder. Two anvil-server processes run on loopback beside the game and are stopped when it ends: the
+# identity provider, which signs the game in (its signing key and accounts in the same data folder, the key
+# made there at the first start), and the game server, which trusts that provider's public key and takes the
+# other keys from the build's settings (its database in the same data folder too). Without them the game
+# plays offline, and this script says so.
 #
 #   tools/play.sh [BUILD_DIR] [GAME OPTIONS...]
 #
@@ -31,47 +33,71 @@ offline() {
 }
 
 backend=(--backend off)
+identity=()
 server_pid=""
+identity_pid=""
+stop_servers() {
+  for pid in $server_pid $identity_pid; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap stop_servers EXIT
+# start_role NAME OUT_FILE ARGS...: starts anvil-server in the background, its pid in started_pid, and waits
+# for its start line in OUT_FILE; false when it did not start.
+start_role() {
+  local name=$1 out=$2
+  shift 2
+  : >"$out"
+  "$build_dir/server/anvil-server" "$@" >"$out" 2>"$save_dir/$name.log" &
+  started_pid=$!
+  for _ in $(seq 1 100); do
+    grep -q '"port":' "$out" 2>/dev/null && return 0
+    kill -0 "$started_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$started_pid" 2>/dev/null || true
+  wait "$started_pid" 2>/dev/null || true
+  return 1
+}
+start_line_value() { sed -n "s/.*\"$1\":\"\{0,1\}\([0-9a-f]*\).*/\1/p" "$2" | head -n 1; }
+
 if [[ ! -x "$build_dir/server/anvil-server" ]]; then
   offline "anvil-server is not built in $build_dir"
 elif [[ ! -f "$settings_file" ]]; then
   offline "the build's settings file $settings_file is missing"
 else
-  server_out="$save_dir/anvil-server.out"
-  : >"$server_out"
-  bash "$root/tools/server-settings.sh" "$settings_file" "$save_dir/anvil-server.ini"
-  "$build_dir/server/anvil-server" serve --db "$save_dir/anvil-server.db" --settings "$save_dir/anvil-server.ini" \
-    --host 127.0.0.1 --port 0 "${server_clock[@]}" >"$server_out" 2>"$save_dir/anvil-server.log" &
-  server_pid=$!
-  port=""
-  for _ in $(seq 1 100); do
-    port=$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$server_out" 2>/dev/null | head -n 1)
-    [[ -n "$port" ]] && break
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [[ -n "$port" ]]; then
-    backend=(--backend "http://127.0.0.1:$port")
-    echo "anvil-server is running on 127.0.0.1:$port (log: $save_dir/anvil-server.log)."
+  key_file="$save_dir/anvil-identity.key"
+  if [[ ! -s "$key_file" ]]; then
+    (umask 077 && openssl rand -hex 32 >"$key_file")
+  fi
+  channel=$(sed -n 's/^CHANNEL_ID=//p' "$settings_file")
+  if start_role anvil-identity "$save_dir/anvil-identity.out" identity --db "$save_dir/anvil-identity.db" \
+    --signing-key "$key_file" --audience "$channel" --host 127.0.0.1 --port 0 "${server_clock[@]}"; then
+    identity_pid=$started_pid
+    identity_port=$(start_line_value port "$save_dir/anvil-identity.out")
+    public_key=$(start_line_value public_key "$save_dir/anvil-identity.out")
+    identity=(--identity "http://127.0.0.1:$identity_port")
+    echo "The identity provider is running on 127.0.0.1:$identity_port (log: $save_dir/anvil-identity.log)."
+    bash "$root/tools/server-settings.sh" "$settings_file" "$save_dir/anvil-server.ini" "SOCIAL_LOGIN_PUBLIC_KEY=$public_key"
+    if start_role anvil-server "$save_dir/anvil-server.out" serve --db "$save_dir/anvil-server.db" \
+      --settings "$save_dir/anvil-server.ini" --host 127.0.0.1 --port 0 "${server_clock[@]}"; then
+      server_pid=$started_pid
+      port=$(start_line_value port "$save_dir/anvil-server.out")
+      backend=(--backend "http://127.0.0.1:$port")
+      echo "anvil-server is running on 127.0.0.1:$port (log: $save_dir/anvil-server.log)."
+    else
+      offline "anvil-server did not start (see $save_dir/anvil-server.log)"
+    fi
   else
-    offline "anvil-server did not start (see $save_dir/anvil-server.log)"
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    server_pid=""
+    offline "the identity provider did not start (see $save_dir/anvil-identity.log)"
   fi
 fi
-stop_server() {
-  if [[ -n "$server_pid" ]]; then
-    kill -TERM "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-}
-trap stop_server EXIT
 echo "The save is kept in $save_dir (remove that folder to start over)."
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$build_dir/app/anvil" ]]; then
   status=0
-  "$build_dir/app/anvil" --tables "$tables_dir" --data "$save_dir" "${backend[@]}" "${game_options[@]}" || status=$?
+  "$build_dir/app/anvil" --tables "$tables_dir" --data "$save_dir" "${backend[@]}" "${identity[@]}" "${game_options[@]}" || status=$?
   # Status 1 is a window that could not open (or a game that could not start): say so and go on headless.
   if [[ $status -ne 1 ]]; then
     exit "$status"
@@ -83,6 +109,6 @@ else
   echo "The window program is not built: starting anvil-cli in this terminal (one command per line; try 'state', 'help' or 'quit')."
 fi
 status=0
-"$build_dir/app/anvil-cli" --tables "$tables_dir" --data "$save_dir" --channel none "${backend[@]}" "${game_options[@]}" \
+"$build_dir/app/anvil-cli" --tables "$tables_dir" --data "$save_dir" --channel none "${backend[@]}" "${identity[@]}" "${game_options[@]}" \
   || status=$?
 exit "$status"
