@@ -14,7 +14,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "server/AdminCommands.h"
+#include "server/GameSite.h"
 #include "server/StorageAddress.h"
 
 namespace anvil::server {
@@ -81,6 +83,7 @@ const std::vector<CommandSpec>& Commands() {
       {"operator", "add", {"NAME"}, {"--role"}},
       {"operator", "list", {}, {}},
       {"audit", "list", {}, {"--limit"}},
+      {"picture", "add", {"NAME"}, {"--file", "--pictures"}},
   };
   return commands;
 }
@@ -168,6 +171,7 @@ std::string AdminUsage() {
          "  record versions KEY | record restore KEY VERSION\n"
          "  operator add NAME --role viewer|editor (the password is read from the first line of standard input)\n"
          "  operator list | audit list [--limit N]\n"
+         "  picture add NAME --file PNG --pictures DIR (the folder serve --pictures serves)\n"
          "T is an ISO-8601 date-time, UTC unless it ends in an offset such as +09:00; times are shown in UTC (\"Z\").\n"
          "An SQLite --db must exist unless --create is given.\n";
 }
@@ -209,6 +213,17 @@ int RunAdmin(const std::vector<std::string>& args, std::int64_t realNow, std::is
     CommandContext context{*storage, now, CommandLineActor()};
     if (line.words.positional.size() >= 2 && line.words.positional[0] == "operator" && line.words.positional[1] == "add") {
       context.password = ReadPassword(in);
+    }
+    if (line.words.positional.size() >= 2 && line.words.positional[0] == "picture") {
+      context.pictures = line.words.Option("--pictures");
+      const std::string file = line.words.Option("--file");
+      if (file.empty() || context.pictures.empty()) throw CommandError{"picture add takes --file PNG and --pictures DIR"};
+      const FileRead read = ReadWholeFile(file, kMaxPicture);
+      if (!read.status) {
+        print(Refused("cannot read " + file + ": " + read.status.message));
+        return 1;
+      }
+      context.upload = read.bytes;
     }
     answer = RunAdminCommand(context, line.words);
   } catch (const CommandError& e) {

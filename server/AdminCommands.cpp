@@ -6,6 +6,8 @@
 #include "backend/Protocol.h"
 #include "platform/Crypto.h"
 #include "platform/DateTimeText.h"
+#include "platform/AtomicFile.h"
+#include "server/GameSite.h"
 #include "server/PasswordHash.h"
 #include "server/Service.h"
 #include "server/ServiceInfo.h"
@@ -50,6 +52,20 @@ std::string CouponRevision(const CouponRow& c) {
   const auto digest = Crypto::Sha256(std::to_string(c.totalLimit) + "/" + std::to_string(c.endsAt) + "/" +
                                      (c.disabled ? "1" : "0"));
   return Crypto::Hex(std::span<const std::uint8_t>(digest.data(), 8));
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> PngSize(std::string_view bytes) {
+  // The signature, then the IHDR chunk first: its length (13), its type, then width and height.
+  constexpr std::string_view signature = "\x89PNG\r\n\x1a\n";
+  if (bytes.size() < 33 || bytes.substr(0, 8) != signature || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+  auto word = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  const std::uint32_t width = word(16), height = word(20);
+  if (word(8) != 13 || width == 0 || height == 0 || width > 16384 || height > 16384) return std::nullopt;
+  return std::pair{width, height};
 }
 
 std::optional<std::string> NormalizeOperatorName(std::string_view name) { return NormalizeAccountName(name); }
@@ -480,6 +496,32 @@ json Operator(CommandContext& context, const AdminCommand& w) {
   throw CommandError{"operator takes add or list"};
 }
 
+json Picture(CommandContext& context, const AdminCommand& w) {
+  const std::string& action = w.At(1, "picture action: add");
+  if (action != "add") throw CommandError{"picture takes add"};
+  const std::string& name = w.At(2, "picture name");
+  if (!IsPictureName(name)) throw CommandError{"a picture name is 1 to 64 letters, digits, \"-\" or \"_\""};
+  if (context.pictures.empty()) return Refused("the server serves no pictures (start it with --pictures DIR)");
+  if (context.upload.size() > kMaxPicture) {
+    throw CommandError{"a picture is at most " + std::to_string(kMaxPicture) + " bytes"};
+  }
+  const auto size = PngSize(context.upload);
+  if (!size) throw CommandError{"the picture is not a PNG file"};
+  const std::filesystem::path target = context.pictures / (name + ".png");
+  json before = nullptr;
+  if (const FileRead old = ReadWholeFile(target, kMaxPicture); old.status) {
+    before = {{"bytes", old.bytes.size()}, {"sha256", Crypto::Hex(Crypto::Sha256(old.bytes))}};
+  }
+  AtomicWriter writer;
+  if (const IoStatus written = writer.Replace(target, context.upload); !written) {
+    return Refused("the picture could not be written: " + written.message);
+  }
+  const json after = {{"bytes", context.upload.size()}, {"sha256", Crypto::Hex(Crypto::Sha256(context.upload))},
+                      {"width", size->first}, {"height", size->second}};
+  Audit(context, "picture add", name + ".png", before, after);
+  return Ok({{"picture", name + ".png"}, {"width", size->first}, {"height", size->second}});
+}
+
 json AuditTrail(CommandContext& context, const AdminCommand& w) {
   const std::string& action = w.At(1, "audit action: list");
   if (action != "list") throw CommandError{"audit takes list"};
@@ -499,7 +541,7 @@ bool IsChangingCommand(const AdminCommand& command) {
       {"postbox", "restore"},     {"news", "add"},         {"news", "remove"},         {"service-info", "set"},
       {"ranking", "create"},      {"ranking", "season"},   {"ranking", "end-season"},  {"ranking", "remove-record"},
       {"player", "block"},        {"player", "unblock"},   {"player", "revoke"},       {"record", "restore"},
-      {"operator", "add"}};
+      {"operator", "add"},        {"picture", "add"}};
   if (command.positional.size() < 2) return false;
   return std::find(changes.begin(), changes.end(), std::pair{command.positional[0], command.positional[1]}) != changes.end();
 }
@@ -515,6 +557,7 @@ json RunAdminCommand(CommandContext& context, const AdminCommand& command) {
   if (group == "record") return Record(context, command);
   if (group == "operator") return Operator(context, command);
   if (group == "audit") return AuditTrail(context, command);
+  if (group == "picture") return Picture(context, command);
   throw CommandError{"unknown command " + group};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ struct CommandContext {
   std::string actor;
   // The password of `operator add`, which the command line reads from its input and never takes as a word.
   std::string password = {};
+  // The folder of the pictures the game server serves, and the bytes of `picture add`.
+  std::filesystem::path pictures = {};
+  std::string upload = {};
 };
 
 // Runs one command: {"ok":true,...} with what it did or found, or {"ok":false,"error":"..."} when it was
@@ -55,6 +60,9 @@ std::optional<std::int64_t> ZonedSeconds(std::string_view text);
 // What the coupon's changeable values were when it was shown: a form that edits it carries this, and the
 // change is refused when the coupon changed since.
 std::string CouponRevision(const CouponRow& coupon);
+// The width and height of a PNG picture, from its header; nullopt when `bytes` is not a PNG file.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> PngSize(std::string_view bytes);
+
 // The roles of operators.
 inline constexpr const char* kViewerRole = "viewer";
 inline constexpr const char* kEditorRole = "editor";

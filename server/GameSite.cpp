@@ -16,14 +16,19 @@ std::optional<std::string> PictureName(std::string_view path) {
     return std::nullopt;
   }
   const std::string_view name = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
-  if (name.size() > 64) return std::nullopt;
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return std::nullopt;
-  }
+  if (!IsPictureName(name)) return std::nullopt;
   return std::string(name);
 }
 
 }  // namespace
+
+bool IsPictureName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
 
 HttpReply AsHttpReply(const ServiceReply& reply) { return {reply.status, "application/json", {}, reply.body}; }
 

@@ -11,6 +11,9 @@ namespace anvil::server {
 // "-" and "_" only), anything else is a JSON 404. Refusals are the service's JSON error replies.
 HttpSite GameSite(Service& service, const std::filesystem::path& pictures = {});
 
+// True for a picture's NAME: 1 to 64 letters, digits, "-" or "_".
+bool IsPictureName(std::string_view name);
+
 // The largest picture served, in bytes.
 inline constexpr std::size_t kMaxPicture = 2 * 1024 * 1024;
 

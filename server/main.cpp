@@ -15,6 +15,8 @@
 #include "platform/Log.h"
 #include "server/Admin.h"
 #include "server/GameSite.h"
+#include "server/Metrics.h"
+#include "server/console/Console.h"
 #include "server/HttpServer.h"
 #include "server/IdentityRole.h"
 #include "server/ServerSettings.h"
@@ -30,6 +32,7 @@ int Usage(const std::string& error) {
   std::cerr << "anvil-server: " << error << "\n"
             << "usage: anvil-server serve --db FILE|postgresql://...|'host=... dbname=...' --settings FILE [--host 127.0.0.1] [--port 0] [--now ISO-8601]"
                " [--still-clock] [--pictures DIR] [--verbose] [--log FILE] [--dev]\n"
+               "             [--admin-port 0 [--admin-host 127.0.0.1] [--admin-secure-cookie]]   (the operators' console)\n"
             << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin help)\n"
             << "       anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--port 0] [--dev] ...\n";
   return 2;
@@ -46,6 +49,9 @@ struct ServeOptions {
   std::string pictures;
   std::string log;  // empty: standard error
   bool dev = false;  // development keys are taken
+  std::string adminHost = "127.0.0.1";
+  std::optional<int> adminPort;  // the console's listener; none: no console
+  bool adminSecureCookie = false;
 };
 
 std::int64_t RealSeconds() { return SystemClock().UtcNow().Seconds(); }
@@ -92,18 +98,42 @@ int Serve(const ServeOptions& options) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  server::Metrics metrics([&service] { return service.Now(); });
   server::HttpLimits limits;
   limits.workers = settings->threads;
-  server::HttpServer http(server::GameSite(service, options.pictures), limits, options.verbose);
+  server::HttpServer http(server::MeasuredSite(server::GameSite(service, options.pictures), metrics), limits, options.verbose);
   const int port = http.Bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "anvil-server: cannot listen on " << options.host << ":" << options.port << "\n";
     return 1;
   }
-  std::cout << nlohmann::json{{"listening", true}, {"host", options.host}, {"port", port},
-                              {"storage", storage->Describe()}}
-                   .dump()
-            << std::endl;
+  nlohmann::json started{{"listening", true}, {"host", options.host}, {"port", port}, {"storage", storage->Describe()}};
+  // The operators' console, on a listener of its own.
+  std::unique_ptr<server::console::Console> console;
+  std::unique_ptr<server::HttpServer> admin;
+  if (options.adminPort) {
+    try {
+      console = std::make_unique<server::console::Console>(*storage, metrics, [&service] { return service.Now(); },
+                                                           server::console::ConsoleOptions{options.pictures, options.adminSecureCookie});
+    } catch (const std::exception& e) {
+      std::cerr << "anvil-server: " << e.what() << "\n";
+      return 1;
+    }
+    server::HttpLimits adminLimits;
+    adminLimits.workers = 4;  // a sign-in's hash takes 64 MiB: four at a time at most
+    adminLimits.maxBody = server::kMaxPicture + 64 * 1024;
+    admin = std::make_unique<server::HttpServer>(console->Site(), adminLimits, options.verbose);
+    const int adminPort = admin->Bind(options.adminHost, *options.adminPort);
+    if (adminPort < 0) {
+      std::cerr << "anvil-server: cannot listen on " << options.adminHost << ":" << *options.adminPort << "\n";
+      return 1;
+    }
+    started["admin_host"] = options.adminHost;
+    started["admin_port"] = adminPort;
+  }
+  std::thread adminListener;
+  if (admin) adminListener = std::thread([&admin] { admin->Listen(); });
+  std::cout << started.dump() << std::endl;
 
   std::atomic<bool> done{false};
   bool damaged = false;
@@ -127,6 +157,10 @@ int Serve(const ServeOptions& options) {
   const bool served = http.Listen();
   done.store(true);
   watcher.join();
+  if (admin) {
+    admin->Stop();
+    adminListener.join();
+  }
   if (damaged) Log::Error("the storage is damaged; stopped");
   Log::SetSink({});
   if (damaged) return 1;
@@ -170,6 +204,18 @@ int main(int argc, char** argv) {
         options.log = v;
       } else if (arg == "--dev") {
         options.dev = true;
+      } else if (arg == "--admin-host" && (v = value())) {
+        options.adminHost = v;
+      } else if (arg == "--admin-port" && (v = value())) {
+        try {
+          std::size_t used = 0;
+          options.adminPort = std::stoi(v, &used);
+          if (used != std::strlen(v) || *options.adminPort < 0 || *options.adminPort > 65535) throw std::out_of_range("port");
+        } catch (const std::exception&) {
+          return Usage(std::string("--admin-port takes 0..65535, not \"") + v + "\"");
+        }
+      } else if (arg == "--admin-secure-cookie") {
+        options.adminSecureCookie = true;
       } else if (arg == "--verbose") {
         options.verbose = true;
         anvil::Log::SetThreshold(anvil::LogLevel::Info);
