@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+
 #include "platform/Component.h"
 
 namespace anvil {
@@ -17,15 +19,29 @@ class AutoMakeOnOff : public Component {
   // The "MM:SS" text of a number of seconds.
   static std::string TimeText(float seconds);
 
+  // The length of one count, in seconds: where each count starts after the action fired.
+  float Delay() const { return _delayTime; }
+  void SetDelay(float seconds) { _delayTime = seconds; }
+  // The seconds left of the current count.
+  float Remaining() const { return _remainTime; }
+  // Counts from `seconds`: at once when the count runs, else from the next enable.
+  void Start(float seconds) { _remainTime = seconds; }
+  // Adds `seconds` to the count, up to `most` seconds left.
+  void Extend(float seconds, float most) { _remainTime = std::min(_remainTime + seconds, most); }
+  // Ends the count: nothing is left of it.
+  void Stop() { _remainTime = 0.0f; }
+
   GameManager* _gameManager = nullptr;
   Text* _timerCountText = nullptr;
-  float _delayTime = 60.0f;
-  float _remainTime = 60.0f;
   float waitTime = 1.0f;
 
  protected:
   void OnEnable() override;
   virtual Routine AutoTimerCountCoroutine();
+
+  // Changed by the operations above and by the counts of this class and those built on it.
+  float _delayTime = 60.0f;
+  float _remainTime = 60.0f;
 };
 
 // The automatic combine: merges the best pair of the current tab when its countdown runs out.

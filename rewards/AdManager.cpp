@@ -298,7 +298,7 @@ void AdManager::PayPending() {
     case RewardState::SpeedX2: {
       const auto kind = static_cast<size_t>(static_cast<int>(state) - static_cast<int>(RewardState::MakeX2));
       Ad_MakeDouble* boost = _ad_MakeDouble[kind];
-      const float length = _buffOnOff[kind] ? _buffOnOff[kind]->_delayTime : 0.0f;
+      const float length = _buffOnOff[kind] ? _buffOnOff[kind]->Delay() : 0.0f;
       if (boost) boost->StartTimerCountCoroutine(length);
       break;
     }

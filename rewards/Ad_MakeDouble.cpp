@@ -45,9 +45,9 @@ void Ad_MakeDouble::OnEnable() {
 
 bool Ad_MakeDouble::Running() const { return _buffIcon && _buffIcon->gameObject().ActiveSelf(); }
 
-float Ad_MakeDouble::RemainTime() const { return Running() ? std::max(_buffIcon->_remainTime, 0.0f) : 0.0f; }
+float Ad_MakeDouble::RemainTime() const { return Running() ? std::max(_buffIcon->Remaining(), 0.0f) : 0.0f; }
 
-float Ad_MakeDouble::FullTime() const { return _buffIcon ? _buffIcon->_delayTime : 0.0f; }
+float Ad_MakeDouble::FullTime() const { return _buffIcon ? _buffIcon->Delay() : 0.0f; }
 
 void Ad_MakeDouble::StartTimerCountCoroutine(float delayTime) {
   if (!_buffIcon) {
@@ -58,10 +58,10 @@ void Ad_MakeDouble::StartTimerCountCoroutine(float delayTime) {
   delayTime = std::min(delayTime, MAX_STORED_SECONDS);
   if (Running()) {
     // A start never shortens a running boost; its countdown goes on as it is.
-    _buffIcon->_remainTime = std::max(_buffIcon->_remainTime, delayTime);
+    _buffIcon->Start(std::max(_buffIcon->Remaining(), delayTime));
   } else {
     _buffIcon->_callBack = this;
-    _buffIcon->_remainTime = delayTime;
+    _buffIcon->Start(delayTime);
     // Being shown starts the icon's one countdown.
     _buffIcon->gameObject().SetActive(true);
   }
@@ -71,7 +71,7 @@ void Ad_MakeDouble::StartTimerCountCoroutine(float delayTime) {
 void Ad_MakeDouble::AddTime(float seconds) {
   if (!std::isfinite(seconds) || seconds <= 0.0f) return;
   if (Running()) {
-    _buffIcon->_remainTime = std::min(_buffIcon->_remainTime + seconds, MAX_STORED_SECONDS);
+    _buffIcon->Extend(seconds, MAX_STORED_SECONDS);
   } else {
     StartTimerCountCoroutine(seconds);
   }
@@ -81,7 +81,7 @@ void Ad_MakeDouble::MailUpgrade(float doubleTime) { AddTime(doubleTime * 60.0f);
 
 void Ad_MakeDouble::AdBuffEnd() {
   if (_buffIcon) {
-    _buffIcon->_remainTime = 0.0f;
+    _buffIcon->Stop();
     _buffIcon->gameObject().SetActive(false);
   }
   RefreshBonus();
@@ -159,7 +159,7 @@ void Ad_MakeDouble::TimeLoad(const SaveData& saveData, float time) {
     ShowOffer();
     return;
   }
-  if (_buffIcon) _buffIcon->_remainTime = 0.0f;
+  if (_buffIcon) _buffIcon->Stop();
   DeleteTag();
 }
 
@@ -174,7 +174,7 @@ void Ad_MakeDouble::PauseOnLoad(const SaveData& saveData, float time) {
     AdBuffEnd();
     return;
   }
-  _buffIcon->_remainTime = left;
+  _buffIcon->Start(left);
   ShowOffer();
 }
 

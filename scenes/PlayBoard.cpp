@@ -328,7 +328,7 @@ void BuildForgeSkills(PlayRefs& refs) {
     MakeLabel(face, "Time", "", kCenter, {0.0f, -30.0f}, {160.0f, 60.0f}, 34.0f);
     auto& cooldown = skill.gameObject().AddComponent<SkillOnOff>();
     cooldown._gameManager = &gm;
-    cooldown._delayTime = i == 0 ? 600.0f : 900.0f;
+    cooldown.SetDelay(i == 0 ? 600.0f : 900.0f);
     cooldown._timerCountText = face.Child(1).GetComponent<Text>();
     gm._skillOnOff[i] = &cooldown;
   }
@@ -347,8 +347,8 @@ void BuildAutoMakers(PlayRefs& refs) {
     AutoMakeOnOff* automatic = i == 0 ? &icon.AddComponent<AutoMakeOnOff>() : &icon.AddComponent<AutoCombineOnOff>();
     automatic->_gameManager = &gm;
     automatic->_timerCountText = &count;
-    automatic->_delayTime = 30.0f;
-    automatic->_remainTime = 30.0f;
+    automatic->SetDelay(30.0f);
+    automatic->Start(30.0f);
     icon.SetActive(false);
     gm._autoIcon[i] = &icon;
   }

@@ -191,7 +191,7 @@ Boost& MakeBoost(PlayRefs& refs, GameObject& icons, const std::string& name, con
   Text& time = Label(icon, "Time", "", kTop, {0, -115}, {130, 34}, 28.0f);
   BuffOnOff* buffIcon = shop ? &icon.AddComponent<ShopBuffOnOff>() : &icon.AddComponent<BuffOnOff>();
   buffIcon->_timerCountText = &time;
-  buffIcon->_delayTime = v.seconds;
+  buffIcon->SetDelay(v.seconds);
   buffIcon->_callBack = &boost;
   icon.SetActive(false);
   boost._buffIcon = buffIcon;

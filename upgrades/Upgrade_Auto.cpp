@@ -40,7 +40,7 @@ void Upgrade_Auto::CheckMaxLevel() {
 }
 
 float Upgrade_Auto::ClampRemaining(float remaining) const {
-  const float delay = _autoMakeOnOff ? _autoMakeOnOff->_delayTime : 0.0f;
+  const float delay = _autoMakeOnOff ? _autoMakeOnOff->Delay() : 0.0f;
   // A damaged time starts a fresh count; one below 0 fires at once; one longer than the delay is cut to it.
   if (!std::isfinite(remaining)) return delay;
   if (remaining < 0.0f) return 0.0f;
@@ -63,10 +63,10 @@ void Upgrade_Auto::ShowTimer(bool restart) {
 void Upgrade_Auto::Upgrade(bool load) {
   if (!_autoMakeOnOff || _curLevel < 1) return;
   const float delay = Delay(_curLevel);
-  _autoMakeOnOff->_delayTime = delay;
+  _autoMakeOnOff->SetDelay(delay);
   const bool firstLevel = !load && _curLevel == 1;
-  const bool tooLong = _autoMakeOnOff->_remainTime >= delay;
-  if (firstLevel || tooLong) _autoMakeOnOff->_remainTime = delay;
+  const bool tooLong = _autoMakeOnOff->Remaining() >= delay;
+  if (firstLevel || tooLong) _autoMakeOnOff->Start(delay);
   // A timer the player switched off stays off, whatever its delay became.
   ShowTimer(firstLevel || tooLong);
 }
@@ -74,12 +74,12 @@ void Upgrade_Auto::Upgrade(bool load) {
 void Upgrade_Auto::ClickOnOffBtn() {
   if (_curLevel < 1) return;
   _on = !_on;
-  if (_autoMakeOnOff && _autoMakeOnOff->_remainTime < 0.0f) _autoMakeOnOff->_remainTime = 0.0f;
+  if (_autoMakeOnOff && _autoMakeOnOff->Remaining() < 0.0f) _autoMakeOnOff->Stop();
   ShowTimer(false);
   SaveTag(OnKey(), _on);
 }
 
-float Upgrade_Auto::SavedRemaining() const { return _autoMakeOnOff ? _autoMakeOnOff->_remainTime : 0.0f; }
+float Upgrade_Auto::SavedRemaining() const { return _autoMakeOnOff ? _autoMakeOnOff->Remaining() : 0.0f; }
 
 void Upgrade_Auto::TimeSave() {
   if (_curLevel < 1 || !_autoMakeOnOff) return;
@@ -89,8 +89,8 @@ void Upgrade_Auto::TimeSave() {
 void Upgrade_Auto::TimeLoad(const SaveData& saveData, float time) {
   if (_curLevel < 1 || !_autoMakeOnOff) return;
   const float delay = Delay(_curLevel);
-  _autoMakeOnOff->_delayTime = delay;
-  float remaining = _autoMakeOnOff->_remainTime;
+  _autoMakeOnOff->SetDelay(delay);
+  float remaining = _autoMakeOnOff->Remaining();
   if (const auto saved = saveData.GetFloat(TimeKey())) remaining = *saved;
   if (!std::isfinite(remaining)) remaining = delay;
   remaining -= std::max(time, 0.0f);
@@ -101,7 +101,7 @@ void Upgrade_Auto::TimeLoad(const SaveData& saveData, float time) {
   } else if (remaining > delay) {
     remaining = 0.0f;
   }
-  _autoMakeOnOff->_remainTime = remaining;
+  _autoMakeOnOff->Start(remaining);
   ShowTimer(true);
 }
 
@@ -113,9 +113,9 @@ void Upgrade_Auto::Load(const SaveData& saveData) {
   if (const auto on = saveData.GetBool(OnKey())) _on = *on;
   if (_curLevel >= 1 && _autoMakeOnOff) {
     // The delay and the seconds left as saved; the time-load then takes the time away off them.
-    _autoMakeOnOff->_delayTime = Delay(_curLevel);
+    _autoMakeOnOff->SetDelay(Delay(_curLevel));
     const auto saved = saveData.GetFloat(TimeKey());
-    _autoMakeOnOff->_remainTime = ClampRemaining(saved ? *saved : _autoMakeOnOff->_delayTime);
+    _autoMakeOnOff->Start(ClampRemaining(saved ? *saved : _autoMakeOnOff->Delay()));
   }
   ShowTimer(true);
 }

@@ -39,9 +39,9 @@ void WarriorUpgrade_CrazyMode::Upgrade(bool) {
   SkillOnOff* skill = Skill();
   if (_timerBtn) _timerBtn->SetActive(_curLevel >= 1);
   if (!skill || _curLevel < 1) return;
-  skill->_delayTime = Delay(_curLevel);
+  skill->SetDelay(Delay(_curLevel));
   // A shorter cooldown takes effect on the count under way.
-  if (skill->CoolingDown() && skill->SecondsToReady() > skill->_delayTime) skill->RestoreCooldown(skill->_delayTime);
+  if (skill->CoolingDown() && skill->SecondsToReady() > skill->Delay()) skill->RestoreCooldown(skill->Delay());
 }
 
 void WarriorUpgrade_CrazyMode::CheckOpen() {
@@ -71,12 +71,12 @@ float WarriorUpgrade_CrazyMode::SavedRemaining() const {
 void WarriorUpgrade_CrazyMode::TimeLoad(const SaveData& saveData, float) {
   SkillOnOff* skill = Skill();
   if (_curLevel < 1 || !skill) return;
-  skill->_delayTime = Delay(_curLevel);
+  skill->SetDelay(Delay(_curLevel));
   // The cooldown comes back as saved; the time away does not shorten it.
   const auto saved = saveData.GetFloat(TimeKey());
   float seconds = saved ? *saved : 0.0f;
   if (!std::isfinite(seconds) || seconds < 0.0f) seconds = 0.0f;
-  skill->RestoreCooldown(std::min(seconds, skill->_delayTime));
+  skill->RestoreCooldown(std::min(seconds, skill->Delay()));
 }
 
 void WarriorUpgrade_CrazyMode::Load(const SaveData& saveData) {

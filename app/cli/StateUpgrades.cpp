@@ -65,14 +65,14 @@ json RowJson(WarriorUpgrade& row) {
     r["locked"] = skill->_curLevel == 0;
     if (SkillOnOff* button = skill->Skill()) {
       r["ready"] = button->Ready();
-      r["cooldown"] = button->_delayTime;
+      r["cooldown"] = button->Delay();
       r["readyIn"] = button->SecondsToReady();
     }
   } else if (auto* automatic = dynamic_cast<Upgrade_Auto*>(&row)) {
     r["on"] = automatic->_on;
     if (automatic->_autoMakeOnOff) {
-      r["delay"] = automatic->_autoMakeOnOff->_delayTime;
-      r["remain"] = automatic->_autoMakeOnOff->_remainTime;
+      r["delay"] = automatic->_autoMakeOnOff->Delay();
+      r["remain"] = automatic->_autoMakeOnOff->Remaining();
     }
   }
   if (auto* shower = dynamic_cast<WarriorUpgrade_SpeedMakeStar*>(&row)) {

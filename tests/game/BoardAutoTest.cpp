@@ -47,8 +47,8 @@ TEST_P(AutoMaker, CountsDownFiresAfterItsDelayAndRestarts) {
   (void)Requests();
   GameObject* icon = gm()._autoIcon[0];
   auto* maker = icon->GetComponent<AutoMakeOnOff>();
-  maker->_delayTime = 3.0f;
-  maker->_remainTime = 3.0f;
+  maker->SetDelay(3.0f);
+  maker->Start(3.0f);
   icon->SetActive(true);
 
   std::vector<std::string> shown{maker->_timerCountText->GetText()};

@@ -79,7 +79,7 @@ TEST_F(Boosts, AStartNeverShortensARunningBoostAndGiftsAddTime) {
   // A gift of 30 minutes to a boost with 10 s left leaves 1,810 s.
   Ad_MakeDouble& g = boost(BoostKind::Speed, false);
   g.StartTimerCountCoroutine(10.0f);
-  g._buffIcon->_remainTime = 10.0f;
+  g._buffIcon->Start(10.0f);
   g.MailUpgrade(30.0f);
   EXPECT_EQ(g.RemainTime(), 1810.0f);
   // A gift to a boost that is off starts it for the gift's minutes.
@@ -131,7 +131,7 @@ TEST_F(Boosts, TimeAwayIsTakenOffRoundedHalfToEven) {
     EXPECT_EQ(b.Running(), c.left > 0.0f);
     // The countdown has taken its first step: one second is under way.
     if (c.left > 0.0f) {
-      EXPECT_EQ(b._buffIcon->_remainTime + 1.0f, c.left);
+      EXPECT_EQ(b._buffIcon->Remaining() + 1.0f, c.left);
     }
   }
 }
@@ -226,7 +226,7 @@ TEST_F(Boosts, TheShopOfferSellsExtendsAndOffersTheDiscountInTheLastMinutes) {
   EXPECT_FALSE(o._buyBtn->ActiveSelf());
   EXPECT_TRUE(o._lockBtn->ActiveSelf());
   // The last minutes open the discount popup once.
-  b._buffIcon->_remainTime = 185.0f;
+  b._buffIcon->Start(185.0f);
   Frames(60 * 5);
   EXPECT_FALSE(o._popUpOpen);
   Frames(60 * 3);
@@ -235,7 +235,7 @@ TEST_F(Boosts, TheShopOfferSellsExtendsAndOffersTheDiscountInTheLastMinutes) {
   EXPECT_TRUE(o.DiscountPopUp()->ActiveSelf());
   // The discount bought with 120 s left extends the boost by a whole length and puts the normal offer
   // back to its lock.
-  b._buffIcon->_remainTime = 120.0f;
+  b._buffIcon->Start(120.0f);
   ShopBuff& discount = *o._shopBuff;
   ASSERT_TRUE(discount._disCount);
   discount.CheckPrice();
@@ -260,7 +260,7 @@ TEST_F(Boosts, TheEndOfAShopBoostResetsItsOffer) {
   gm().SetDiamond(100.0);
   ShopBuff& o = offer(BoostKind::Speed);
   o.CheckPrice();
-  boost(BoostKind::Speed, true)._buffIcon->_remainTime = 3.0f;
+  boost(BoostKind::Speed, true)._buffIcon->Start(3.0f);
   Frames(60 * 4);
   EXPECT_FALSE(boost(BoostKind::Speed, true).Running());
   EXPECT_TRUE(o._buyBtn->ActiveSelf());

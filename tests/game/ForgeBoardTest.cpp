@@ -333,8 +333,8 @@ TEST_F(ForgeBoard, TheAutomaticCombineMergesTheBestPairOnItsTimer) {
   Spawn(0, 4, {3.0f, -4.0f});
   GameObject* icon = gm()._autoIcon[1];
   auto* timer = icon->GetComponent<AutoMakeOnOff>();
-  timer->_delayTime = 5.0f;
-  timer->_remainTime = 5.0f;
+  timer->SetDelay(5.0f);
+  timer->Start(5.0f);
   icon->SetActive(true);
   Frames(5 * 60 + 2);
   Settle();

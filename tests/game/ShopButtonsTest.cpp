@@ -145,7 +145,7 @@ TEST_F(ShopButtons, AShopBoostsLastMinutesOpenItsDiscountPopup) {
   StartShop("none");
   gm().SetDiamond(500.0);
   offer(BoostKind::Speed).CheckPrice();
-  boost(BoostKind::Speed, true)._buffIcon->_remainTime = 179.0f;
+  boost(BoostKind::Speed, true)._buffIcon->Start(179.0f);
   Frames(62);
   GameObject* popup = popups()._buffPopUp[2];
   ASSERT_TRUE(popup->ActiveSelf());
@@ -208,7 +208,7 @@ TEST_F(ShopButtons, TheDiscountOpensAsTheBoostDropsUnderThreeMinutes) {
   gm().SetDiamond(500.0);
   offer(BoostKind::Coin).CheckPrice();
   Ad_MakeDouble& running = boost(BoostKind::Coin, true);
-  running._buffIcon->_remainTime = 185.0f;
+  running._buffIcon->Start(185.0f);
   Frames(61);  // the step running when the time was set ends; from here one second a step
   GameObject* popup = popups()._buffPopUp[1];
   const int frames = FramesUntil(60 * 10, [popup] { return popup->ActiveSelf(); });

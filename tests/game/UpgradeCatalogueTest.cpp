@@ -103,7 +103,7 @@ TEST_F(UpgradeCatalogue, EachRowWritesItsFigureWhereItLives) {
       {"WUp14", 2, [&] { return p._masterSpeed == 30; }},
       {"Up16", 3, [&] {
          auto* timer = m._autoIcon[0]->GetComponent<AutoMakeOnOff>();
-         return timer->_delayTime == 26.0f && m._autoIcon[0]->ActiveSelf();
+         return timer->Delay() == 26.0f && m._autoIcon[0]->ActiveSelf();
        }},
   };
   for (const Case& c : cases) {

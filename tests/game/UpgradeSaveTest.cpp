@@ -136,8 +136,8 @@ TEST_F(UpgradeSave, LevelsFromTheSaveOrTheCloudOutOfRangeOrOfTheWrongTypeAreBrou
   EXPECT_EQ(LevelOf("Ar3"), Artifact("Ar3")._maxLevel);
   auto* timer = gm()._autoIcon[0]->GetComponent<AutoMakeOnOff>();
   // A damaged remaining time starts a fresh count (the count has taken its first second already).
-  EXPECT_TRUE(std::isfinite(timer->_remainTime));
-  EXPECT_FLOAT_EQ(timer->_remainTime, timer->_delayTime - 1.0f);
+  EXPECT_TRUE(std::isfinite(timer->Remaining()));
+  EXPECT_FLOAT_EQ(timer->Remaining(), timer->Delay() - 1.0f);
   for (const char* key : {"WUp0", "Up1", "WUp14", "Up4"}) EXPECT_GE(Row(key)._price, 0.0) << key;
   // The cloud: values out of range are brought inside, others are refused and leave the local tag.
   orvik().OrvikLoadEvent.Raise(CloudDictionary{
@@ -158,13 +158,13 @@ TEST_F(UpgradeSave, AutomaticTimersKeepTheirDelayOnOffAndTimeAcrossRestartsAndTi
   ASSERT_TRUE(Buy("Up16"));
   AutoMakeOnOff* timer = gm()._autoIcon[0]->GetComponent<AutoMakeOnOff>();
   EXPECT_TRUE(gm()._autoIcon[0]->ActiveSelf());
-  EXPECT_FLOAT_EQ(timer->_delayTime, 30.0f);
+  EXPECT_FLOAT_EQ(timer->Delay(), 30.0f);
   // Switched off, a shorter delay does not switch it on again.
   ASSERT_TRUE(Press("Up16OnOffBtn"));
   EXPECT_FALSE(gm()._autoIcon[0]->ActiveSelf());
   EXPECT_EQ(Object("Up16OnOffBtn").Find("Caption")->GetComponent<Text>()->GetText(), "Off");
   ASSERT_TRUE(Buy("Up16"));
-  EXPECT_FLOAT_EQ(timer->_delayTime, 28.0f);
+  EXPECT_FLOAT_EQ(timer->Delay(), 28.0f);
   EXPECT_FALSE(gm()._autoIcon[0]->ActiveSelf());
   Restart();
   EXPECT_FALSE(Row<Upgrade_Auto>("Up16")._on);
@@ -174,20 +174,20 @@ TEST_F(UpgradeSave, AutomaticTimersKeepTheirDelayOnOffAndTimeAcrossRestartsAndTi
   EXPECT_TRUE(gm()._autoIcon[0]->ActiveSelf());
   timer = gm()._autoIcon[0]->GetComponent<AutoMakeOnOff>();
   // Away longer than the count: a fresh full delay, not a make at once.
-  timer->_remainTime = 10.0f;
+  timer->Start(10.0f);
   const DateTime now = session_->Clock()->Now();
   engine().Quit();
   session_.reset();
   StartPlay(now.Plus(100.0));
   timer = gm()._autoIcon[0]->GetComponent<AutoMakeOnOff>();
-  EXPECT_FLOAT_EQ(timer->_remainTime, 28.0f - 1.0f) << "a fresh count, its first second taken";
+  EXPECT_FLOAT_EQ(timer->Remaining(), 28.0f - 1.0f) << "a fresh count, its first second taken";
   // Away shorter: the time away comes off.
-  timer->_remainTime = 20.0f;
+  timer->Start(20.0f);
   const DateTime later = session_->Clock()->Now();
   engine().Quit();
   session_.reset();
   StartPlay(later.Plus(5.0));
-  EXPECT_NEAR(gm()._autoIcon[0]->GetComponent<AutoMakeOnOff>()->_remainTime, 15.0f, 1.0f);
+  EXPECT_NEAR(gm()._autoIcon[0]->GetComponent<AutoMakeOnOff>()->Remaining(), 15.0f, 1.0f);
   (void)maker;
 }
 

@@ -42,7 +42,7 @@ TEST_F(UpgradeSkill, ALockedSkillHasNoButtonUntilItsWeaponTierOpensIt) {
   EXPECT_TRUE(Object("AnvilSkill").ActiveSelf());
   EXPECT_TRUE(Skill("AnvilSkill").Ready());
   EXPECT_EQ(CoolText("AnvilSkill").GetText(), "Start");
-  EXPECT_FLOAT_EQ(Skill("AnvilSkill")._delayTime, 900.0f);
+  EXPECT_FLOAT_EQ(Skill("AnvilSkill").Delay(), 900.0f);
   // The row is for sale from now on, and is offered once only.
   equip(0).HideCheckBtn(4);
   EXPECT_TRUE(Requests().empty());
@@ -55,10 +55,10 @@ TEST_F(UpgradeSkill, TheRageCooldownRunsFromTheFireLessTheRage) {
   SkillRow("WUp4").CheckOpen();
   player()._crazyModeTime = 16.0f;
   SkillOnOff& rage = Skill("RageSkillBtn");
-  ASSERT_FLOAT_EQ(rage._delayTime, 300.0f);
+  ASSERT_FLOAT_EQ(rage.Delay(), 300.0f);
   ASSERT_TRUE(Press("RageSkillBtn"));
   EXPECT_TRUE(player()._crazyMode);
-  EXPECT_FLOAT_EQ(rage._remainTime, 284.0f);
+  EXPECT_FLOAT_EQ(rage.Remaining(), 284.0f);
   EXPECT_FLOAT_EQ(rage.SecondsToReady(), 300.0f);
   EXPECT_FALSE(rage.Ready());
   EXPECT_FALSE(Press("RageSkillBtn")) << "not pressable while it cools down";
@@ -96,7 +96,7 @@ TEST_F(UpgradeSkill, EachSkillWaitsItsCooldownWithItsAllowance) {
     gm()._maxPutNum = 1000;
     SkillRow(c.key).CheckOpen();
     SkillOnOff& skill = Skill(c.button);
-    skill._delayTime = c.cooldown;
+    skill.SetDelay(c.cooldown);
     gm().SetMakeCount(0);
     ASSERT_TRUE(Press(c.button));
     if (std::string(c.button) == "MakeFullSkill") {
@@ -122,7 +122,7 @@ TEST_F(UpgradeSkill, TheAnvilSkillsTimerIsNotWrittenByTheCooldown) {
   StartWith(0, 0);
   gm()._maxPutNum = 1000;
   SkillRow("WUp7").CheckOpen();
-  Skill("AnvilSkill")._delayTime = 200.0f;
+  Skill("AnvilSkill").SetDelay(200.0f);
   Text& run = *Object("AnvilSkill").Child(0).Child(1).GetComponent<Text>();
   ASSERT_TRUE(Press("AnvilSkill"));
   // Second by second the run's count only goes down, and the cooldown's count is hidden meanwhile.
@@ -153,7 +153,7 @@ TEST_F(UpgradeSkill, ARowLevelShortensTheCooldownAndTheAdvertRefillsIt) {
   EXPECT_FLOAT_EQ(full.SecondsToReady(), 600.0f);
   ASSERT_TRUE(Buy("WUp5"));
   EXPECT_EQ(row._curLevel, 2);
-  EXPECT_FLOAT_EQ(full._delayTime, 580.0f);
+  EXPECT_FLOAT_EQ(full.Delay(), 580.0f);
   EXPECT_FLOAT_EQ(full.SecondsToReady(), 580.0f) << "a shorter cooldown takes effect on the count under way";
   gm().ClickBackBtn();
   // The cooldown overlay offers the refill advert; the advert makes it ready.
@@ -176,7 +176,7 @@ TEST_F(UpgradeSkill, CooldownsComeBackAfterARestartAsTheyWereSaved) {
   SkillOnOff& bolt = Skill("LightningSkillBtn");
   EXPECT_FALSE(bolt.Ready());
   EXPECT_FLOAT_EQ(bolt.SecondsToReady(), 123.0f);
-  EXPECT_FLOAT_EQ(bolt._delayTime, 280.0f);
+  EXPECT_FLOAT_EQ(bolt.Delay(), 280.0f);
   Seconds(10);
   // Quit and start again an hour later: the cooldown is as it was saved, not shortened by the time away.
   const DateTime now = session_->Clock()->Now();
