@@ -21,6 +21,7 @@
 #include "platform/NetworkReachability.h"
 #include "platform/ParseNumber.h"
 #include "platform/RecentNames.h"
+#include "platform/UiButton.h"
 #include "rewards/AdNetworkManager.h"
 #include "rewards/BuffOnOff.h"
 #include "shop/AdVedioCallBack.h"
@@ -167,13 +168,13 @@ void AdManager::Launch(int index) {
   flyer->SetActive(true);
 }
 
-void AdManager::ShowLater(GameObject* object, float seconds) {
-  if (object) StartRoutine(ShowAfter(Handle<GameObject>(object), seconds));
+void AdManager::EnableLater(Button* button, float seconds) {
+  if (button) StartRoutine(EnableAfter(Handle<GameObject>(&button->gameObject()), seconds));
 }
 
-Routine AdManager::ShowAfter(Handle<GameObject> object, float seconds) {
+Routine AdManager::EnableAfter(Handle<GameObject> button, float seconds) {
   co_await Wait(seconds);
-  if (object) object->SetActive(true);
+  if (auto* shop = button ? button->GetComponent<Button>() : nullptr) shop->SetInteractable(true);
 }
 
 // --- The stork --------------------------------------------------------------------------------------------

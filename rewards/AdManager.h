@@ -15,6 +15,7 @@
 namespace anvil {
 
 class BuffOnOff;
+class Button;
 class EquipWeapon;
 class GameManager;
 class GameObject;
@@ -97,8 +98,8 @@ class AdManager : public Component {
   void OrvikSave(const SaveData& saveData, CloudDictionary& dic);
   void OrvikLoad(const CloudDictionary& dic);
 
-  // Shows `object` after `seconds` (the shop button after a flyer was tapped, which hides the flyer).
-  void ShowLater(GameObject* object, float seconds);
+  // Enables `button` after `seconds` (the shop button after a flyer was tapped, which hides the flyer).
+  void EnableLater(Button* button, float seconds);
 
   // True while the advert timer runs.
   bool TimerRunning() const { return RoutineRunning(timer_); }
@@ -162,7 +163,7 @@ class AdManager : public Component {
 
  private:
   Routine AdTimer();
-  Routine ShowAfter(Handle<GameObject> object, float seconds);
+  Routine EnableAfter(Handle<GameObject> button, float seconds);
   // The flyer `index` (0 stork, 1 goblin) starts its flight from `_storkPos`.
   void Launch(int index);
   // The default goblin shop: popup 0 with its header offer and two diamond pieces.

@@ -5,6 +5,7 @@
 #include "combat/PlayerState.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/UiButton.h"
 #include "rewards/AdManager.h"
 #include "ui/PopUpManager.h"
 
@@ -65,8 +66,13 @@ void StorkMove::OnEnable() {
 }
 
 Routine StorkMove::Move() {
-  // The first frame hides the shop button; the flyer crosses where it stands.
-  if (_shopBtn) _shopBtn->SetActive(false);
+  // The shop button keeps its place in the bar, disabled while the flyer crosses; only a button this flight
+  // disabled is enabled again (the first-play guide holds the bar on its own).
+  Button* shop = _shopBtn ? _shopBtn->GetComponent<Button>() : nullptr;
+  if (shop && shop->Interactable()) {
+    shop->SetInteractable(false);
+    heldShop_ = Handle<GameObject>(_shopBtn);
+  }
   for (;;) {
     co_await NextFrame();
     Vec2 at = gameObject().Position();
@@ -74,7 +80,7 @@ Routine StorkMove::Move() {
     gameObject().SetPosition(at);
     if (at.x < _goalPos) break;
   }
-  if (_shopBtn && !_shopBtn->ActiveSelf()) _shopBtn->SetActive(true);
+  ReleaseShop(0.0f);
   // Hiding its own object ends this routine; the disable restarts the advert timer.
   gameObject().SetActive(false);
 }
@@ -82,19 +88,32 @@ Routine StorkMove::Move() {
 void StorkMove::OnDisable() {
   // The advert manager and the tap area may be gone already when the scene is torn down.
   if (tapArea_) tapArea_->SetActive(false);
+  // A flight ended by anything but its goal or a tap leaves the shop button working.
+  ReleaseShop(0.0f);
   if (adManager_) adManager_->StartAdTimerCoroutine();
 }
 
 void StorkMove::ClickBtn() {
   if (!gameObject().ActiveInHierarchy() || !_adManager) return;
   if (_storkBtn) _storkBtn->SetActive(false);
-  // The flyer is hidden by the tap, which stops its own routines: the advert manager brings the shop
-  // button back.
-  _adManager->ShowLater(_shopBtn, _shopBtnDelay);
+  // The flyer is hidden by the tap, which stops its own routines: the advert manager enables the shop
+  // button again.
+  ReleaseShop(_shopBtnDelay);
   if (_storkNum == 0) {
     _adManager->TreasureClick();
   } else {
     _adManager->GoblineClick();
+  }
+}
+
+void StorkMove::ReleaseShop(float seconds) {
+  Button* shop = heldShop_ ? heldShop_->GetComponent<Button>() : nullptr;
+  heldShop_ = Handle<GameObject>();
+  if (!shop) return;
+  if (seconds > 0.0f && adManager_) {
+    adManager_->EnableLater(shop, seconds);
+  } else {
+    shop->SetInteractable(true);
   }
 }
 

@@ -35,11 +35,11 @@ class PrefabMove : public Component {
 };
 
 // The stork and the goblin: a flyer at a fixed speed that the player taps for the advert manager's
-// reward or goblin shop. While it flies the shop button is hidden; when it leaves, tapped or not, the
-// advert timer starts again.
+// reward or goblin shop. While it flies the shop button stays in its place, disabled; when it leaves,
+// tapped or not, the advert timer starts again.
 class StorkMove : public PrefabMove {
  public:
-  // The tap: the stork gives its reward, the goblin opens its shop; the shop button returns 1 s later.
+  // The tap: the stork gives its reward, the goblin opens its shop; the shop button works again 1 s later.
   void ClickBtn();
   void OnTouchDown(Vec2 world) override;
 
@@ -50,7 +50,7 @@ class StorkMove : public PrefabMove {
   GameObject* _shopBtn = nullptr;
   // 0 the stork, 1 the goblin: its index in the advert manager's flyers.
   int _storkNum = 0;
-  // Seconds after a tap until the shop button shows again.
+  // Seconds after a tap until the shop button works again.
   float _shopBtnDelay = 1.0f;
 
  protected:
@@ -60,8 +60,12 @@ class StorkMove : public PrefabMove {
   Routine Move() override;
 
  private:
+  // Enables the shop button again after `seconds` (at once for 0), when this flight disabled it.
+  void ReleaseShop(float seconds);
+
   Handle<AdManager> adManager_;
   Handle<GameObject> tapArea_;
+  Handle<GameObject> heldShop_;  // the shop button while this flight holds it disabled
 };
 
 // The tap area of a flyer: a touch on it is a tap on the flyer.

@@ -2,21 +2,33 @@
 
 #include "RewardsFixture.h"
 #include "combat/PlayerState.h"
+#include "platform/UiButton.h"
 
 namespace anvil::test {
 namespace {
 
-class StorkFlight : public RewardsFixture {};
+class StorkFlight : public RewardsFixture {
+ protected:
+  bool shopWorks() { return shopButton()->GetComponent<Button>()->Interactable(); }
+  // A player past the first-play guide, whose bar works.
+  void StartPastTheGuide() {
+    SeedSave({{"PFir", 1}});
+    StartShop("none");
+    ASSERT_TRUE(shopWorks());
+  }
+};
 
 TEST_F(StorkFlight, AnUntappedStorkCrossesLeavesAtItsGoalAndTheTimerStartsAgain) {
-  StartShop("none");
+  StartPastTheGuide();
   ASSERT_TRUE(NextStork());
   StorkMove& move = flyer(0);
   EXPECT_EQ(stork().Position().x, AdManager::_storkPos.x);
   EXPECT_FALSE(ads().TimerRunning()) << "the timer waits while the stork flies";
   Frames(1);
   ASSERT_NE(shopButton(), nullptr);
-  EXPECT_FALSE(shopButton()->ActiveSelf()) << "the stork flies where the shop button stands";
+  // The bar keeps its places: the shop button stays where it is, disabled while the stork flies.
+  EXPECT_TRUE(shopButton()->ActiveSelf()) << "no hole in the bar";
+  EXPECT_FALSE(shopWorks());
   EXPECT_TRUE(move._storkBtn->ActiveSelf());
   const float seconds = (AdManager::_storkPos.x - move._goalPos) / move._oriMoveSpeed;
   Frames(static_cast<int>(seconds * 60.0f) - 30);
@@ -25,13 +37,14 @@ TEST_F(StorkFlight, AnUntappedStorkCrossesLeavesAtItsGoalAndTheTimerStartsAgain)
   Frames(60);
   EXPECT_FALSE(stork().ActiveSelf());
   EXPECT_TRUE(shopButton()->ActiveSelf());
+  EXPECT_TRUE(shopWorks());
   EXPECT_FALSE(move._storkBtn->ActiveSelf());
   EXPECT_TRUE(ads().TimerRunning());
   EXPECT_NEAR(ads().TimerLeft(), ads()._storkTime, 1.0f);
 }
 
 TEST_F(StorkFlight, ATappedStorkGoesAtOnceAndTheShopButtonComesBackASecondLater) {
-  StartShop("none");
+  StartPastTheGuide();
   ASSERT_TRUE(NextStork());
   Frames(30);
   const Vec2 at = stork().Position();
@@ -43,9 +56,32 @@ TEST_F(StorkFlight, ATappedStorkGoesAtOnceAndTheShopButtonComesBackASecondLater)
   EXPECT_TRUE(Contains(asked, "RewardPopUp") || Contains(asked, "AdPopUp"));
   EXPECT_TRUE(ads().TimerRunning());
   Frames(50);
-  EXPECT_FALSE(shopButton()->ActiveSelf());
-  Frames(15);
   EXPECT_TRUE(shopButton()->ActiveSelf());
+  EXPECT_FALSE(shopWorks());
+  Frames(15);
+  EXPECT_TRUE(shopWorks());
+}
+
+// A flight that begins while the first-play guide holds the bar leaves the guide's hold alone.
+TEST_F(StorkFlight, AFlightFreesOnlyTheShopButtonItDisabled) {
+  StartPastTheGuide();
+  shopButton()->GetComponent<Button>()->SetInteractable(false);
+  ASSERT_TRUE(NextStork());
+  StorkMove& move = flyer(0);
+  const float seconds = (AdManager::_storkPos.x - move._goalPos) / move._oriMoveSpeed;
+  Frames(static_cast<int>(seconds * 60.0f) + 30);
+  ASSERT_FALSE(stork().ActiveSelf());
+  EXPECT_FALSE(shopWorks());
+}
+
+// A flyer put away by anything but its goal or a tap (a scene change, the dungeon) leaves the shop working.
+TEST_F(StorkFlight, AFlyerPutAwayMidFlightLeavesTheShopWorking) {
+  StartPastTheGuide();
+  ASSERT_TRUE(NextStork());
+  Frames(10);
+  ASSERT_FALSE(shopWorks());
+  stork().SetActive(false);
+  EXPECT_TRUE(shopWorks());
 }
 
 TEST_F(StorkFlight, TheStorkKeepsItsPaceAndAPlainMoverFollowsTheWarrior) {
