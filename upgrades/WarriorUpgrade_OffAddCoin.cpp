@@ -1,6 +1,7 @@
 #include "upgrades/WarriorUpgrade_OffAddCoin.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/BigNumber.h"
 #include "board/BigNumberText.h"
@@ -24,17 +25,20 @@ void WarriorUpgrade_OffAddCoin::OnEnable() {
   WarriorUpgrade::OnEnable();
   SaveLoadData::TimeLoadEvent.Add(this, [this](const SaveData&, float time) { TimeLoad(time); });
   SaveLoadData::PauseOnLoadEvent.Add(this, [this](const SaveData&, float time) { PauseTimeLoad(time); });
+  SaveLoadData::TimeSaveEvent.Add(this, [this] { SaveOffer(); });
 }
 
 void WarriorUpgrade_OffAddCoin::Load(const SaveData& saveData) {
   if (const auto level = SavedLevel(saveData)) _curLevel = *level;
+  const double waiting = saveData.GetDouble("OffW").value_or(0.0);
+  _totalCoin = std::isfinite(waiting) && waiting > 0.0 ? waiting : 0.0;
   ShowLevel();
   CheckMaxLevel();
 }
 
 void WarriorUpgrade_OffAddCoin::TimeLoad(float time) {
   _firstTime = time;
-  Calculate();
+  Calculate(true);
 }
 
 void WarriorUpgrade_OffAddCoin::PauseTimeLoad(float time) {
@@ -72,14 +76,21 @@ double WarriorUpgrade_OffAddCoin::Earnings(float seconds) const {
   return combat::R(k * static_cast<double>(minutes) * 0.15 * (_curLevel * 0.1 + 1.0) * 3.0);
 }
 
-void WarriorUpgrade_OffAddCoin::Calculate() {
+void WarriorUpgrade_OffAddCoin::Calculate(bool atStart) {
   const float time = _first ? _firstTime : _pasueTime;
   _first = false;
-  const double total = Earnings(time);
-  if (total <= 0.0) return;
-  _totalCoin = total;
+  // What was offered and not taken is still the player's: the new hours come on top of it. It opens the
+  // popup by itself only at a start with an exit time; later, only new earnings open it again.
+  const double earned = Earnings(time);
+  if (earned <= 0.0 && !(atStart && _totalCoin > 0.0)) return;
+  _totalCoin += earned;
   const std::string text = _bigNumber ? _bigNumber->ChangeBigNumber(_totalCoin) : FormatBigNumber(_totalCoin);
   if (_popUpManager) _popUpManager->OffLineRewardPopUp(text, _totalCoin);
+}
+
+void WarriorUpgrade_OffAddCoin::SaveOffer() {
+  auto* store = GetEngine().Service<SaveFileStore>();
+  if (_totalCoin > 0.0 || (store && store->Exists(_saveFileName + "OffW"))) SaveTag("OffW", _totalCoin);
 }
 
 void WarriorUpgrade_OffAddCoin::Paid() {

@@ -6,7 +6,10 @@ namespace anvil {
 class SaveLoadData;
 
 // The offline earnings ("+10 % per level"): after more than a minute away the player is offered the
-// coins a stage of the best chapter would have paid meanwhile, once, or twice with an advert.
+// coins a stage of the best chapter would have paid meanwhile, once, or twice with an advert. An offer not
+// taken yet stays offered: each later time away adds to it, and whenever the exit time moves it is saved
+// beside it ("OffW"), so a game left in the background with the popup open and never resumed offers it
+// again at the next start.
 class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
  public:
   // Time away that earns nothing, in seconds.
@@ -14,7 +17,8 @@ class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
   // The most minutes that count (a day).
   static constexpr float MAX_MINUTES = 1440.0f;
 
-  // The level and its texts only; the earnings are computed at the time-load.
+  // The level and its texts, and the earnings offered and not taken before the exit time last moved;
+  // the earnings of the time away are added at the time-load.
   void Load(const SaveData& saveData) override;
   // The level sets no figure of its own.
   void Upgrade(bool load) override {}
@@ -58,8 +62,11 @@ class WarriorUpgrade_OffAddCoin : public WarriorUpgrade_AddCoin {
   void OnEnable() override;
 
  private:
-  // The earnings of the stored time away, offered when above 0.
-  void Calculate();
+  // The earnings of the stored time away, added to what is still offered; offered when they are above 0,
+  // or `atStart` (the time-load of a start) when anything is.
+  void Calculate(bool atStart = false);
+  // Saves the offer not taken with the exit time (the save hub's time save).
+  void SaveOffer();
   Routine ShowLater();
   // Closes the offline earnings popup.
   void ClosePopUp();

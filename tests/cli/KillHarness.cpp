@@ -150,7 +150,7 @@ OfflineKillFigures OfflineKills(const fs::path& data, const fs::path& scratch, i
   OfflineKillFigures figures;
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayMicros(0, 40000);
-  std::uniform_int_distribution<int> way(0, 2);
+  std::uniform_int_distribution<int> way(0, 3);
   const DateTime start = *ParseIso8601("2024-03-01T12:00:00");
   {
     SaveFileStore seedStore(data);
@@ -163,6 +163,7 @@ OfflineKillFigures OfflineKills(const fs::path& data, const fs::path& scratch, i
     const LoadResult loaded = SaveFileStore(data).Load("Save.txt");
     return std::pair{loaded.data.GetDouble("Coin").value_or(0.0), loaded.data.GetString("ET").value_or("")};
   };
+  auto waitingOnDisk = [&data] { return SaveFileStore(data).Load("Save.txt").data.GetDouble("OffW").value_or(0.0); };
   for (int round = 0; round < kills; ++round) {
     const std::string where = "round " + std::to_string(round) + ": ";
     const auto [coinBefore, exitBefore] = onDisk();
@@ -177,7 +178,28 @@ OfflineKillFigures OfflineKills(const fs::path& data, const fs::path& scratch, i
       continue;
     }
     ++figures.offered;
-    const bool doubledByAdvert = way(rng) == 1;
+    const int chosen = way(rng);
+    if (chosen == 3) {
+      // The game goes to the background with the offer open and is killed there: the offer stays, on
+      // disk beside the moved exit time, or the exit time has not moved.
+      cli.Write("pause\nadvance 0.1\n");
+      std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
+      cli.Kill();
+      ++figures.kills;
+      ++figures.backgrounded;
+      const auto [coinAfter, exitAfter] = onDisk();
+      const double waiting = waitingOnDisk();
+      if (coinAfter != coinBefore) {
+        figures.faults.push_back(where + "coins moved in the background without a collection");
+      }
+      if (exitAfter != exitBefore && waiting < offer * (1.0 - 1e-9)) {
+        ++figures.lost;
+        figures.faults.push_back(where + "the exit time moved in the background and " + std::to_string(offer) +
+                                 " offered became " + std::to_string(waiting) + " waiting");
+      }
+      continue;
+    }
+    const bool doubledByAdvert = chosen == 1;
     const double paid = doubledByAdvert ? 2.0 * offer : offer;
     // The collection, then frames, then the state the counter shows: the player is told of the coins
     // once a state answer holds them.

@@ -29,13 +29,16 @@ struct OfflineKillFigures {
   int landed = 0;       // collections on disk after the kill
   int lost = 0;         // collections told of, or whose exit time moved, that are not on disk
   int doubled = 0;      // collections on disk with the exit time left behind: offered again
+  int backgrounded = 0; // kills in the background with the offer open, not collected
   std::vector<std::string> faults;
 };
 
 // Plays `kills` rounds on `data`: each start comes an hour after the one before, the earnings offered are
 // collected (plainly, or doubled through the advert) and the driver is killed a random moment later. The
 // disk must then hold the coins with the exit time moved, or neither (the same hours offered again),
-// and every collection the player was told of. `data` is seeded with a game past the first-play guide.
+// and every collection the player was told of. In about a quarter of the rounds the game goes to the
+// background with the offer open instead and is killed there: the exit time may move only with the offer
+// kept beside it. `data` is seeded with a game past the first-play guide.
 OfflineKillFigures OfflineKills(const std::filesystem::path& data, const std::filesystem::path& scratch, int kills,
                                 uint32_t seed);
 

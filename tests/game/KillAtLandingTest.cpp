@@ -274,5 +274,39 @@ TEST_F(KillAtLanding, OfflineEarningsArePaidOnceWhateverTheFrame) {
   }
 }
 
+// Earnings offered and not taken when the game goes to the background stay the player's: killed there,
+// the next start offers them again (with any time away since), and once collected they are offered no
+// more.
+TEST_F(KillAtLanding, EarningsOfferedWhenTheGameGoesToTheBackgroundAreOfferedAgainAfterAKill) {
+  SeedSave({{"PFir", true}, {"Coin", 10.0}, {"ET", FormatDateTimeText(kNow.Plus(-7200.0))}});
+  StartShop("approve");
+  const double offered = ads()._offAddCoin->_totalCoin;
+  ASSERT_GT(offered, 0.0) << "two hours away are offered";
+  engine().SetPaused(true);  // the exit time moves and reaches the disk; the app is then killed
+  for (const double away : {30.0, 600.0}) {
+    SCOPED_TRACE(std::to_string(away) + " s in the background");
+    const fs::path copy = folder_.parent_path() / (folder_.filename().string() + "-bg-" + std::to_string(static_cast<int>(away)));
+    fs::remove_all(copy);
+    fs::copy(folder_, copy, fs::copy_options::recursive);
+    const fs::path original = folder_;
+    auto running = std::move(session_);
+    folder_ = copy;
+    StartPlay(kNow.Plus(away), "approve");
+    const double more = ads()._offAddCoin->Earnings(static_cast<float>(away));
+    EXPECT_EQ(ads()._offAddCoin->_totalCoin, offered + more);
+    EXPECT_TRUE(popups()._offLineRewardPopUp->ActiveSelf());
+    ads()._offAddCoin->ClickGet(false);
+    Frames(1);
+    EXPECT_EQ(gm().Coin(), 10.0 + offered + more);
+    session_.reset();
+    StartPlay(kNow.Plus(away + 30.0), "approve");
+    EXPECT_EQ(ads()._offAddCoin->_totalCoin, 0.0) << "collected: not offered again";
+    EXPECT_EQ(gm().Coin(), 10.0 + offered + more);
+    session_.reset();
+    folder_ = original;
+    session_ = std::move(running);
+  }
+}
+
 }  // namespace
 }  // namespace anvil::test

@@ -33,8 +33,10 @@ TEST(KillSoak, FourHundredKillsAroundOfflineEarningsNeverLoseNorDoubleThem) {
   const auto begin = std::chrono::steady_clock::now();
   const OfflineKillFigures figures = OfflineKills(folder / "data", folder, 400, 20240304);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  std::printf("offline kill soak: %d kills in %.0f s, %d offered, %d told, %d on disk, %d lost, %d doubled\n",
-              figures.kills, seconds, figures.offered, figures.told, figures.landed, figures.lost, figures.doubled);
+  std::printf("offline kill soak: %d kills in %.0f s, %d offered, %d told, %d on disk, %d in the background with "
+              "the offer open, %d lost, %d doubled\n",
+              figures.kills, seconds, figures.offered, figures.told, figures.landed, figures.backgrounded, figures.lost,
+              figures.doubled);
   RecordProperty("kills", figures.kills);
   EXPECT_EQ(figures.kills, 400);
   EXPECT_EQ(figures.offered, 400);
