@@ -32,9 +32,11 @@ bool IsPictureName(std::string_view name) {
 
 HttpReply AsHttpReply(const ServiceReply& reply) { return {reply.status, "application/json", {}, reply.body}; }
 
+HttpReply JsonRefusal(int status, std::string_view code) { return AsHttpReply(Service::ErrorReply(status, code)); }
+
 HttpSite GameSite(Service& service, const std::filesystem::path& pictures) {
   HttpSite site;
-  site.refuse = [](int status, std::string_view code) { return AsHttpReply(Service::ErrorReply(status, code)); };
+  site.refuse = JsonRefusal;
   site.handle = [&service, pictures](const HttpRequest& request) -> HttpReply {
     if (request.method == "POST") return AsHttpReply(service.Handle({request.path, request.headers, request.body}));
     if (request.method == "GET" && request.path == "/health") {

@@ -19,5 +19,8 @@ inline constexpr std::size_t kMaxPicture = 2 * 1024 * 1024;
 
 // An HttpReply carrying a service reply.
 HttpReply AsHttpReply(const ServiceReply& reply);
+// A refusal as the service words it: `{"code": CODE, ...}` with that status. The refusal of the game's
+// and the identity role's sites.
+HttpReply JsonRefusal(int status, std::string_view code);
 
 }  // namespace anvil::server

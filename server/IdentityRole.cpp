@@ -1,7 +1,5 @@
 #include "server/IdentityRole.h"
 
-#include <httplib.h>
-
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
@@ -13,15 +11,12 @@
 
 #include "platform/DateTimeText.h"
 #include "server/DevelopmentKeys.h"
+#include "server/GameSite.h"
+#include "server/HttpServer.h"
 #include "server/IdentityProvider.h"
 
 namespace anvil::server {
 namespace {
-
-void Answer(httplib::Response& response, const ServiceReply& reply) {
-  response.status = reply.status;
-  response.set_content(reply.body, "application/json");
-}
 
 // Password hashing takes 64 MiB of memory each: a few workers keep the provider's memory bounded.
 constexpr int kWorkers = 4;
@@ -96,30 +91,18 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-  server.set_payload_max_length(kMaxBody);
-  server.set_read_timeout(10, 0);
-  server.set_write_timeout(10, 0);
-  server.set_keep_alive_timeout(2);
-  IdentityProvider* p = provider.get();
-  server.Get("/health", [](const httplib::Request&, httplib::Response& response) {
-    Answer(response, Service::JsonReply({{"status", "ok"}}));
-  });
-  server.Post(R"(/.*)", [p](const httplib::Request& request, httplib::Response& response) {
-    Answer(response, p->Handle(request.path, request.body));
-  });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (!response.body.empty()) return;
-    const int status = response.status == 413 || response.status == 400 ? response.status : 404;
-    Answer(response, Service::ErrorReply(status, status == 413   ? "REQUEST_TOO_LARGE"
-                                                 : status == 400 ? "REQUEST_MALFORMED"
-                                                                 : "UNKNOWN_ENDPOINT"));
-  });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-    Answer(response, Service::ErrorReply(500, "INTERNAL_ERROR"));
-  });
-  const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+  HttpSite site;
+  site.refuse = JsonRefusal;
+  site.handle = [p = provider.get()](const HttpRequest& request) -> HttpReply {
+    if (request.method == "GET" && request.path == "/health") return AsHttpReply(Service::JsonReply({{"status", "ok"}}));
+    if (request.method == "POST") return AsHttpReply(p->Handle(request.path, request.body));
+    return AsHttpReply(Service::ErrorReply(404, "UNKNOWN_ENDPOINT"));
+  };
+  HttpLimits limits;
+  limits.workers = kWorkers;
+  limits.maxBody = kMaxBody;
+  HttpServer server(std::move(site), limits);
+  const int bound = server.Bind(host, port);
   if (bound < 0) {
     err << "anvil-server identity: cannot listen on " << host << ":" << port << "\n";
     return 1;
@@ -137,11 +120,11 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
     }
     // A stop asked before the listener has started is lost, so it is asked again until the listener ends.
     while (!done.load()) {
-      server.stop();
+      server.Stop();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
-  const bool served = server.listen_after_bind();
+  const bool served = server.Listen();
   done.store(true);
   watcher.join();
   return served ? 0 : 1;

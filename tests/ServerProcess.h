@@ -62,7 +62,7 @@ std::filesystem::path WriteServerSettings(const std::filesystem::path& folder, c
 // Writes `text` into a file only its owner may read and write, as the server wants its settings file.
 void WritePrivateFile(const std::filesystem::path& path, const std::string& text);
 // A TCP connection to 127.0.0.1:`port` whose reads and writes give up after `timeoutSeconds`; -1 when
-// the connection is refused.
-int ConnectLoopback(int port, int timeoutSeconds);
+// the connection is refused. `from` is the loopback address it comes from ("127.0.0.7"); empty: any.
+int ConnectLoopback(int port, int timeoutSeconds, const std::string& from = {});
 
 }  // namespace anvil::test

@@ -29,7 +29,10 @@ constexpr auto kSlowFor = std::chrono::seconds(6);
 constexpr std::size_t kEndlessHeaderBytes = 256 * 1024 * 1024;
 constexpr auto kEndlessFor = std::chrono::seconds(8);
 
-int Connect(int port) { return anvil::test::ConnectLoopback(port, 10); }
+int Connect(int port, const std::string& from = {}) { return anvil::test::ConnectLoopback(port, 10, from); }
+
+// One of many loopback addresses, so that the idle connections come from many clients, as they would.
+std::string ClientAddress(int i) { return "127.0.1." + std::to_string(1 + i % 200); }
 
 // Milliseconds one GET /health took on a fresh connection, or -1 when it got no 200 within 10 s.
 double HealthMs(int port) {
@@ -98,7 +101,7 @@ int main() {
   {
     std::vector<int> idle;
     for (int i = 0; i < kIdleConnections; ++i) {
-      const int fd = Connect(port);
+      const int fd = Connect(port, ClientAddress(i));
       if (fd >= 0) idle.push_back(fd);
     }
     const double worst = WorstHealthMs(port, 5);
@@ -106,11 +109,11 @@ int main() {
     for (int fd : idle) ::close(fd);
   }
 
-  // Slow clients: each sends its request a byte at a time, one byte a second.
+  // Slow clients from one address: each sends its request a byte at a time, one byte a second.
   {
     std::vector<int> slow;
     for (int i = 0; i < kSlowClients; ++i) {
-      const int fd = Connect(port);
+      const int fd = Connect(port, "127.0.2.1");
       if (fd >= 0) slow.push_back(fd);
     }
     const std::string request = "POST /v20180501/postbox/item HTTP/1.1\r\nHost: probe\r\nContent-Length: 100\r\n\r\n";
@@ -128,7 +131,7 @@ int main() {
 
   // An endless header line from one unauthenticated connection, bounded in bytes and time.
   {
-    const int fd = Connect(port);
+    const int fd = Connect(port, "127.0.3.1");
     const std::string head = "POST /v20180501/postbox/item HTTP/1.1\r\nHost: probe\r\nX-Endless: ";
     (void)::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
     const std::string chunk(64 * 1024, 'a');
@@ -141,9 +144,12 @@ int main() {
     }
     const auto during = MemoryMiB(server.Pid());
     const double worst = WorstHealthMs(port, 5);
+    char status[13] = {};
+    const ssize_t got = ::recv(fd, status, sizeof status - 1, MSG_DONTWAIT);
     ::close(fd);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Report("endless header", {{"bytesAccepted", sent},
+                              {"reply", got > 0 ? std::string(status) : std::string()},
                               {"healthWorstMs", worst},
                               {"rssDuringMiB", during.first},
                               {"rssPeakMiB", during.second},

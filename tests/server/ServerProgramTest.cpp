@@ -528,7 +528,7 @@ TEST_P(ServerProgramTest, AnOverlongRequestLineOrHeaderIsRefusedAsSuchAndNothing
   const std::vector<Case> cases = {
       {"a long path", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n" + smuggled, "HTTP/1.1 414"},
       {"a long header", "POST /v20180501/postbox/item HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n" + smuggled,
-       "HTTP/1.1 400"},
+       "HTTP/1.1 431"},
   };
   for (const Case& c : cases) {
     const std::string got = RawExchange(server_->Port(), c.request);
