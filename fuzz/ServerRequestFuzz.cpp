@@ -20,7 +20,7 @@ anvil::server::ServerSettings Settings() {
   anvil::server::ServerSettings settings;
   settings.keys = {"fuzz-service-key", "fuzz-channel", "fuzz-secret-key-fuzz-secret-key!"};
   settings.socialLoginPublicKey = anvil::Bytes(32, 7);
-  settings.threads = 1;
+  settings.http.workers = 1;
   return settings;
 }
 

@@ -22,7 +22,7 @@ struct HttpLimits {
   std::chrono::seconds idleTimeout{20};     // a connection waiting for its (next) request
   std::chrono::seconds writeDeadline{10};   // to send one reply
   std::size_t maxConnections = 4096;        // open connections in all
-  std::size_t maxConnectionsPerAddress = 64;  // open connections from one peer address
+  std::size_t maxConnectionsPerAddress = 256;  // open connections from one peer address
 };
 
 // One HTTP/1.1 listener serving one site. The layer reads each request whole within its limits and

@@ -39,7 +39,9 @@ std::vector<std::string> ListOf(std::string_view text) {
 constexpr std::string_view kKnownKeys[] = {
     "SERVICE_KEY",           "CHANNEL_ID",     "SECRET_KEY",    "SOCIAL_LOGIN_PUBLIC_KEY", "DATABASE_PASSWORD",
     "REQUEST_WINDOW_SECONDS", "TOKEN_LIFETIME_SECONDS", "IDENTITY_LEEWAY_SECONDS", "RECORD_VERSIONS_KEPT",
-    "THREADS",               "DB_CONNECTIONS", "SUBSCRIPTIONS_ENABLED", "MAX_ITEM_COUNT"};
+    "THREADS",               "DB_CONNECTIONS", "SUBSCRIPTIONS_ENABLED", "MAX_ITEM_COUNT", "HTTP_QUEUE",
+    "HTTP_HEADER_SECONDS",   "HTTP_BODY_SECONDS", "HTTP_IDLE_SECONDS", "HTTP_MAX_CONNECTIONS",
+    "HTTP_MAX_CONNECTIONS_PER_ADDRESS"};
 
 // Levenshtein distance, for naming the key a misspelt one was meant to be.
 std::size_t Distance(std::string_view a, std::string_view b) {
@@ -141,9 +143,15 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
     std::int64_t* out;
   };
   std::int64_t versions = static_cast<std::int64_t>(settings.recordVersionsKept);
-  std::int64_t threads = settings.threads;
+  HttpLimits& http = settings.http;
+  std::int64_t threads = http.workers;
   std::int64_t connections = settings.databaseConnections;
   std::int64_t subscriptions = 0;
+  std::int64_t queue = static_cast<std::int64_t>(http.queue);
+  std::int64_t headerSeconds = http.headerDeadline.count(), bodySeconds = http.bodyDeadline.count();
+  std::int64_t idleSeconds = http.idleTimeout.count();
+  std::int64_t maxConnections = static_cast<std::int64_t>(http.maxConnections);
+  std::int64_t perAddress = static_cast<std::int64_t>(http.maxConnectionsPerAddress);
   const Number numbers[] = {{"REQUEST_WINDOW_SECONDS", 1, 86400, &settings.requestWindowSeconds},
                             {"TOKEN_LIFETIME_SECONDS", 60, 365LL * 86400, &settings.tokenLifetimeSeconds},
                             {"IDENTITY_LEEWAY_SECONDS", 0, 3600, &settings.identityLeewaySeconds},
@@ -151,7 +159,13 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
                             {"THREADS", 1, 1024, &threads},
                             {"DB_CONNECTIONS", 1, 256, &connections},
                             {"SUBSCRIPTIONS_ENABLED", 0, 1, &subscriptions},
-                            {"MAX_ITEM_COUNT", 1, 1'000'000'000'000LL, &settings.maxItemCount}};
+                            {"MAX_ITEM_COUNT", 1, 1'000'000'000'000LL, &settings.maxItemCount},
+                            {"HTTP_QUEUE", 0, 100000, &queue},
+                            {"HTTP_HEADER_SECONDS", 1, 300, &headerSeconds},
+                            {"HTTP_BODY_SECONDS", 1, 3600, &bodySeconds},
+                            {"HTTP_IDLE_SECONDS", 1, 3600, &idleSeconds},
+                            {"HTTP_MAX_CONNECTIONS", 1, 1'000'000, &maxConnections},
+                            {"HTTP_MAX_CONNECTIONS_PER_ADDRESS", 1, 1'000'000, &perAddress}};
   for (const Number& n : numbers) {
     if (const std::string* text = need(n.key)) {
       auto value = Whole(*text);
@@ -163,7 +177,13 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
     }
   }
   settings.recordVersionsKept = static_cast<std::size_t>(versions);
-  settings.threads = static_cast<int>(threads);
+  http.workers = static_cast<int>(threads);
+  http.queue = static_cast<std::size_t>(queue);
+  http.headerDeadline = std::chrono::seconds(headerSeconds);
+  http.bodyDeadline = std::chrono::seconds(bodySeconds);
+  http.idleTimeout = std::chrono::seconds(idleSeconds);
+  http.maxConnections = static_cast<std::size_t>(maxConnections);
+  http.maxConnectionsPerAddress = static_cast<std::size_t>(perAddress);
   settings.databaseConnections = static_cast<int>(connections);
   settings.subscriptionsEnabled = subscriptions == 1;
   return settings;

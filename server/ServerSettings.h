@@ -9,6 +9,7 @@
 
 #include "backend/Protocol.h"
 #include "platform/Crypto.h"
+#include "server/HttpServer.h"
 
 namespace anvil::server {
 
@@ -27,10 +28,12 @@ struct ServerSettings {
   std::int64_t tokenLifetimeSeconds = 30 * 24 * 3600;  // TOKEN_LIFETIME_SECONDS: life of an access token
   std::int64_t identityLeewaySeconds = 300;  // IDENTITY_LEEWAY_SECONDS: clock slack for identity tokens
   std::size_t recordVersionsKept = 10;       // RECORD_VERSIONS_KEPT: earlier versions kept per cloud record
-  int threads = 32;                          // THREADS: request workers (each holds one kept-alive connection)
   int databaseConnections = 8;               // DB_CONNECTIONS: PostgreSQL connections per process
   bool subscriptionsEnabled = false;         // SUBSCRIPTIONS_ENABLED: players may register subscriptions
   std::int64_t maxItemCount = 1'000'000'000;   // MAX_ITEM_COUNT: the largest count of one postbox item
+  // The HTTP listener: THREADS (workers), HTTP_QUEUE, HTTP_HEADER_SECONDS, HTTP_BODY_SECONDS,
+  // HTTP_IDLE_SECONDS, HTTP_MAX_CONNECTIONS, HTTP_MAX_CONNECTIONS_PER_ADDRESS; the sizes keep their defaults.
+  HttpLimits http;
 };
 
 // Reads a settings file. Blank lines and lines starting with "#" are skipped. nullopt with `error` naming

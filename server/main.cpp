@@ -99,9 +99,8 @@ int Serve(const ServeOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);
 
   server::Metrics metrics([&service] { return service.Now(); });
-  server::HttpLimits limits;
-  limits.workers = settings->threads;
-  server::HttpServer http(server::MeasuredSite(server::GameSite(service, options.pictures), metrics), limits, options.verbose);
+  server::HttpServer http(server::MeasuredSite(server::GameSite(service, options.pictures), metrics), settings->http,
+                          options.verbose);
   const int port = http.Bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "anvil-server: cannot listen on " << options.host << ":" << options.port << "\n";

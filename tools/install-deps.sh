@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openssl libpq-dev postgresql gnuplot-nox
-  libdeflate-dev libsodium-dev
+  libdeflate-dev libsodium-dev libboost-dev
   chromium
 )
 

@@ -38,6 +38,7 @@ TEST(ServerSettings, RefusesUnknownRepeatedAndOutOfRangeKeysWithoutShowingAValue
       {"out of range", "THREADS=0\n", "THREADS must be a whole number from 1 to 1024"},
       {"not a number", "DB_CONNECTIONS=eight\n", "DB_CONNECTIONS must be a whole number from 1 to 256"},
       {"flag", "SUBSCRIPTIONS_ENABLED=2\n", "SUBSCRIPTIONS_ENABLED must be a whole number from 0 to 1"},
+      {"an HTTP deadline", "HTTP_HEADER_SECONDS=0\n", "HTTP_HEADER_SECONDS must be a whole number from 1 to 300"},
       {"a setting no longer kept", "FRIEND_GIFTS_ENABLED=1\n", "unknown key \"FRIEND_GIFTS_ENABLED\""},
       {"rotation", "SECRET_KEY=New0987654321,Secret0987654321\n", "SECRET_KEY is given twice"},
   };
@@ -47,7 +48,7 @@ TEST(ServerSettings, RefusesUnknownRepeatedAndOutOfRangeKeysWithoutShowingAValue
     const auto settings = ParseServerSettings(std::string(kKeys) + c.extra, "test.ini", &error);
     if (!c.expected) {
       ASSERT_TRUE(settings) << error;
-      EXPECT_EQ(settings->threads, 32);
+      EXPECT_EQ(settings->http.workers, 32);
       continue;
     }
     EXPECT_FALSE(settings);

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "server/HttpServer.h"
+#include "tests/server/RawHttp.h"
+
+namespace anvil::server {
+namespace {
+
+using test::HealthRequest;
+using test::RawConnection;
+
+// One HttpServer on loopback serving a small site: GET /health, POST /echo (the body back) and GET /wait,
+// which holds its worker until the test lets it go.
+class HttpLayerTest : public ::testing::Test {
+ protected:
+  void Start(HttpLimits limits) {
+    HttpSite site;
+    site.refuse = [](int status, std::string_view code) { return HttpReply{status, "text/plain", {}, std::string(code)}; };
+    site.handle = [this](const HttpRequest& request) -> HttpReply {
+      if (request.method == "GET" && request.path == "/health") return {200, "text/plain", {}, "ok"};
+      if (request.method == "POST" && request.path == "/echo") return {200, "text/plain", {}, request.body};
+      if (request.method == "GET" && request.path == "/wait") {
+        entered_.set_value();
+        release_.wait();
+        return {200, "text/plain", {}, "waited"};
+      }
+      return {404, "text/plain", {}, "UNKNOWN"};
+    };
+    server_ = std::make_unique<HttpServer>(std::move(site), limits);
+    port_ = server_->Bind("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+    serving_ = std::thread([this] { served_ = server_->Listen(); });
+  }
+  void TearDown() override {
+    if (!server_) return;
+    Release();
+    server_->Stop();
+    serving_.join();
+  }
+  // Lets GET /wait answer.
+  void Release() {
+    if (!released_) letGo_.set_value();
+    released_ = true;
+  }
+  // Whether GET /health on a fresh connection is answered 200.
+  bool Healthy(const std::string& from = {}) {
+    RawConnection c(port_, from);
+    return c.Send(HealthRequest()) && c.ReadReply().starts_with("HTTP/1.1 200");
+  }
+
+  std::unique_ptr<HttpServer> server_;
+  int port_ = 0;
+  std::thread serving_;
+  bool served_ = false;
+  std::promise<void> entered_;
+  std::promise<void> letGo_;
+  bool released_ = false;
+  std::shared_future<void> release_ = letGo_.get_future().share();
+};
+
+TEST_F(HttpLayerTest, ARequestPastALimitIsRefusedWithItsStatusAndNothingAfterItOnTheConnectionIsServed) {
+  HttpLimits limits;
+  limits.maxTarget = 100;
+  limits.maxHeaderBytes = 1024;
+  limits.maxHeaders = 8;
+  limits.maxBody = 1000;
+  Start(limits);
+  std::string manyHeaders;
+  for (int i = 0; i < 12; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"within every limit",
+       "POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'b'),
+       "HTTP/1.1 200"},
+      {"a long target", "GET /" + std::string(200, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414"},
+      {"a request line that never ends", "GET /" + std::string(5000, 'a'), "HTTP/1.1 414"},
+      {"a long header", "GET /health HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(2000, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
+      {"too many headers", "GET /health HTTP/1.1\r\nHost: x\r\n" + manyHeaders + "\r\n", "HTTP/1.1 431"},
+      {"a declared body too large", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1001\r\n\r\n", "HTTP/1.1 413"},
+      {"a chunked body too large",
+       "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" + std::string(1024, 'c') + "\r\n0\r\n\r\n",
+       "HTTP/1.1 413"},
+      {"a malformed request line", "GET\r\n\r\n", "HTTP/1.1 400"},
+      {"a malformed header", "GET /health HTTP/1.1\r\nNo colon here\r\n\r\n", "HTTP/1.1 400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(port_);
+    // What follows a refused request would read as a request of its own if the connection stayed open.
+    ASSERT_TRUE(connection.Send(c.request + HealthRequest()));
+    const std::string got = connection.ReadToEnd();
+    EXPECT_TRUE(got.starts_with(c.status)) << got.substr(0, 200);
+    EXPECT_EQ(got.find("HTTP/1.1", 1), std::string::npos) << got;
+  }
+  EXPECT_TRUE(Healthy());
+}
+
+TEST_F(HttpLayerTest, AKeptAliveConnectionServesRequestAfterRequestAndIsClosedOnceIdle) {
+  HttpLimits limits;
+  limits.idleTimeout = std::chrono::seconds(1);
+  Start(limits);
+  RawConnection connection(port_);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(connection.Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"));
+    const std::string reply = connection.ReadReply();
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+    EXPECT_TRUE(reply.ends_with("\r\n\r\nhello")) << reply;
+  }
+  EXPECT_TRUE(connection.WaitForClose());
+}
+
+TEST_F(HttpLayerTest, PastTheQueueARequestIsAnswered503AndTheWorkersStayOnTheirRequests) {
+  HttpLimits limits;
+  limits.workers = 1;
+  limits.queue = 0;
+  Start(limits);
+  RawConnection held(port_);
+  ASSERT_TRUE(held.Send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n"));
+  entered_.get_future().wait();
+  RawConnection refused(port_);
+  ASSERT_TRUE(refused.Send(HealthRequest()));
+  const std::string busy = refused.ReadToEnd();
+  EXPECT_TRUE(busy.starts_with("HTTP/1.1 503")) << busy;
+  EXPECT_NE(busy.find("SERVER_BUSY"), std::string::npos) << busy;
+  Release();
+  EXPECT_TRUE(held.ReadReply().ends_with("waited"));
+  EXPECT_TRUE(Healthy());
+}
+
+TEST_F(HttpLayerTest, AStopAnswersTheRequestInHandClosesIdleConnectionsAndTakesNoNewOnes) {
+  Start({});
+  RawConnection idle(port_);
+  ASSERT_TRUE(idle.Send(HealthRequest()));
+  ASSERT_TRUE(idle.ReadReply().starts_with("HTTP/1.1 200"));
+  RawConnection held(port_);
+  ASSERT_TRUE(held.Send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n"));
+  entered_.get_future().wait();
+  server_->Stop();
+  EXPECT_TRUE(idle.WaitForClose());
+  Release();
+  const std::string reply = held.ReadToEnd();
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+  EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+  EXPECT_TRUE(reply.ends_with("waited")) << reply;
+  serving_.join();
+  EXPECT_TRUE(served_);
+  EXPECT_FALSE(RawConnection(port_).Open());
+  server_.reset();
+}
+
+TEST(HttpServer, AStopAskedBeforeListenMakesListenReturnAtOnce) {
+  HttpSite site;
+  site.handle = [](const HttpRequest&) { return HttpReply{}; };
+  site.refuse = [](int status, std::string_view) {
+    HttpReply reply;
+    reply.status = status;
+    return reply;
+  };
+  HttpServer server(std::move(site), {});
+  ASSERT_GT(server.Bind("127.0.0.1", 0), 0);
+  server.Stop();
+  EXPECT_TRUE(server.Listen());
+}
+
+}  // namespace
+}  // namespace anvil::server
