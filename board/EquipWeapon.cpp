@@ -391,7 +391,7 @@ void EquipWeapon::FirstLoad() {
 void EquipWeapon::LoadEquip(const SaveData& data) {
   _loadData = data;
   const std::string k = std::to_string(type);
-  if (auto id = data.GetInt("ID"); id && _playerState) _playerState->_warriorId = PlayerState::ClampWarrior(*id);
+  if (auto id = data.GetInt("ID"); id && _playerState) _playerState->SetWarriorId(PlayerState::ClampWarrior(*id));
   if (auto m = data.GetInt("MMTLv" + k)) {
     int level = *m;
     if (level < 1 || level > _maxTearLevel) {

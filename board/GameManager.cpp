@@ -419,7 +419,7 @@ void GameManager::BuyWarriorBtn(bool warriorPannel) {
   if (!_playerState) return;
   const int selected = _playerState->_selectWarrior;
   if (selected >= 2 && selected <= 7) {
-    _playerState->_warriorBuy[selected] = true;
+    _playerState->OwnWarrior(selected);
     _playerState->CheckPriceBox();
     SaveTag(kWarriorTags[selected - 2], true);
   } else {
@@ -436,7 +436,7 @@ void GameManager::SetLimitedWarrior(bool first) {
   for (int i = 2; i <= 7; ++i) count += _playerState->_warriorBuy[i] ? 1 : 0;
   if (_playerState->_warriorBuy[0] && _playerState->_warriorBuy[1]) ++count;
   // The two default warriors count as one extra when both are owned: seven extras at most.
-  _playerState->_warriorBuyCount = std::min(count, WARRIOR_COUNT - 1);
+  _playerState->SetWarriorBuyCount(std::min(count, WARRIOR_COUNT - 1));
   if (!first && _generator) _generator->StageBonusCalculate();
 }
 
@@ -475,12 +475,12 @@ void GameManager::Load(const SaveData& data) {
       }
     } else {
       const int id = data.GetInt("ID").value_or(0);
-      _playerState->_oriId = PlayerState::ClampWarrior(id);
+      _playerState->SetOriginalWarrior(PlayerState::ClampWarrior(id));
       SaveTag("OID", _playerState->_oriId);
     }
     _playerState->SetDefaultWarrior(bothBought, false);
     for (int i = 0; i < 6; ++i) {
-      if (data.Exists(kWarriorTags[i])) _playerState->_warriorBuy[i + 2] = true;
+      if (data.Exists(kWarriorTags[i])) _playerState->OwnWarrior(i + 2);
     }
   }
   SetLimitedWarrior(true);

@@ -105,6 +105,26 @@ class PlayerState : public Component {
   std::array<GameObject*, 2> _skillOnOff{};
   std::array<Animator*, WARRIOR_COUNT> _playerAnimator{};
 
+  // Ownership of the warriors: the one worn, those bought, how many extra ones, the first one.
+  void SetWarriorId(int warrior) { _warriorId = warrior; }
+  void OwnWarrior(size_t warrior) { _warriorBuy.at(warrior) = true; }
+  void SetWarriorBuyCount(int count) { _warriorBuyCount = count; }
+  void SetOriginalWarrior(int warrior) { _oriId = warrior; }
+  // The speed bonuses of the boosts in percent: the advert boost, the starter pack, the master pack's
+  // share (moved by `percent`).
+  void SetRewardSpeed(int percent) { _rewardSpeed = percent; }
+  void SetStarterSpeed(int percent) { _starterSpeed = percent; }
+  void AddMasterSpeed(int percent) { _masterSpeed += percent; }
+  // The figures that the upgrade rows (source 0) and the artifacts (source 1) give the warrior.
+  void SetMoveSpeedRate(size_t source, float percent) { _moveSpeedRate.at(source) = percent; }
+  void SetAttackSpeedRate(size_t source, float percent) { _attackSpeedRate.at(source) = percent; }
+  void SetCriticalRate(size_t source, int percent) { _criticalRate.at(source) = percent; }
+  void SetCriticalDamage(int percent) { _criticalDamage = percent; }
+  void SetDoubleAttackRate(int percent) { _doubleAttackRate = percent; }
+  void SetLightningRate(int percent) { _lightningRate = percent; }
+  void SetCrazyModeTime(float seconds) { _crazyModeTime = seconds; }
+  void SetCrazyModeDmgRate(int percent) { _crazyModeDmgRate = percent; }
+
   // Speed bonuses in percent.
   int _rewardSpeed = 0;
   int _starterSpeed = 0;

@@ -34,6 +34,15 @@ class PlayerWpState : public Component {
   // beyond the best piece in `_totalEquipPower`.
   double BoardTerm(int k);
 
+  // What the warrior level rows (slot 0 the row, 1 its faster twin) give this kind: the root and the bonus.
+  void SetRoot(size_t slot, int root) { _wRoot.at(slot) = root; }
+  void SetWarriorBonus(size_t slot, double percent) { _warriorBonus.at(slot) = percent; }
+  // What the artifacts give: a bonus per artifact slot, and the mark of a board artifact bought.
+  void SetArtifactBonus(size_t slot, double percent) { _artifactBonus.at(slot) = percent; }
+  void MarkArtifact() { _artifact = true; }
+  // What the kind's upgrade row gives.
+  void SetUpgradeBonus(int percent) { _upGradeBonus = percent; }
+
   PlayerState* _playerState = nullptr;
   Generator* _generator = nullptr;
   GameManager* _gameManager = nullptr;

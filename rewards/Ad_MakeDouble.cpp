@@ -119,7 +119,7 @@ void Ad_CoinDouble::ApplyBonus(int percent) {
 
 void Ad_SpeedDouble::ApplyBonus(int percent) {
   if (!_playerState) return;
-  _playerState->_rewardSpeed = percent;
+  _playerState->SetRewardSpeed(percent);
   _playerState->AttackSpeedCalculate();
   _playerState->MoveSpeedCalculate();
 }

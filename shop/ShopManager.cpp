@@ -372,7 +372,7 @@ void ShopManager::GetSpecial(const std::string& name) {
 }
 
 void ShopManager::GrantStarter() {
-  if (_playerState) _playerState->_starterSpeed = STARTER_SPEED;
+  if (_playerState) _playerState->SetStarterSpeed(STARTER_SPEED);
   Recompute();
   if (_gameManager) _gameManager->AddPaidDiamond(STARTER_DIAMONDS);
   FlyDiamonds(5);
@@ -399,7 +399,7 @@ void ShopManager::GrantWarriorPack() {
   }
   SaveTag("Cat", true);
   if (_playerState) {
-    _playerState->_warriorBuy[7] = true;
+    _playerState->OwnWarrior(7);
     _playerState->CheckPriceBox();
   }
   warriorBuffRemainTime = std::min(WarriorBuffLeft() + storkMaxTime, MAX_STORED_SECONDS);
@@ -473,7 +473,7 @@ void ShopManager::BuyProductID(const std::string& product) {
 
 void ShopManager::Load(const SaveData& saveData) {
   if (saveData.Exists("SpBuy")) {
-    if (_playerState) _playerState->_starterSpeed = STARTER_SPEED;
+    if (_playerState) _playerState->SetStarterSpeed(STARTER_SPEED);
     // The warrior's speeds were computed before this load: they take the bonus now too.
     Recompute();
     Show(_packs[0], false);

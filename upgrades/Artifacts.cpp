@@ -87,7 +87,7 @@ void Artifact_03::UpgradePublic() {
 }
 
 void Artifact_03::Upgrade(bool) {
-  if (_playerState) _playerState->_crazyModeDmgRate = kRageDamageStep * _curLevel;
+  if (_playerState) _playerState->SetCrazyModeDmgRate(kRageDamageStep * _curLevel);
 }
 
 void Artifact_03::Save() { SaveTag(SaveKey(), _curLevel); }
@@ -138,18 +138,18 @@ void Artifact_00::Upgrade(bool) {
 
 void Artifact_01::Upgrade(bool load) {
   if (!_playerWpState) return;
-  _playerWpState->_artifactBonus[1] = static_cast<double>(_calculNumFloat) * _curLevel;
+  _playerWpState->SetArtifactBonus(1, static_cast<double>(_calculNumFloat) * _curLevel);
   if (!load) _playerWpState->TotalValue();
 }
 
 void Artifact_02::Upgrade(bool) {
-  if (_playerState) _playerState->_crazyModeTime = static_cast<float>(_curLevel) + BASE_TIME;
+  if (_playerState) _playerState->SetCrazyModeTime(static_cast<float>(_curLevel) + BASE_TIME);
 }
 
 void Artifact_04::SetBonus(int slot, bool mark, bool load) {
   if (!_playerWpState) return;
-  _playerWpState->_artifactBonus[static_cast<size_t>(slot)] = static_cast<double>(kBoardBonusStep) * _curLevel;
-  if (mark && _curLevel > 0) _playerWpState->_artifact = true;
+  _playerWpState->SetArtifactBonus(static_cast<size_t>(slot), static_cast<double>(kBoardBonusStep) * _curLevel);
+  if (mark && _curLevel > 0) _playerWpState->MarkArtifact();
   if (!load) _playerWpState->TotalValue();
 }
 
@@ -165,7 +165,7 @@ void Artifact_09::Upgrade(bool) {
 
 void Artifact_10::Upgrade(bool load) {
   if (!_playerState) return;
-  _playerState->_attackSpeedRate[1] = static_cast<float>(_curLevel);
+  _playerState->SetAttackSpeedRate(1, static_cast<float>(_curLevel));
   if (!load) _playerState->AttackSpeedCalculate();
 }
 
@@ -177,16 +177,16 @@ void Artifact_11::Upgrade(bool load) {
 
 void Artifact_12::Upgrade(bool load) {
   if (!_playerState) return;
-  _playerState->_moveSpeedRate[1] = static_cast<float>(_curLevel);
+  _playerState->SetMoveSpeedRate(1, static_cast<float>(_curLevel));
   if (!load) _playerState->MoveSpeedCalculate();
 }
 
 void Artifact_13::Upgrade(bool) {
-  if (_playerState) _playerState->_criticalRate[1] = _calculNum * _curLevel;
+  if (_playerState) _playerState->SetCriticalRate(1, _calculNum * _curLevel);
 }
 
 void Artifact_14::Upgrade(bool) {
-  if (_playerState) _playerState->_doubleAttackRate = _curLevel;
+  if (_playerState) _playerState->SetDoubleAttackRate(_curLevel);
 }
 
 void Artifact_15::Upgrade(bool) {
@@ -199,7 +199,7 @@ void Artifact_16::Upgrade(bool) {
 }
 
 void Artifact_17::Upgrade(bool) {
-  if (_playerState) _playerState->_lightningRate = _curLevel + BASE_RATE;
+  if (_playerState) _playerState->SetLightningRate(_curLevel + BASE_RATE);
 }
 
 void Artifact_18::Upgrade(bool load) {

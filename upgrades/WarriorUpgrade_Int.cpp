@@ -57,7 +57,7 @@ void WarriorUpgrade_GameSpeed::Upgrade(bool load) {
   // Only the change of this row's share is added, so that applying a level twice (a load after a
   // purchase, a driver's level) never counts it twice.
   const int share = _calculNum * _curLevel;
-  _playerState->_masterSpeed += share - applied_;
+  _playerState->AddMasterSpeed(share - applied_);
   applied_ = share;
   if (load) return;
   _playerState->AttackSpeedCalculate();
@@ -81,7 +81,7 @@ void WarriorUpgrade_CriDmg::PriceCalculate() { _price = GrowthPrice(1.46, _curLe
 
 void WarriorUpgrade_CriDmg::Upgrade(bool load) {
   if (!_playerState) return;
-  _playerState->_criticalDamage = _initData + _calculNum * _curLevel;
+  _playerState->SetCriticalDamage(_initData + _calculNum * _curLevel);
   if (!load && _playerWpState) _playerWpState->TotalValue();
 }
 
@@ -89,7 +89,7 @@ void WarriorUpgrade_Magic::PriceCalculate() { _price = GrowthPrice(1.43, _curLev
 
 void WarriorUpgrade_Magic::Upgrade(bool load) {
   if (!_playerWpState) return;
-  _playerWpState->_upGradeBonus = _initData + _calculNum * _curLevel;
+  _playerWpState->SetUpgradeBonus(_initData + _calculNum * _curLevel);
   if (!load) _playerWpState->TotalValue();
 }
 
@@ -101,7 +101,7 @@ void WarriorUpgrade_Pet::Upgrade(bool load) {
     if (!load) _equipPet->CheckFieldLevel(false);
   }
   if (_playerWpState) {
-    _playerWpState->_upGradeBonus = 100 * _curLevel - 100;
+    _playerWpState->SetUpgradeBonus(100 * _curLevel - 100);
     if (!load) _playerWpState->TotalValue();
   }
 }

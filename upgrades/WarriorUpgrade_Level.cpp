@@ -68,8 +68,8 @@ void WarriorUpgrade_Level::Upgrade(bool load) {
   ShowBar();
   for (PlayerWpState* stats : _playerWp) {
     if (!stats) continue;
-    stats->_warriorBonus[Slot()] = static_cast<double>(_calculNum) * _curLevel;
-    stats->_wRoot[Slot()] = _curRoot;
+    stats->SetWarriorBonus(Slot(), static_cast<double>(_calculNum) * _curLevel);
+    stats->SetRoot(Slot(), _curRoot);
   }
   if (!load) RecomputeStats(true);
   if (_stageManager) _stageManager->CheckMapLevel();
@@ -91,7 +91,7 @@ void WarriorUpgrade_Level::GetBonus(bool adTrue) {
   Save();
   CheckMaxLevel();
   for (PlayerWpState* stats : _playerWp) {
-    if (stats) stats->_wRoot[Slot()] = _curRoot;
+    if (stats) stats->SetRoot(Slot(), _curRoot);
   }
   RecomputeStats(true);
 }
@@ -196,8 +196,8 @@ void WarriorUpgrade_LvFast::Upgrade(bool load) {
   ShowBar();
   for (PlayerWpState* stats : _playerWp) {
     if (!stats) continue;
-    stats->_warriorBonus[Slot()] = static_cast<double>(_calculNum) * _curLevel;
-    stats->_wRoot[Slot()] = _curRoot;
+    stats->SetWarriorBonus(Slot(), static_cast<double>(_calculNum) * _curLevel);
+    stats->SetRoot(Slot(), _curRoot);
     if (!load) stats->TotalValue();
   }
 }

@@ -51,7 +51,7 @@ void WarriorUpgrade_MakeTime::Upgrade(bool load) {
 void WarriorUpgrade_CriRate::PriceCalculate() { _price = GrowthPrice(1.455, _curLevel); }
 
 void WarriorUpgrade_CriRate::Upgrade(bool) {
-  if (_playerState) _playerState->_criticalRate[0] = _curLevel + BASE_RATE;
+  if (_playerState) _playerState->SetCriticalRate(0, _curLevel + BASE_RATE);
 }
 
 void WarriorUpgrade_DoubleMake::PriceCalculate() { _price = GrowthPrice(1.48, _curLevel); }
@@ -113,7 +113,7 @@ void WarriorUpgrade_AttackSpeed::PriceCalculate() { _price = GrowthPrice(1.49, _
 
 void WarriorUpgrade_AttackSpeed::Upgrade(bool load) {
   if (!_playerState) return;
-  _playerState->_attackSpeedRate[0] = _calculNumFloat * static_cast<float>(_curLevel);
+  _playerState->SetAttackSpeedRate(0, _calculNumFloat * static_cast<float>(_curLevel));
   if (!load) _playerState->AttackSpeedCalculate();
 }
 
@@ -121,7 +121,7 @@ void WarriorUpgrade_MoveSpeed::PriceCalculate() { _price = GrowthPrice(1.51, _cu
 
 void WarriorUpgrade_MoveSpeed::Upgrade(bool load) {
   if (!_playerState) return;
-  _playerState->_moveSpeedRate[0] = _calculNumFloat * static_cast<float>(_curLevel);
+  _playerState->SetMoveSpeedRate(0, _calculNumFloat * static_cast<float>(_curLevel));
   if (!load) _playerState->MoveSpeedCalculate();
 }
 
