@@ -12,6 +12,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -88,8 +89,9 @@ bool ParserError(const beast::error_code& ec) {
 Reply ToResponse(const HttpReply& reply, bool keepAlive) {
   Reply response;
   response.version(11);
-  response.result(static_cast<unsigned>(reply.status));
-  response.set(http::field::content_type, reply.contentType);
+  // A status out of HTTP's range is the site's fault, not the client's.
+  response.result(reply.status >= 100 && reply.status <= 599 ? static_cast<unsigned>(reply.status) : 500u);
+  if (!reply.contentType.empty()) response.set(http::field::content_type, reply.contentType);
   for (const auto& [name, value] : reply.headers) response.insert(name, value);
   response.body() = reply.body;
   response.keep_alive(keepAlive);
@@ -345,6 +347,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 void Listener::Accept() {
   acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
     if (stopping || !acceptor.is_open()) return;
+    if (ec && ec != net::error::no_descriptors && ec != net::error::no_buffer_space && ec != net::error::no_memory &&
+        ec.value() != ENFILE) {
+      return Accept();  // a client gone before it was accepted
+    }
     if (ec) {
       // Out of descriptors (or memory): wait a little rather than spin, and go on.
       acceptPause.expires_after(kAcceptPause);
@@ -442,7 +448,15 @@ bool HttpServer::Listen() {
   if (!impl_->acceptor.is_open()) return false;
   if (impl_->stopAsked.load()) return true;
   impl_->Accept();
-  impl_->io.run();
+  // What throws on the I/O thread ends the connection it served, never the listener.
+  for (;;) {
+    try {
+      impl_->io.run();
+      break;
+    } catch (const std::exception& e) {
+      Log::Error(std::string("HTTP layer: ") + e.what());
+    }
+  }
   // The requests the workers still hold are answered by no one now: they are waited for, then dropped.
   impl_->workers.join();
   return true;

@@ -22,6 +22,8 @@ class HttpLayerTest : public ::testing::Test {
     site.handle = [this](const HttpRequest& request) -> HttpReply {
       if (request.method == "GET" && request.path == "/health") return {200, "text/plain", {}, "ok"};
       if (request.method == "POST" && request.path == "/echo") return {200, "text/plain", {}, request.body};
+      if (request.path == "/throw") throw std::runtime_error("a fault of the site");
+      if (request.path == "/nonsense") return {1000, "text/plain", {}, "no such status"};
       if (request.method == "GET" && request.path == "/wait") {
         entered_.set_value();
         release_.wait();
@@ -100,6 +102,17 @@ TEST_F(HttpLayerTest, ARequestPastALimitIsRefusedWithItsStatusAndNothingAfterItO
     EXPECT_EQ(got.find("HTTP/1.1", 1), std::string::npos) << got;
   }
   EXPECT_TRUE(Healthy());
+}
+
+TEST_F(HttpLayerTest, ASiteThatThrowsOrAnswersNoStatusGives500AndTheServerServesOn) {
+  Start({});
+  for (const char* path : {"/throw", "/nonsense"}) {
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.Send("GET " + std::string(path) + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string reply = connection.ReadReply();
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 500")) << path << ": " << reply;
+    EXPECT_TRUE(Healthy()) << path;
+  }
 }
 
 TEST_F(HttpLayerTest, AKeptAliveConnectionServesRequestAfterRequestAndIsClosedOnceIdle) {
