@@ -643,12 +643,12 @@ void PgStorage::ReplaceColumns(Connection& c, std::string_view skey, std::string
   c.Run("INSERT INTO records (skey, owner, private, updated_at) VALUES ($1, $2, $3, $4) ON CONFLICT (skey) DO UPDATE "
         "SET private = excluded.private, updated_at = excluded.updated_at",
         {Text(skey), Text(owner), Text(std::int64_t{isPrivate ? 1 : 0}), Text(now)});
+  // The columns go in as one value and one statement, not a round trip each; they stay rows of their own so
+  // that the processes of the previous version read them during a rollout.
   c.Run("DELETE FROM record_columns WHERE skey = $1", {Text(skey)});
-  std::int64_t position = 0;
-  for (const auto& [name, value] : columns) {
-    c.Run("INSERT INTO record_columns (skey, col, value, position) VALUES ($1, $2, $3, $4)",
-          {Text(skey), name, value, Text(position++)});
-  }
+  c.Run("INSERT INTO record_columns (skey, col, value, position) SELECT $1, p.pair->>0, p.pair->>1, p.n - 1 "
+        "FROM json_array_elements($2::json) WITH ORDINALITY AS p(pair, n)",
+        {Text(skey), PackColumns(columns)});
 }
 
 SaveOutcome PgStorage::SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
@@ -765,34 +765,48 @@ bool PgStorage::DisableCoupon(std::string_view code) {
   return c->Run("UPDATE coupons SET disabled = 1 WHERE code = $1 RETURNING 1", {Text(code)}).Rows() == 1;
 }
 
+namespace {
+
+// Why a coupon cannot be redeemed at `now` whatever its count: Redeemed when nothing stands in the way.
+RedeemStatus Refusal(const CouponRow& coupon, std::int64_t now) {
+  if (coupon.disabled) return RedeemStatus::Disabled;
+  if (now < coupon.startsAt) return RedeemStatus::NotStarted;
+  if (coupon.endsAt != 0 && now >= coupon.endsAt) return RedeemStatus::Expired;
+  return RedeemStatus::Redeemed;
+}
+
+}  // namespace
+
 Redemption PgStorage::RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
                                    std::int64_t now) {
   try {
     return Transaction([&](Connection& c) -> Redemption {
-      // The coupon's row is held for the whole redemption: redemptions of one coupon take turns.
-      static const std::string sql = Sql("SELECT ", kCouponColumns, " FROM coupons WHERE code = $1 FOR UPDATE");
+      // The coupon is read without a lock; its row is locked only by the count at the end, so the
+      // redemptions of a shared coupon wait for each other only from that statement to their commit.
+      static const std::string sql = Sql("SELECT ", kCouponColumns, " FROM coupons WHERE code = $1");
       PgResult r = c.Run(sql.c_str(), {Text(code)});
       if (r.Rows() == 0) throw Abort{RedeemStatus::Unknown};
       const CouponRow coupon = ReadCoupon(r, 0);
-      if (coupon.disabled) throw Abort{RedeemStatus::Disabled};
-      if (now < coupon.startsAt) throw Abort{RedeemStatus::NotStarted};
-      if (coupon.endsAt != 0 && now >= coupon.endsAt) throw Abort{RedeemStatus::Expired};
+      if (const RedeemStatus refused = Refusal(coupon, now); refused != RedeemStatus::Redeemed) throw Abort{refused};
       if (c.Run("INSERT INTO coupon_redemptions (code, uuid, item_code, item_count, postbox_uid, redeemed_at) "
                 "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING 1",
                 {Text(code), Text(uuid), coupon.itemCode, Text(coupon.itemCount), Text(postboxUid), Text(now)})
               .Rows() != 1) {
         throw Abort{RedeemStatus::AlreadyUsed};
       }
-      if (c.Run("UPDATE coupons SET used_count = used_count + 1 WHERE code = $1 AND (total_limit = 0 OR used_count < "
-                "total_limit) RETURNING 1",
-                {Text(code)})
-              .Rows() != 1) {
-        throw Abort{RedeemStatus::LimitReached};
-      }
       c.Run("INSERT INTO postbox_items (uid, uuid, item_code, item_count, message, source, created_at, expires_at) "
             "VALUES ($1, $2, $3, $4, '', $5, $6, $7)",
             {Text(postboxUid), Text(uuid), coupon.itemCode, Text(coupon.itemCount), "coupon:" + coupon.code, Text(now),
              Text(now + coupon.expireDays * 86400)});
+      // The count checks again what an operator may have changed since the read, on the row as it is now.
+      if (c.Run("UPDATE coupons SET used_count = used_count + 1 WHERE code = $1 AND disabled = 0 AND starts_at <= $2 "
+                "AND (ends_at = 0 OR $2 < ends_at) AND (total_limit = 0 OR used_count < total_limit) RETURNING 1",
+                {Text(code), Text(now)})
+              .Rows() != 1) {
+        PgResult current = c.Run(sql.c_str(), {Text(code)});
+        const RedeemStatus refused = current.Rows() == 0 ? RedeemStatus::Unknown : Refusal(ReadCoupon(current, 0), now);
+        throw Abort{refused == RedeemStatus::Redeemed ? RedeemStatus::LimitReached : refused};
+      }
       Redemption done;
       done.status = RedeemStatus::Redeemed;
       done.itemCode = coupon.itemCode;

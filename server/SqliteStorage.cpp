@@ -1,8 +1,7 @@
 #include "server/SqliteStorage.h"
 
-#include <nlohmann/json.hpp>
-
 #include "server/SqliteConnection.h"
+#include "server/StoredColumns.h"
 
 namespace anvil::server {
 namespace {
@@ -154,6 +153,13 @@ CREATE TABLE audit_trail (
   after_value TEXT NOT NULL
 );
 CREATE INDEX coupon_redemptions_by_player ON coupon_redemptions (uuid);
+)sql",
+      // A record is one row: its columns in one JSON value, as its versions keep them.
+      R"sql(
+ALTER TABLE records ADD COLUMN columns TEXT NOT NULL DEFAULT '[]';
+UPDATE records SET columns = (SELECT coalesce(json_group_array(json_array(col, value)), '[]') FROM
+  (SELECT col, value FROM record_columns WHERE record_columns.skey = records.skey ORDER BY position));
+DROP TABLE record_columns;
 )sql",
   };
   return steps;
@@ -483,11 +489,9 @@ std::optional<TokenRow> SqliteStorage::FindToken(std::string_view tokenHash) {
 void SqliteStorage::ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                                    const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool exists) {
   if (exists && versionsKept > 0) {
-    // The earlier columns become a version: a JSON list of [name, value] pairs in column order.
+    // The earlier columns become a version, as they are stored.
     sqlite3_stmt* keep = c.Prepare(
-        "INSERT INTO record_versions (skey, columns, saved_at) "
-        "SELECT ?1, coalesce(json_group_array(json_array(col, value)), '[]'), ?2 FROM "
-        "(SELECT col, value FROM record_columns WHERE skey = ?1 ORDER BY position)");
+        "INSERT INTO record_versions (skey, columns, saved_at) SELECT skey, columns, ?2 FROM records WHERE skey = ?1");
     Bind(keep, 1, skey);
     Bind(keep, 2, now);
     c.Step(keep);
@@ -498,34 +502,17 @@ void SqliteStorage::ReplaceColumns(Connection& c, std::string_view skey, std::st
     Bind(trim, 2, static_cast<std::int64_t>(versionsKept));
     c.Step(trim);
   }
+  // The whole save is one row.
   sqlite3_stmt* upsert = c.Prepare(
-      "INSERT INTO records (skey, owner, private, updated_at) VALUES (?, ?, ?, ?) "
-      "ON CONFLICT (skey) DO UPDATE SET private = excluded.private, updated_at = excluded.updated_at");
+      "INSERT INTO records (skey, owner, private, updated_at, columns) VALUES (?, ?, ?, ?, ?) "
+      "ON CONFLICT (skey) DO UPDATE SET private = excluded.private, updated_at = excluded.updated_at, "
+      "columns = excluded.columns");
   Bind(upsert, 1, skey);
   Bind(upsert, 2, owner);
   Bind(upsert, 3, std::int64_t{isPrivate ? 1 : 0});
   Bind(upsert, 4, now);
+  Bind(upsert, 5, PackColumns(columns));
   c.Step(upsert);
-  // Columns kept from the last save are overwritten where they are (their rows and index entries stay), the
-  // new ones added, and the ones this save no longer has removed: far fewer pages change than by deleting
-  // every column and inserting it again at the end of the table.
-  std::int64_t position = 0;
-  nlohmann::json names = nlohmann::json::array();
-  for (const auto& [name, value] : columns) {
-    sqlite3_stmt* put = c.Prepare(
-        "INSERT INTO record_columns (skey, col, value, position) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (skey, col) DO UPDATE SET value = excluded.value, position = excluded.position");
-    Bind(put, 1, skey);
-    Bind(put, 2, name);
-    Bind(put, 3, value);
-    Bind(put, 4, position++);
-    c.Step(put);
-    names.push_back(name);
-  }
-  sqlite3_stmt* drop = c.Prepare("DELETE FROM record_columns WHERE skey = ? AND col NOT IN (SELECT value FROM json_each(?))");
-  Bind(drop, 1, skey);
-  Bind(drop, 2, names.dump());
-  c.Step(drop);
 }
 
 SaveOutcome SqliteStorage::SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
@@ -569,26 +556,13 @@ bool SqliteStorage::Ping() {
 
 std::optional<RecordRow> SqliteStorage::LoadRecord(std::string_view skey) {
   Lease c = Acquire();
-  // One read transaction, so the record and its columns are seen as of one moment.
-  c->Exec("BEGIN");
-  try {
-    sqlite3_stmt* q = c->Prepare("SELECT owner, private, updated_at FROM records WHERE skey = ?");
-    Bind(q, 1, skey);
-    if (!c->Step(q)) {
-      c->Exec("COMMIT");
-      return std::nullopt;
-    }
-    RecordRow row{std::string(skey), Column(q, 0), sqlite3_column_int(q, 1) != 0, sqlite3_column_int64(q, 2), {}};
-    sqlite3_reset(q);
-    sqlite3_stmt* cols = c->Prepare("SELECT col, value FROM record_columns WHERE skey = ? ORDER BY position");
-    Bind(cols, 1, skey);
-    while (c->Step(cols)) row.columns.emplace_back(Column(cols, 0), Column(cols, 1));
-    c->Exec("COMMIT");
-    return row;
-  } catch (...) {
-    sqlite3_exec(c->Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  sqlite3_stmt* q = c->Prepare("SELECT owner, private, updated_at, columns FROM records WHERE skey = ?");
+  Bind(q, 1, skey);
+  if (!c->Step(q)) return std::nullopt;
+  RecordRow row{std::string(skey), Column(q, 0), sqlite3_column_int(q, 1) != 0, sqlite3_column_int64(q, 2),
+                UnpackColumns(Column(q, 3))};
+  sqlite3_reset(q);
+  return row;
 }
 
 }  // namespace anvil::server

@@ -16,4 +16,14 @@ NameValues UnpackColumns(const std::string& text) {
   return columns;
 }
 
+std::string PackColumns(const NameValues& columns) {
+  nlohmann::json out = nlohmann::json::array();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    bool later = false;
+    for (std::size_t j = i + 1; j < columns.size() && !later; ++j) later = columns[j].first == columns[i].first;
+    if (!later) out.push_back({columns[i].first, columns[i].second});
+  }
+  return out.dump();
+}
+
 }  // namespace anvil::server

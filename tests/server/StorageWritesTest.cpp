@@ -9,6 +9,8 @@
 #include "server/SqliteStorage.h"
 #include "tests/server/PgTestDatabase.h"
 
+#include <sqlite3.h>
+
 namespace anvil::server {
 namespace {
 
@@ -101,6 +103,56 @@ TEST_P(StorageWritesTest, ParallelSavesOfOneRequestSaveOnceAndOfManyRequestsSave
     EXPECT_EQ(record->columns, (NameValues{{"value", std::to_string(t) + "-19"}}));
     EXPECT_EQ(storage_->RecordVersions("g" + std::to_string(t)).size(), 5u);
   }
+}
+
+// A file of the schema before records became one row each: its records, their columns in their order,
+// are what the migrated file loads, and the next save keeps them as a version.
+TEST(SqliteRecordRows, AFileOfTheEarlierSchemaKeepsItsRecordsWhole) {
+  const auto file = test::FreshTestFolder("record-rows") / "anvil.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* schema =
+        "CREATE TABLE records (skey TEXT PRIMARY KEY, owner TEXT NOT NULL, private INTEGER NOT NULL, updated_at INTEGER NOT NULL);"
+        "CREATE TABLE record_columns (skey TEXT NOT NULL, col TEXT NOT NULL, value TEXT NOT NULL, position INTEGER NOT NULL,"
+        "  PRIMARY KEY (skey, col));"
+        "CREATE TABLE record_versions (id INTEGER PRIMARY KEY AUTOINCREMENT, skey TEXT NOT NULL, columns TEXT NOT NULL,"
+        "  saved_at INTEGER NOT NULL);"
+        "CREATE TABLE seen_requests (request_key TEXT PRIMARY KEY, expires_at INTEGER NOT NULL, request_digest TEXT,"
+        "  reply_status INTEGER, reply_body TEXT) WITHOUT ROWID;"
+        "INSERT INTO records VALUES ('g1', 'g1', 0, 50), ('g2', 'g2', 1, 60), ('shared', '', 0, 70);"
+        // Stored out of their order, one with a quote and a line break in it.
+        "INSERT INTO record_columns VALUES ('g1', 'Stage', '3', 2), ('g1', 'Coin', '1', 0), ('g1', 'Dia', 'a\"b' || char(10), 1),"
+        "  ('g2', 'value', '{\"Coin\":\"9\"}', 0);"
+        "PRAGMA user_version = 4;";
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_close(db);
+  }
+  SqliteStorage storage(file);
+  EXPECT_EQ(storage.StoredSchemaVersion(), SqliteStorage::SchemaVersion());
+  const auto g1 = storage.LoadRecord("g1");
+  ASSERT_TRUE(g1);
+  EXPECT_EQ(g1->columns, (NameValues{{"Coin", "1"}, {"Dia", "a\"b\n"}, {"Stage", "3"}}));
+  EXPECT_EQ(g1->updatedAt, 50);
+  const auto g2 = storage.LoadRecord("g2");
+  ASSERT_TRUE(g2);
+  EXPECT_TRUE(g2->isPrivate);
+  EXPECT_EQ(g2->columns, (NameValues{{"value", "{\"Coin\":\"9\"}"}}));
+  const auto shared = storage.LoadRecord("shared");
+  ASSERT_TRUE(shared);
+  EXPECT_TRUE(shared->columns.empty());
+  ASSERT_EQ(storage.SaveRecordOnce({"k", 10'000, "d"}, {200, "{}"}, "g1", "g1", false, {{"Coin", "2"}}, 100, 5), SaveOutcome::Saved);
+  const std::vector<RecordVersion> versions = storage.RecordVersions("g1");
+  ASSERT_EQ(versions.size(), 1u);
+  EXPECT_EQ(versions[0].columns, g1->columns);
+}
+
+// A name given twice in one save keeps its last value at its last place, as the table of columns did.
+TEST(SqliteRecordRows, ANameGivenTwiceKeepsItsLastValue) {
+  SqliteStorage storage(test::FreshTestFolder("record-twice") / "anvil.db");
+  storage.SaveSharedRecord("news", {{"a", "1"}, {"b", "2"}, {"a", "3"}}, 100, 5);
+  EXPECT_EQ(storage.LoadRecord("news")->columns, (NameValues{{"b", "2"}, {"a", "3"}}));
 }
 
 }  // namespace
