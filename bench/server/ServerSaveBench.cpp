@@ -80,6 +80,7 @@ struct HealthRequest {
 struct SaveRequest {
   std::string payload;
   std::int64_t now;
+  bool asColumns = false;  // each key of the payload a column of its own, as the game's cloud save sends them
   struct State {
     std::vector<bench::LoadPlayer> players;
     std::vector<std::string> ids;
@@ -107,9 +108,17 @@ struct SaveRequest {
         identities.push_back(*SignIdentityToken({id, "Load", settings::CHANNEL_ID, now, now + 3600}, seed));
       }
     }
-    auto [status, body] = client.Post(PlayORVIK::Endpoint::StorageSave,
-                                      {{"uuid", player.uuid}, {"skey", state.ids[p]}, {"svalue", payload}}, player,
-                                      identities[p]);
+    NameValues fields = {{"uuid", player.uuid}, {"skey", state.ids[p]}};
+    if (asColumns) {
+      const nlohmann::json keys = nlohmann::json::parse(payload);
+      for (const auto& [key, value] : keys.items()) {
+        fields.emplace_back("column[]", key);
+        fields.emplace_back("_pns_" + key, value.get<std::string>());
+      }
+    } else {
+      fields.emplace_back("svalue", payload);
+    }
+    auto [status, body] = client.Post(PlayORVIK::Endpoint::StorageSave, fields, player, identities[p]);
     return status == 200;
   }
 };
@@ -146,6 +155,7 @@ int main() {
     const std::string payload = TypicalPayload();
     const Run health = Measure(port, HealthRequest{});
     const Run save = Measure(port, SaveRequest{payload, SystemClock().UtcNow().Seconds()});
+    const Run columns = Measure(port, SaveRequest{payload, SystemClock().UtcNow().Seconds(), true});
     http.Stop();
     serving.join();
     std::printf("anvil-server on loopback, %d client threads, %d server threads, %.0f s each, payload %zu bytes\n",
@@ -155,8 +165,11 @@ int main() {
                 health.errors);
     std::printf("%-22s %12.0f %10.3f %10.3f %8zu\n", "signed storage save", save.perSecond, save.p50, save.p99,
                 save.errors);
-    std::printf("save / health throughput ratio: %.2f (aim: at least 0.50)\n", save.perSecond / health.perSecond);
-    status = save.errors == 0 && health.errors == 0 ? 0 : 1;
+    std::printf("%-22s %12.0f %10.3f %10.3f %8zu\n", "same, keys as columns", columns.perSecond, columns.p50, columns.p99,
+                columns.errors);
+    std::printf("save / health throughput ratio: %.2f, with the keys as %zu columns %.2f (aim: at least 0.50)\n",
+                save.perSecond / health.perSecond, nlohmann::json::parse(payload).size(), columns.perSecond / health.perSecond);
+    status = save.errors == 0 && health.errors == 0 && columns.errors == 0 ? 0 : 1;
   }
   std::filesystem::remove_all(folder);
   return status;
