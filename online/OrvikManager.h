@@ -202,6 +202,7 @@ class OrvikManager : public Component {
   int _interstitialRate = 100;
   // The news popup's three titles and the links of the three threads and of the event banner.
   std::array<Text*, 3> _newsTitleText{};
+  GameObject* _newsEmptyLine = nullptr;  // the news popup's general line, shown when no thread is listed
   std::array<std::string, 4> url{};
   // Loading marks of the offer picture [0] and the event banner [1], and the two pictures (scene).
   std::array<GameObject*, 2> _imageLoading{};
@@ -214,6 +215,8 @@ class OrvikManager : public Component {
   InputField* _couponInputField = nullptr;
   // The postbox panel, where its entries are made, the list sizer, and the entry being used.
   GameObject* _postboxPanel = nullptr;
+  // A tap on Mail waits for its list: the panel opens with the reply, never before it.
+  bool _openPostboxOnReply = false;
   GameObject* _mailTr = nullptr;
   RectOffset* _rectOffset = nullptr;
   // The height each entry takes in the list, top down (scene).

@@ -2,6 +2,7 @@
 // rewards, coupons, news, forum and help, the VIP steps, the ranking requests and the service-info steps.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "BuildSettings.h"
 #include "backend/Configure.h"
@@ -123,12 +124,13 @@ void OrvikManager::OnInit(const ResultDictionary& dic) {
 
 void OrvikManager::PostboxItem(bool click) {
   if (!Reachable()) return;
-  if (click && _postboxPanel) {
-    _postboxPanel->SetActive(true);
-    if (auto* animator = _postboxPanel->GetComponent<Animator>()) animator->SetTrigger("Open");
-    if (_popUpManager) _popUpManager->Record("PostboxPanel");
-  }
   if (!PrepareRequest()) return;
+  // The panel opens with the list its reply brings, so that a failure shows alone and never under an empty
+  // postbox; the loading popup stands between the tap and the reply.
+  if (click) {
+    _openPostboxOnReply = true;
+    if (_popUpManager) _popUpManager->ShowLoadingPopUp(true);
+  }
   _playORVIKHandler->OnPostboxDelegate = [this](const ResultDictionary& dic) { OnPostboxItem(dic); };
   _playORVIK->PostboxItem();
 }
@@ -158,9 +160,15 @@ const PrefabRef* OrvikManager::MailTemplate(const std::string& code) const {
 
 void OrvikManager::OnPostboxItem(const ResultDictionary& dic) {
   if (_popUpManager) _popUpManager->ShowLoadingPopUp(false);
+  const bool open = std::exchange(_openPostboxOnReply, false);
   if (!Succeeded(dic)) {
     FailReply(dic, FAIL_BACKEND);
     return;
+  }
+  if (open && _postboxPanel) {
+    _postboxPanel->SetActive(true);
+    if (auto* animator = _postboxPanel->GetComponent<Animator>()) animator->SetTrigger("Open");
+    if (_popUpManager) _popUpManager->Record("PostboxPanel");
   }
   if (!_mailTr) return;
   for (std::size_t i = _mailTr->ChildCount(); i-- > 0;) GetEngine().Destroy(_mailTr->Child(i));
@@ -374,14 +382,21 @@ void OrvikManager::OnForumThread(const ResultDictionary& dic) {
   }
   if (_popUpManager) _popUpManager->NewsPopUp();
   auto threads = dic.find("thread");
-  if (threads == dic.end() || threads->empty()) return;
+  const bool listed = threads != dic.end() && threads->is_array();
+  // Only the threads there are have a row; without any, the popup's general line stands in their place.
+  bool any = false;
   for (std::size_t i = 0; i < _newsTitleText.size(); ++i) {
-    const bool has = i < threads->size() && (*threads)[i].is_object();
+    const bool has = listed && i < threads->size() && (*threads)[i].is_object();
     const std::string title = has ? (*threads)[i].value("title", "") : std::string();
     const std::string link = has ? (*threads)[i].value("url", "") : std::string();
-    if (_newsTitleText[i]) _newsTitleText[i]->SetText(title.substr(0, 120));
     url[i] = link;
+    if (!_newsTitleText[i]) continue;
+    _newsTitleText[i]->SetText(title.substr(0, 120));
+    const bool shown = !title.empty();
+    any = any || shown;
+    if (GameObject* row = _newsTitleText[i]->gameObject().Parent()) row->SetActive(shown);
   }
+  if (_newsEmptyLine) _newsEmptyLine->SetActive(!any);
 }
 
 void OrvikManager::OpenForum() {

@@ -280,6 +280,7 @@ void BuildRanking(Scene& scene, PlayRefs& refs, OrvikManager& orvik) {
 
 // Where the downloaded pictures show: the event banner in the news popup, the offer in its popup.
 constexpr Vec2 kNewsPlateSize{900, 1080};
+constexpr Vec2 kNewsEmptyLineAt{0, 190};  // from the plate's centre: the middle of the three rows
 constexpr Vec2 kEventBannerAt{0, -700};
 constexpr Vec2 kEventBannerSize{780, 260};
 constexpr Vec2 kOfferPictureAt{0, 20};
@@ -290,7 +291,12 @@ void BuildNewsAndInfo(PlayRefs& refs, OrvikManager& orvik) {
   if (popups._newsPopUp) {
     GameObject& plate = popups._newsPopUp->Find("Plate") ? *popups._newsPopUp->Find("Plate") : *popups._newsPopUp;
     // The three pinned threads take the place of the popup's general line; each opens its thread.
-    if (GameObject* line = plate.Find("Text")) line->SetActive(false);
+    // Without any thread the general line stands where the rows would be.
+    if (GameObject* line = plate.Find("Text")) {
+      line->SetActive(false);
+      if (auto* rect = line->GetComponent<RectTransform>()) rect->SetAnchoredPosition(kNewsEmptyLineAt);
+      orvik._newsEmptyLine = line;
+    }
     OrvikManager* orvikPtr = &orvik;
     for (std::size_t i = 0; i < orvik._newsTitleText.size(); ++i) {
       const int num = static_cast<int>(i);

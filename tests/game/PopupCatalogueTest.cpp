@@ -404,5 +404,55 @@ TEST_F(PopupCatalogue, ACloudLoadAsksOnceMoreNamingTheRecordBeforeReplacingAnyth
   EXPECT_EQ(OnDisk().GetString("UUID"), "cloud-id");
 }
 
+// Without a server a tap on Mail shows the failure and nothing else: no empty postbox under it, and the
+// first Back closes what the player sees.
+TEST_F(PopupCatalogue, WithoutAServerMailShowsTheFailureAlone) {
+  OrvikManager& orvik = Get<OrvikManager>("Main/PlayORVIK");
+  orvik.gameUUID = "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
+  orvik.gameNickname = "Ada";
+  (void)popups().TakeRequests();
+  Press(4);
+  ASSERT_GT(FramesUntil(600, [&] { return popups()._failPopUp->ActiveSelf(); }), 0);
+  Frames(30);
+  EXPECT_FALSE(orvik._postboxPanel->ActiveSelf());
+  EXPECT_FALSE(popups()._loadingPopUp->ActiveSelf());
+  EXPECT_EQ(popups().OpenPopups(), std::vector<std::string>{"FailPopUp"});
+  engine().Touch().Back();
+  Frames(1);
+  EXPECT_TRUE(ClosesWithin(popups()._failPopUp, 30));
+  EXPECT_TRUE(popups().OpenPopups().empty());
+  EXPECT_FALSE(orvik._postboxPanel->ActiveSelf());
+}
+
+// The news popup has a row for each thread the reply lists and no more; with none, its general line.
+TEST_F(PopupCatalogue, TheNewsShowsTheThreadsThereAreAndNothingElse) {
+  OrvikManager& orvik = Get<OrvikManager>("Main/PlayORVIK");
+  auto thread = [](const std::string& title) { return nlohmann::json{{"title", title}, {"url", "https://anvil.invalid/" + title}}; };
+  struct Case {
+    const char* name;
+    nlohmann::json threads;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"three", nlohmann::json::array({thread("a"), thread("b"), thread("c")}), {"a", "b", "c"}},
+      {"two after three", nlohmann::json::array({thread("d"), thread("e")}), {"d", "e"}},
+      {"none", nlohmann::json::array(), {}},
+      {"one after none", nlohmann::json::array({thread("f")}), {"f"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orvik.OnForumThread(PlayORVIK::ResultDictionary{{"status", static_cast<int>(PlayORVIK::ResultType::SUCCESS)},
+                                                    {"thread", c.threads}});
+    Frames(1);
+    ASSERT_TRUE(popups()._newsPopUp->ActiveInHierarchy());
+    std::vector<std::string> shown;
+    for (Text* title : orvik._newsTitleText) {
+      if (title->gameObject().ActiveInHierarchy()) shown.push_back(title->GetText());
+    }
+    EXPECT_EQ(shown, c.rows);
+    EXPECT_EQ(orvik._newsEmptyLine->ActiveInHierarchy(), c.rows.empty());
+  }
+}
+
 }  // namespace
 }  // namespace anvil::test
