@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Crypto.h"
+#include "platform/Log.h"
 #include "server/AdminCommands.h"
 #include "server/GameSite.h"
 #include "server/Form.h"
@@ -171,6 +172,7 @@ HttpReply Console::Handle(const HttpRequest& request) {
     if (request.method != "GET" && request.method != "POST") {
       return RefusalPage(405, "Refused", "The console takes GET and POST only.", {});
     }
+    if (request.path == "/favicon.ico") return RefusalPage(404, "Not found", "There is no such page.", {});
     const std::string token = CookieValue(request, kCookie);
     const auto session = token.empty() ? std::nullopt : sessions_.Find(token, clock_());
     if (!session) {
@@ -182,13 +184,20 @@ HttpReply Console::Handle(const HttpRequest& request) {
   } catch (const StorageUnavailable&) {
     metrics_.CountStorageError();
     return RefusalPage(503, "Storage unavailable", "The database did not answer; nothing was changed. Try again.", {});
+  } catch (const StorageCorrupt&) {
+    throw;  // the server stops
+  } catch (const std::exception& e) {
+    Log::Error(std::string("console: ") + e.what());
+    return RefusalPage(500, "Failed", "The console failed on this request; it is in the server's log.", {});
   }
 }
 
-HttpReply Console::SignInPage(const HttpRequest&, const std::string& notice, int status) {
+HttpReply Console::SignInPage(const HttpRequest& request, const std::string& notice, int status) {
   // The sign-in form's token is a random value kept in a cookie of its own: a form posted from another
-  // site carries neither.
-  const auto csrf = RandomToken();
+  // site carries neither. A browser keeps the one it has, so that two pages of the sign-in open at once
+  // (or a fetch of the site's icon that comes here) do not make each other stale.
+  std::optional<std::string> csrf = CookieValue(request, kSignInCookie);
+  if (csrf->size() != 64 || csrf->find_first_not_of("0123456789abcdef") != std::string::npos) csrf = RandomToken();
   if (!csrf) return RefusalPage(500, "Refused", "No random bytes could be had.", {});
   PageFrame frame;
   frame.csrf = *csrf;

@@ -46,7 +46,8 @@ header .who{margin-left:auto}header form{display:inline}
 main{padding:16px;max-width:1100px}
 h1{font-size:1.4em}h2{font-size:1.1em;margin-top:1.6em}
 table{border-collapse:collapse;background:#fff;margin:8px 0}
-th,td{border:1px solid #ccc;padding:4px 8px;text-align:left;vertical-align:top}
+th,td{border:1px solid #ccc;padding:4px 8px;text-align:left;vertical-align:top;overflow-wrap:anywhere}
+td code{display:block;max-width:32em;font-size:.85em}
 th{background:#e8e8e2}
 fieldset{border:1px solid #ccc;background:#fff;margin:8px 0;padding:8px}
 fieldset[disabled]{opacity:.6}

@@ -34,6 +34,9 @@ int ExitStatus(int raw) {
 }  // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& args, std::filesystem::path errorFile)
+    : CliProcess(ANVIL_CLI_PATH, args, std::move(errorFile)) {}
+
+CliProcess::CliProcess(std::string program, const std::vector<std::string>& args, std::filesystem::path errorFile)
     : errorFile_(std::move(errorFile)) {
   // A driver that died must show up as a failed write, not as a signal that ends the test program.
   ::signal(SIGPIPE, SIG_IGN);
@@ -55,13 +58,13 @@ CliProcess::CliProcess(const std::vector<std::string>& args, std::filesystem::pa
 
   std::vector<std::string> argvStore;
   argvStore.reserve(args.size() + 1);
-  argvStore.emplace_back(ANVIL_CLI_PATH);
+  argvStore.emplace_back(program);
   argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argvStore) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  const int rc = ::posix_spawn(&pid_, ANVIL_CLI_PATH, &actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(toChild[0]);
   ::close(fromChild[1]);
@@ -70,7 +73,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args, std::filesystem::pa
     ::close(fromChild[0]);
     pid_ = -1;
     errno = rc;
-    throw SystemError(std::string("cannot start ") + ANVIL_CLI_PATH);
+    throw SystemError("cannot start " + program);
   }
   input_ = toChild[1];
   output_ = fromChild[0];

@@ -25,6 +25,8 @@ class CliProcess {
 
   // Starts the driver with exactly these arguments; `errorFile` receives its standard error.
   CliProcess(const std::vector<std::string>& args, std::filesystem::path errorFile);
+  // Starts another program that speaks the same way (one command line in, one JSON line out).
+  CliProcess(std::string program, const std::vector<std::string>& args, std::filesystem::path errorFile);
   // Closes the input, waits for the driver to end and kills it if it does not.
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;

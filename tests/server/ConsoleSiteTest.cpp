@@ -146,6 +146,20 @@ TEST_F(ConsoleSiteTest, ABadSignInIsRefusedAlikeForAWrongPasswordAndAnUnknownNam
   }
 }
 
+// A browser fetches the site's icon beside the sign-in page: neither may make the other's form stale.
+TEST_F(ConsoleSiteTest, ASecondViewOfTheSignInKeepsTheFormsTokenAndTheIconIsNoSignInPage) {
+  const HttpReply first = Send("GET", "/sign-in", "");
+  const std::string token = CookieSet(first, Console::kSignInCookie);
+  const std::string cookie = std::string(Console::kSignInCookie) + "=" + token;
+  EXPECT_EQ(Send("GET", "/favicon.ico", cookie).status, 404);
+  const HttpReply second = Send("GET", "/sign-in", cookie);
+  EXPECT_EQ(CookieSet(second, Console::kSignInCookie), token);
+  EXPECT_EQ(Csrf(second.body), token);
+  // A token that is not one the console makes is replaced.
+  EXPECT_NE(CookieSet(Send("GET", "/sign-in", std::string(Console::kSignInCookie) + "=x\"><b>"), Console::kSignInCookie), "x\"><b>");
+  EXPECT_EQ(Send("POST", "/sign-in", cookie, "csrf=" + token + "&name=eddie&password=" + UrlEncode(kPassword)).status, 303);
+}
+
 TEST_F(ConsoleSiteTest, RepeatedFailedSignInsAreSlowedDownEvenWithTheRightPassword) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(SignInReply("eddie", "not the password").status, 401) << i;
   const HttpReply throttled = SignInReply("eddie", kPassword);
