@@ -4,12 +4,12 @@ set -euo pipefail
 build_dir=${1:-build/bench}
 "$build_dir/bench/anvil_bench" --benchmark_counters_tabular=true
 "$build_dir/bench/anvil_server_bench"
-"$build_dir/bench/anvil_exposure_probe"
 "$build_dir/bench/anvil_soak_bench"
-# The load test uses the PostgreSQL of tools/pg-test-server.sh when it can start one.
+# The exposure probe and the load test use the PostgreSQL of tools/pg-test-server.sh when it can start one.
 state="$build_dir/test-tmp/pg"
 bash "$(dirname "$0")/pg-test-server.sh" start "$state"
 status=0
+"$build_dir/bench/anvil_exposure_probe" || status=$?
 "$build_dir/bench/anvil_load" || status=$?
 bash "$(dirname "$0")/pg-test-server.sh" stop "$state"
 bash "$(dirname "$0")/bench-sim.sh" "$build_dir" || status=$?

@@ -1,6 +1,7 @@
 // The exposure probes of anvil-server on loopback, bounded in count and time: how long GET /health takes
 // while many idle connections are open, while slow clients trickle bytes, and while one client sends an
-// endless header; and how much memory the server holds during and after. One JSON line per probe.
+// endless header; and how much memory the server holds during and after. One JSON line per probe, on
+// SQLite and then on PostgreSQL when the test run's server is up.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../../tests/ServerProcess.h"
+#include "tests/server/PgTestDatabase.h"
 
 namespace {
 
@@ -71,24 +73,23 @@ std::pair<double, double> MemoryMiB(pid_t pid) {
   return {rss, peak};
 }
 
+// The storage of the server being probed, as the report names it.
+std::string gStorage;
+
 // A probe's figures; a health time of -1 (no 200 within 10 s) is shown as null.
 void Report(const std::string& probe, nlohmann::json figures) {
   figures["probe"] = probe;
+  figures["storage"] = gStorage;
   if (figures.contains("healthWorstMs") && figures["healthWorstMs"].get<double>() < 0) figures["healthWorstMs"] = nullptr;
   std::cout << figures.dump() << std::endl;
 }
 
-}  // namespace
-
-int main() {
-  std::signal(SIGPIPE, SIG_IGN);
-  const fs::path folder = fs::path(ANVIL_TEST_TMP) / "exposure-probe";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+// Every probe against one server on `db`; 0 when the server started and stopped cleanly.
+int ProbeServer(const fs::path& folder, const std::string& db) {
   const fs::path settings = anvil::test::WriteServerSettings(folder);
   fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
   anvil::test::ServerProcess server(
-      ANVIL_SERVER_PATH, {"serve", "--dev", "--db", (folder / "anvil.db").string(), "--settings", settings.string(), "--port", "0"},
+      ANVIL_SERVER_PATH, {"serve", "--dev", "--db", db, "--settings", settings.string(), "--port", "0"},
       folder / "server.err");
   const int port = server.Port();
   if (port <= 0) {
@@ -155,7 +156,27 @@ int main() {
                               {"rssPeakMiB", during.second},
                               {"rssAfterMiB", MemoryMiB(server.Pid()).first}});
   }
-  const int status = server.Stop();
+  return server.Stop() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  std::signal(SIGPIPE, SIG_IGN);
+  const fs::path folder = fs::path(ANVIL_TEST_TMP) / "exposure-probe";
   fs::remove_all(folder);
-  return status == 0 ? 0 : 1;
+  fs::create_directories(folder);
+  gStorage = "sqlite";
+  int status = ProbeServer(folder, (folder / "anvil.db").string());
+  std::string why;
+  if (const auto db = anvil::test::FreshPgDatabase(&why)) {
+    gStorage = "postgresql";
+    status |= ProbeServer(folder, *db);
+    const auto server = anvil::test::PgConnection();
+    anvil::test::PgRun(*server, "DROP DATABASE IF EXISTS " + db->substr(db->rfind('/') + 1));
+  } else {
+    std::cout << nlohmann::json{{"storage", "postgresql"}, {"measured", false}, {"why", why}}.dump() << std::endl;
+  }
+  fs::remove_all(folder);
+  return status;
 }
