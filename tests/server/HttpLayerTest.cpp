@@ -12,6 +12,8 @@ namespace {
 using test::HealthRequest;
 using test::RawConnection;
 
+constexpr std::size_t kBig = 64u << 20;
+
 // One HttpServer on loopback serving a small site: GET /health, POST /echo (the body back) and GET /wait,
 // which holds its worker until the test lets it go.
 class HttpLayerTest : public ::testing::Test {
@@ -24,6 +26,7 @@ class HttpLayerTest : public ::testing::Test {
       if (request.method == "POST" && request.path == "/echo") return {200, "text/plain", {}, request.body};
       if (request.path == "/throw") throw std::runtime_error("a fault of the site");
       if (request.path == "/nonsense") return {1000, "text/plain", {}, "no such status"};
+      if (request.path == "/big") return {200, "text/plain", {}, std::string(kBig, 'z')};
       if (request.method == "GET" && request.path == "/wait") {
         entered_.set_value();
         release_.wait();
@@ -113,6 +116,34 @@ TEST_F(HttpLayerTest, ASiteThatThrowsOrAnswersNoStatusGives500AndTheServerServes
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 500")) << path << ": " << reply;
     EXPECT_TRUE(Healthy()) << path;
   }
+}
+
+TEST_F(HttpLayerTest, AClientThatAsksBeforeSendingItsBodyIsToldToGoOnOrRefusedAtOnce) {
+  HttpLimits limits;
+  limits.maxBody = 1000;
+  Start(limits);
+  RawConnection asking(port_);
+  ASSERT_TRUE(asking.Send("POST /echo HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
+  EXPECT_EQ(asking.ReadReply(), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(asking.Send("hello"));
+  EXPECT_TRUE(asking.ReadReply().ends_with("\r\n\r\nhello"));
+  RawConnection tooLarge(port_);
+  ASSERT_TRUE(tooLarge.Send("POST /echo HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5000\r\n\r\n"));
+  EXPECT_TRUE(tooLarge.ReadReply().starts_with("HTTP/1.1 413"));
+}
+
+TEST_F(HttpLayerTest, AClientThatDoesNotReadItsReplyLosesTheConnectionAtTheWriteDeadline) {
+  HttpLimits limits;
+  limits.writeDeadline = std::chrono::seconds(1);
+  Start(limits);
+  RawConnection reader(port_);
+  ASSERT_TRUE(reader.Send("GET /big HTTP/1.1\r\nHost: x\r\n\r\n"));
+  // Reads nothing past the deadline: the reply fills the socket buffers and the server gives up on it.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(Healthy());
+  const std::string got = reader.ReadToEnd();
+  EXPECT_TRUE(got.starts_with("HTTP/1.1 200"));
+  EXPECT_LT(got.size(), kBig);
 }
 
 TEST_F(HttpLayerTest, AKeptAliveConnectionServesRequestAfterRequestAndIsClosedOnceIdle) {
