@@ -144,6 +144,24 @@ TEST_F(OnlineCliTest, ASecondInstallSignedInAsTheSameAccountLoadsTheWholeGame) {
   EXPECT_EQ(server_->Stop(), 0);
 }
 
+// The stand-in's test switch signs in locally and holds no key: what it sends is no identity the server
+// takes, so its cloud save is refused, and the record stays unwritten.
+TEST_F(OnlineCliTest, TheLocalTestSwitchSignsInButItsCloudSaveIsRefused) {
+  auto cli = Install("local", {"--backend", server_->Url(), "--login", "ok"});
+  Ok(*cli, "set identity " + std::string(kUuidA) + " Ada");
+  Ok(*cli, "press 47");
+  Ok(*cli, "net wait");
+  const json log = cli->Send("log");
+  EXPECT_EQ(log["failures"], json::array({4})) << log.dump();
+  const json online = cli->Send("state")["online"];
+  EXPECT_EQ(online["signedIn"], true);
+  bool refused = false;
+  for (const json& e : log["backend"]) {
+    refused = refused || (e["endpoint"] == "URL_PLAYORVIK_API_STORAGE_SAVE" && e["status"] != 100);
+  }
+  EXPECT_TRUE(refused) << log.dump();
+}
+
 TEST_F(OnlineCliTest, WithTheServerStoppedTheSaveAndLoadShowTheFailurePopupAndLoseNothing) {
   auto cli = Install("game");
   Ok(*cli, "set identity " + std::string(kUuidA) + " Ada");
