@@ -42,7 +42,7 @@ GameObject* EquipPet::PlacePet(int tier, int posNum) {
   pet->SetParent(_petForder);
   pet->SetPosition(gameObject().Position());
   pet->SetLocalScale(_objScalePet);
-  if (auto* fighter = pet->GetComponent<Pet>()) fighter->_posNum = posNum;
+  if (auto* fighter = pet->GetComponent<Pet>()) fighter->SetPlace(posNum);
   if (pet->CompareTag("PetGround")) {
     if (_petGroundNum < static_cast<int>(_petGroundPos.size())) pet->SetLocalPosition(_petGroundPos[static_cast<size_t>(_petGroundNum)]);
     ++_petGroundNum;
@@ -122,7 +122,7 @@ void EquipPet::FirstLoad() {
       pet->SetParent(_petForder);
       pet->SetLocalScale(_objScalePet);
       if (!_petGroundPos.empty()) pet->SetLocalPosition(_petGroundPos[0]);
-      if (auto* fighter = pet->GetComponent<Pet>()) fighter->_posNum = 1;
+      if (auto* fighter = pet->GetComponent<Pet>()) fighter->SetPlace(1);
       pet->SetActive(true);
       _petGroundNum = 1;
     }

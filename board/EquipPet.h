@@ -22,6 +22,8 @@ class EquipPet : public EquipWeapon {
   std::vector<Vec2> _petSkyPos;
   std::vector<PrefabRef> _pets;
   std::vector<std::string> _petImages;
+  // How many pets the strip takes, given by the pet upgrade row.
+  void SetMaxPutPetNum(int pets) { _maxPutPetNum = pets; }
   int _maxPutPetNum = 3;
   int _petGroundNum = 0;
   int _petSkyNum = 0;

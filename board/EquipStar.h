@@ -40,6 +40,8 @@ class EquipStar : public EquipWeapon {
   int _maxBoardStars = 64;
   std::array<WeaponBook*, KIND_COUNT> _wBook{};
   std::array<EquipWeapon*, KIND_COUNT> _equipWeapon{};
+  // The bonus-star rate of the upgrade row (source 0) and the artifact (source 1).
+  void SetBonusStar(size_t source, int rate) { _bonusStar.at(source) = rate; }
   std::array<int, 2> _bonusStar{};
   SaveLoadData* _saveLoadData = nullptr;
 

@@ -87,6 +87,10 @@ class EquipWeapon : public Component {
   std::vector<SpriteRenderer*> _objectSprite;
   int _maxTearLevel = 1;
   int _maxMakeTearLevel = 1;
+  // What the forge upgrades give the kind: the tier new pieces start at, the make-save and merge-star rates.
+  void SetDefaultTearLevel(int tier) { _defaultTearLevel = tier; }
+  void SetMakeSaveRate(int rate) { _makeSaveRate = rate; }
+  void SetCombineStarRate(int rate) { _combineStarRate = rate; }
   int _defaultTearLevel = 1;
   int _makeSaveRate = 0;
   double _maxMakeTearPower = 1.0;

@@ -108,6 +108,9 @@ class MouseEventGobline : public Component {
   PopUpManager* _popUpManager = nullptr;
   class EquipStar* _equipStar = nullptr;
   int tearLevel = 1;
+
+  // The tier of the piece the bag opens into, given by the shop or the postbox that grants it.
+  void SetTier(int tier) { tearLevel = tier; }
 };
 
 // Orders pieces by tier, highest first.

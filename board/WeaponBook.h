@@ -56,6 +56,8 @@ class WeaponBook : public Component {
   std::vector<GameObject*> _reward;
   std::vector<Image*> _image;
   std::vector<int> _rewardState;
+  // The review was asked for from the options.
+  void MarkReviewed() { _review = true; }
   bool _review = false;
   std::string _countSaveName;
   std::string _saveName;

@@ -95,6 +95,9 @@ class Generator : public Component {
   int _curStage = 1;
   int _curMonKillCount = 0;
   bool _winPending = false;
+  // What the artifacts give the fights: the boss time bonus and the rage rate.
+  void SetArtifactBonus(float seconds) { _artifactBonus = seconds; }
+  void SetCrazyModeRate(int percent) { _crazyModeRate = percent; }
   float _artifactBonus = 0.0f;
   int _crazyModeRate = 0;
   std::string _saveFileName = "Save.txt?tag=";

@@ -32,6 +32,8 @@ class Pet : public Component {
   MonsterDamage* _monsterDamage = nullptr;
   GameObject* _petAttack = nullptr;
   std::array<GameObject*, 2> _petAniObject{};
+  // The place on the strip the pet stands at (1..4), given by the pets' manager.
+  void SetPlace(int place) { _posNum = place; }
   int _oriPosNum = 0;
   int _posNum = 1;
   int _tearLevel = 1;

@@ -236,7 +236,7 @@ void OrvikManager::StartObjPool(int typeNum, int lv) {
   }
   GameObject* bag = CObjectPool::current->GetObject(*_gameManager->_goblineBagPrefab);
   if (!bag) return;
-  if (auto* gob = bag->GetComponent<MouseEventGobline>()) gob->tearLevel = std::max(lv, 1);
+  if (auto* gob = bag->GetComponent<MouseEventGobline>()) gob->SetTier(std::max(lv, 1));
   const Vec2 at = _gameManager->RandomLandingPoint();
   bag->SetParent(_gameManager->_tapForder[static_cast<std::size_t>(typeNum)]);
   bag->SetPosition(at);

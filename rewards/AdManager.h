@@ -147,6 +147,9 @@ class AdManager : public Component {
   std::vector<GoblineShop*> _goblineItemNum;
   // The two headers of the default goblin shop (scene).
   std::array<GameObject*, 2> _goblineNum1{};
+  // The shop's packs: a goblin pack bought, the master pack owned or gone.
+  void MarkGoblinSetBought(size_t set) { _goblinSetBuy.at(set) = true; }
+  void SetMasterBuy(bool owned) { _masterBuy = owned; }
   // Goblin packs owned: 0 forest, 1 beach, 2 desert, 3 volcano (set by the shop).
   std::vector<bool> _goblinSetBuy = std::vector<bool>(4, false);
   // The beach, desert and volcano offers were shown in this run.

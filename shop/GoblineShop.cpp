@@ -169,7 +169,7 @@ GameObject* GoblineShop::StartObjPool(GameObject* parentPos, int lv) {
   }
   GameObject* bag = pool->GetObject(*_gameManager->_goblineBagPrefab);
   if (!bag) return nullptr;
-  if (auto* gob = bag->GetComponent<MouseEventGobline>()) gob->tearLevel = std::max(lv, 1);
+  if (auto* gob = bag->GetComponent<MouseEventGobline>()) gob->SetTier(std::max(lv, 1));
   const Vec2 at = _gameManager->RandomLandingPoint();
   bag->SetParent(parentPos);
   bag->SetPosition(at);

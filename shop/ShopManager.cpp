@@ -323,7 +323,7 @@ void ShopManager::PayCheck() {
     Log::Warning("no payer flag in this scene: the purchase is not marked");
     return;
   }
-  _clickBtnCount->_pay = true;
+  _clickBtnCount->MarkPayer();
   SetInfo();
   SaveTag("Pay", true);
 }
@@ -388,7 +388,7 @@ void ShopManager::GrantStarter() {
 void ShopManager::GrantMaster() {
   if (_goblineShop[0]) _goblineShop[0]->GetShopSpecialItem();
   if (auto* level = dynamic_cast<WarriorUpgrade_Level*>(_level)) level->BuyShopPack();
-  if (_adManager) _adManager->_masterBuy = true;
+  if (_adManager) _adManager->SetMasterBuy(true);
   SaveTag("MsBuy", true);
   Show(_packs[1], false);
 }
@@ -429,7 +429,7 @@ void ShopManager::GrantGoblinPack(int index) {
     Log::Warning("no pack goblin shop: the goblin bags cannot be dropped");
   }
   if (_adManager && static_cast<size_t>(index) < _adManager->_goblinSetBuy.size()) {
-    _adManager->_goblinSetBuy[static_cast<size_t>(index)] = true;
+    _adManager->MarkGoblinSetBought(static_cast<size_t>(index));
   }
   SaveTag(kGoblinPackTags[static_cast<size_t>(index)], true);
 }
@@ -479,14 +479,14 @@ void ShopManager::Load(const SaveData& saveData) {
     Show(_packs[0], false);
     Show(_bestVipIcon, true);
   }
-  if (saveData.Exists("MsBuy") && _adManager) _adManager->_masterBuy = !MasterGone();
+  if (saveData.Exists("MsBuy") && _adManager) _adManager->SetMasterBuy(!MasterGone());
   if (saveData.Exists("MsBuy")) Show(_packs[1], false);
   for (size_t i = 0; i < kGoblinPackTags.size(); ++i) {
     if (saveData.Exists(kGoblinPackTags[i]) && _adManager && i < _adManager->_goblinSetBuy.size()) {
-      _adManager->_goblinSetBuy[i] = true;
+      _adManager->MarkGoblinSetBought(i);
     }
   }
-  if (saveData.Exists("Pay") && _clickBtnCount) _clickBtnCount->_pay = true;
+  if (saveData.Exists("Pay") && _clickBtnCount) _clickBtnCount->MarkPayer();
   if (saveData.Exists("Cat")) Show(_packs[2], false);
   if (!saveData.Exists("SpT")) StartStarterCountdown();
   grantedTokens_.clear();

@@ -8,9 +8,10 @@ directly or through others, from Component) that another game folder declares:
 
     x->_field = ...;   x._field[i] += ...;   ++x->_field;   x->_list.push_back(...);
 
-scenes/ is left out: it builds the scenes and is the one place that sets their values. The fields are told
-apart by name only, so a name that a class of the writer's own folder declares too is taken as the
-writer's own and not listed.
+scenes/ is left out: it builds the scenes and is the one place that sets their values. The object's class
+is read from its declaration where the file or the headers give it (a local, a parameter, a member, a
+GetComponent<T>); where they do not, the field is told apart by name, and a name that a class of the
+writer's own folder declares too is taken as the writer's own and not listed.
 
 Usage: tools/cross-folder-writes.py [--allow FILE | --as-allow-list] [SOURCE_DIR]
 Prints one line per write, "file:line: Class::field", and a count per owner class. With --allow, a list of
@@ -140,6 +141,10 @@ def split_declarators(head):
     return [p for p in parts if p.strip()]
 
 
+# Class names that classes of two folders share (in namespaces of their own): name -> folders.
+SHARED_NAMES = {}
+
+
 def collect_classes(root):
     """Every class of the game folders' headers: name -> (folder, bases, public fields)."""
     classes = {}
@@ -161,6 +166,8 @@ def collect_classes(root):
                 bases = re.findall(r"(?:public|private|protected)?\s*([\w:]+)\s*(?:<[^>]*>)?", m.group(3) or "")
                 bases = [b.split("::")[-1] for b in bases if b]
                 fields = fields_of(text[open_at + 1:close_at], m.group(1) == "struct")
+                if m.group(2) in classes and classes[m.group(2)][0] != folder:
+                    SHARED_NAMES.setdefault(m.group(2), {classes[m.group(2)][0]}).add(folder)
                 classes.setdefault(m.group(2), (folder, bases, fields))
                 # Nested classes are read as classes of their own.
                 pos = open_at + 1
@@ -327,6 +334,8 @@ def find_writes(root, classes, components):
                     target = resolver.object_type(text, arrow)
                     if target == "this":
                         continue
+                    if folder in SHARED_NAMES.get(target, ()):
+                        continue  # a class of the writer's folder has the same name (in another namespace)
                     if target in classes:
                         found = resolver.owner(target, field)
                         if not found:

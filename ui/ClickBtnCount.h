@@ -22,6 +22,8 @@ class ClickBtnCount : public Component {
   // Shows an interstitial advert; the ad network adapters set it, until then it is only logged.
   std::function<void()> _showInterstitial;
 
+  // The shop marks a payment (or a restored one).
+  void MarkPayer() { _pay = true; }
   // The player paid for something (or got "NOADS"): no interstitial ever.
   bool _pay = false;
   int _adPopUpRate = 0;

@@ -102,7 +102,7 @@ void OptionManager::ClickReviewBtn(bool liked) {
 void OptionManager::SaveReview() {
   SaveTag("Review", true);
   for (WeaponBook* book : _weaponBook) {
-    if (book) book->_review = true;
+    if (book) book->MarkReviewed();
   }
   SetActiveIf(_reviewTalk[0], false);
   if (like) SetActiveIf(_reviewTalk[1], true);

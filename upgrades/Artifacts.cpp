@@ -133,7 +133,7 @@ void Artifact_03::OrvikLoad(const CloudDictionary& dic) {
 std::string Artifact_00::FigureText(int level) const { return DecimalText(Figure(level), Decimals()); }
 
 void Artifact_00::Upgrade(bool) {
-  if (_generator) _generator->_crazyModeRate = _curLevel;
+  if (_generator) _generator->SetCrazyModeRate(_curLevel);
 }
 
 void Artifact_01::Upgrade(bool load) {
@@ -160,7 +160,7 @@ void Artifact_05::Upgrade(bool load) { SetBonus(2, true, load); }
 void Artifact_06::Upgrade(bool load) { SetBonus(0, false, load); }
 
 void Artifact_09::Upgrade(bool) {
-  if (_generator) _generator->_artifactBonus = _calculNumFloat * static_cast<float>(_curLevel);
+  if (_generator) _generator->SetArtifactBonus(_calculNumFloat * static_cast<float>(_curLevel));
 }
 
 void Artifact_10::Upgrade(bool load) {
@@ -190,7 +190,7 @@ void Artifact_14::Upgrade(bool) {
 }
 
 void Artifact_15::Upgrade(bool) {
-  if (_equipStar) _equipStar->_bonusStar[1] = _curLevel;
+  if (_equipStar) _equipStar->SetBonusStar(1, _curLevel);
 }
 
 void Artifact_16::Upgrade(bool) {

@@ -21,13 +21,13 @@ void Upgrade_InitTearUp::Load(const SaveData& saveData) {
   if (const auto level = SavedLevel(saveData)) _curLevel = *level;
   ShowLevel();
   CheckMaxLevel();
-  if (_equipWeapon) _equipWeapon->_defaultTearLevel = std::min(Tier(), _equipWeapon->_maxTearLevel);
+  if (_equipWeapon) _equipWeapon->SetDefaultTearLevel(std::min(Tier(), _equipWeapon->_maxTearLevel));
 }
 
 void Upgrade_InitTearUp::Upgrade(bool load) {
   if (!_equipWeapon) return;
   const int tier = std::min(Tier(), _equipWeapon->_maxTearLevel);
-  _equipWeapon->_defaultTearLevel = tier;
+  _equipWeapon->SetDefaultTearLevel(tier);
   if (load) return;
   if (_equipWeapon->_maxMakeTearLevel < tier) AnnounceNewBest(tier);
   ClearBelow(tier);

@@ -97,7 +97,7 @@ void WarriorUpgrade_Pet::PriceCalculate() { _price = PRICE_STEP * _curLevel; }
 
 void WarriorUpgrade_Pet::Upgrade(bool load) {
   if (_equipPet) {
-    _equipPet->_maxPutPetNum = _initData + _calculNum * _curLevel;
+    _equipPet->SetMaxPutPetNum(_initData + _calculNum * _curLevel);
     if (!load) _equipPet->CheckFieldLevel(false);
   }
   if (_playerWpState) {

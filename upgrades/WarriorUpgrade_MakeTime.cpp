@@ -83,15 +83,14 @@ void WarriorUpgrade_MakeFastRate::Upgrade(bool) {
 }
 
 void WarriorUpgrade_BonusStar::Upgrade(bool) {
-  if (_equipStar) _equipStar->_bonusStar[0] = 2 * _curLevel;
+  if (_equipStar) _equipStar->SetBonusStar(0, 2 * _curLevel);
 }
 
 void WarriorUpgrade_CombineStar::Upgrade(bool) {
   const bool pack = _gameManager && _gameManager->_warriorPack;
   for (EquipWeapon* equip : _equips) {
     if (equip) {
-      equip->_combineStarRate =
-          _curLevel + (pack ? WarriorUpgrade_MakeStar::PACK_RATE : WarriorUpgrade_MakeStar::BASE_RATE);
+      equip->SetCombineStarRate(_curLevel + (pack ? WarriorUpgrade_MakeStar::PACK_RATE : WarriorUpgrade_MakeStar::BASE_RATE));
     }
   }
 }
@@ -103,7 +102,7 @@ void WarriorUpgrade_CombineStar::Load(const SaveData& saveData) {
 
 void WarriorUpgrade_MakeSave::Upgrade(bool) {
   for (EquipWeapon* equip : _equips) {
-    if (equip) equip->_makeSaveRate = _curLevel;
+    if (equip) equip->SetMakeSaveRate(_curLevel);
   }
 }
 
