@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/ParseNumber.h"
 #include "platform/RectTransform.h"
+#include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "rewards/AdManager.h"
@@ -112,11 +113,17 @@ void SlotMachineView::OpenView(double gold) {
   if (GoldText) GoldText->SetText(_bigNumber ? _bigNumber->ChangeBigNumber(gold) : FormatBigNumber(gold));
   // Drawn from the scene's value at every opening, so it never shrinks from one opening to the next.
   AccSpeed = GetEngine().Rand().Range(_baseAccSpeed / 2.0f, _baseAccSpeed);
+  ShowSpinLeft();
+}
+
+void SlotMachineView::ShowSpinLeft() {
+  if (_spinBtn) _spinBtn->SetInteractable(Stopped && CanMove);
 }
 
 void SlotMachineView::Machine() {
   if (!Stopped || !CanMove || itemInfo.empty()) return;
   Stopped = CanMove = HaveMove = false;
+  ShowSpinLeft();
   StartRoutine(Spin());
 }
 
@@ -188,6 +195,7 @@ Routine SlotMachineView::Spin() {
   if (GetButtom) GetButtom->SetActive(true);
   Stopped = HaveMove = true;
   spinning_ = false;
+  ShowSpinLeft();
 }
 
 void SlotMachineView::GetReward() {
@@ -238,6 +246,7 @@ void SlotMachineView::AdsReward_2(bool adtrue) {
 
 void SlotMachineView::AdsReward_1(bool adTrue) {
   if (adTrue) CanMove = true;
+  ShowSpinLeft();
 }
 
 }  // namespace anvil

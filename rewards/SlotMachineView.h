@@ -11,6 +11,7 @@ namespace anvil {
 
 class Animator;
 class BigNumber;
+class Button;
 class GameManager;
 class GameObject;
 class Image;
@@ -72,6 +73,8 @@ class SlotMachineView : public Component {
   std::vector<ItemInfo> itemInfo;
   Text* GoldText = nullptr;
   GameObject* GetButtom = nullptr;
+  // The spin button: dimmed and disabled while no spin is left (scene).
+  Button* _spinBtn = nullptr;
   double GoldNum = 0.0;
   double CommonNum = 0.0;
   std::vector<std::string> RewardName;
@@ -104,6 +107,8 @@ class SlotMachineView : public Component {
   // Moves a reel's strip up by `distance`, wrapping to the next symbol at each symbol height.
   void Advance(size_t reel, float distance);
   void Pay(double coins, int copies);
+  // The spin button works only while a spin may start.
+  void ShowSpinLeft();
 
   bool spinning_ = false;
   bool paid_ = false;

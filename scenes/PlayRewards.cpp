@@ -145,6 +145,9 @@ void BuildGiftCards(PlayRefs& refs) {
 // --- Offline earnings and the slot machine ----------------------------------------------------------------
 
 // The slot machine on the offline earnings popup: three reels, the spin and the collect buttons.
+// The reels' centre above the machine's.
+constexpr float kReelY = 60.0f;
+
 void BuildSlotMachine(PlayRefs& refs, AdManager& ads) {
   PopUpManager& popups = *refs.popUpManager;
   GameObject* pop = popups._offLineRewardPopUp;
@@ -160,7 +163,8 @@ void BuildSlotMachine(PlayRefs& refs, AdManager& ads) {
   slot.AccSpeed = kSlotAcceleration;
   for (int r = 0; r < kReels; ++r) {
     const float x = (static_cast<float>(r) - 1.0f) * 200.0f;
-    GameObject& reel = MakeRect(machine, "Reel" + std::to_string(r), kCenter, {x, 90}, {170, 130});
+    // The window is one symbol's pitch tall, so a stopped reel shows its symbol and nothing of its neighbours.
+    GameObject& reel = MakeRect(machine, "Reel" + std::to_string(r), kCenter, {x, kReelY}, {170, SlotMachineView::SYMBOL_HEIGHT});
     reel.AddComponent<Image>("slot_window", Color{});
     GameObject& strip = MakeRect(reel, "Strip", kCenter, {}, {170, 112});
     SlotMachineView::ItemInfo info;
@@ -170,13 +174,14 @@ void BuildSlotMachine(PlayRefs& refs, AdManager& ads) {
                              {104, 104});
     slot.itemInfo.push_back(info);
   }
-  // Bands of the machine's colour above and below the windows hide the symbols moving out of them.
-  MakeImage(machine, "CoverTop", "shade", kMachineColour, kCenter, {0, 190}, {800, 70}).SetRaycastTarget(false);
-  MakeImage(machine, "CoverBottom", "shade", kMachineColour, kCenter, {0, -52}, {800, 154}).SetRaycastTarget(false);
+  // Bands of the machine's colour above and below the windows (60 ± 56) hide the symbols moving out of
+  // them; a symbol a whole pitch above or below its window still ends inside the machine (230 tall each way).
+  MakeImage(machine, "CoverTop", "shade", kMachineColour, kCenter, {0, 173}, {800, 114}).SetRaycastTarget(false);
+  MakeImage(machine, "CoverBottom", "shade", kMachineColour, kCenter, {0, -65.5f}, {800, 139}).SetRaycastTarget(false);
   slot.GoldText = &MakeLabel(machine, "SlotCoins", "", kBottom, {0, 175}, {800, 70}, 52.0f);
   SlotMachineView* slotPtr = &slot;
-  MakeLocalButton(machine, "SpinBtn", "popup.slot.spin", kBottom, {-200, 75}, {300, 110}, &slot,
-                  [slotPtr] { slotPtr->Machine(); });
+  slot._spinBtn = &MakeLocalButton(machine, "SpinBtn", "popup.slot.spin", kBottom, {-200, 75}, {300, 110}, &slot,
+                                   [slotPtr] { slotPtr->Machine(); });
   slot.GetButtom = &MakeLocalButton(machine, "SlotGetBtn", "popup.slot.collect", kBottom, {200, 75}, {300, 110}, &slot,
                                     [slotPtr] { slotPtr->GetReward(); })
                         .gameObject();

@@ -5,6 +5,8 @@
 
 #include "RewardsFixture.h"
 #include "platform/Engine.h"
+#include "platform/RectTransform.h"
+#include "platform/UiButton.h"
 #include "platform/UiImage.h"
 
 namespace anvil::test {
@@ -98,12 +100,15 @@ TEST_F(SlotMachine, OneSpinPerOpening) {
   StartShop("none");
   OpenOffline(1000.0);
   EXPECT_FALSE(slot().GetButtom->ActiveSelf());
+  EXPECT_TRUE(slot()._spinBtn->Interactable());
   slot().Machine();
   Frames(5);
+  EXPECT_FALSE(slot()._spinBtn->Interactable()) << "dimmed while the reels run";
   slot().Machine();  // during the spin
   EXPECT_EQ(Routines(slot()), 1u);
   ASSERT_TRUE(Spun());
   EXPECT_TRUE(slot().GetButtom->ActiveSelf());
+  EXPECT_FALSE(slot()._spinBtn->Interactable()) << "no spin is left: the button must not look as if one were";
   const int multiplier = slot().Multiplier();
   EXPECT_EQ(multiplier, SlotMultiplier(slot().RewardName));
   EXPECT_GE(multiplier, 15);
@@ -112,9 +117,44 @@ TEST_F(SlotMachine, OneSpinPerOpening) {
   Frames(2);
   EXPECT_FALSE(slot().Spinning());
   OpenOffline(1000.0);
+  EXPECT_TRUE(slot()._spinBtn->Interactable());
   slot().Machine();
   Frames(2);
   EXPECT_TRUE(slot().Spinning()) << "opened again, it spins again";
+}
+
+// A stopped reel shows its symbol whole and nothing of the next ones: the neighbour lies outside the window
+// but inside the machine, whose bands cover everything above and below the windows.
+TEST_F(SlotMachine, StoppedReelsShowTheirSymbolAndNoFragments) {
+  StartShop("none");
+  OpenOffline(1000.0);
+  slot().Machine();
+  ASSERT_TRUE(Spun());
+  Frames(1);
+  auto rectOf = [](GameObject& o) { return o.GetComponent<RectTransform>()->WorldRect(); };
+  GameObject& machine = slot().gameObject();
+  const Rect top = rectOf(*machine.Find("CoverTop"));
+  const Rect bottom = rectOf(*machine.Find("CoverBottom"));
+  for (size_t r = 0; r < slot().itemInfo.size(); ++r) {
+    SCOPED_TRACE(r);
+    const SlotMachineView::ItemInfo& info = slot().itemInfo[r];
+    const Rect window = rectOf(*info.itemPosition->Parent());
+    constexpr float kEdge = 1e-4f;  // a hundredth of a pixel: the world's rounding
+    EXPECT_LE(top.y, window.y + window.height + kEdge) << "the top band reaches the window";
+    EXPECT_GE(bottom.y + bottom.height + kEdge, window.y) << "the bottom band reaches the window";
+    int whole = 0;
+    for (Image* item : {info.item_1, info.item_2}) {
+      const Rect at = rectOf(item->gameObject());
+      const bool inside = at.y >= window.y && at.y + at.height <= window.y + window.height;
+      const bool outside = at.y >= window.y + window.height || at.y + at.height <= window.y;
+      EXPECT_TRUE(inside || outside) << "a symbol cut by the window's edge at " << at.y << ".." << at.y + at.height
+                                     << " in " << window.y << ".." << window.y + window.height;
+      whole += inside ? 1 : 0;
+      const Rect box = rectOf(machine);
+      EXPECT_TRUE(at.y >= box.y && at.y + at.height <= box.y + box.height) << "a symbol out of the machine";
+    }
+    EXPECT_EQ(whole, 1);
+  }
 }
 
 // The collect asks for the advert and pays by its answer, once: the multiplied coins when it was watched,
