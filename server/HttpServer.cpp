@@ -141,6 +141,7 @@ struct Listener {
   net::steady_timer stopLimit{io};
   std::atomic<bool> stopAsked{false};
   std::atomic<std::size_t> waiting{0};  // requests handed to the workers and not yet answered
+  std::atomic<std::size_t> open{0};     // connections open, for the metrics
 
   // Touched on the I/O thread only.
   bool stopping = false;
@@ -162,6 +163,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection(Listener& server, tcp::socket socket, std::string address)
       : server_(server), stream_(std::move(socket)), address_(std::move(address)) {
     server_.connections.insert(this);
+    server_.open.store(server_.connections.size());
     ++server_.perAddress[address_];
   }
   ~Connection() { server_.Forget(this, address_); }
@@ -385,6 +387,7 @@ void Listener::Admit(tcp::socket socket) {
 void Listener::Forget(Connection* connection, const std::string& address) {
   if (tornDown) return;
   connections.erase(connection);
+  open.store(connections.size());
   const auto it = perAddress.find(address);
   if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
   if (stopping && connections.empty()) stopLimit.cancel();
@@ -423,6 +426,8 @@ HttpServer::HttpServer(HttpSite site, HttpLimits limits, bool verbose)
 }
 
 HttpServer::~HttpServer() = default;
+
+std::size_t HttpServer::OpenConnections() const { return impl_->open.load(); }
 
 int HttpServer::Bind(const std::string& host, int port) {
   RaiseOpenFileLimit();

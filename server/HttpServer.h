@@ -44,6 +44,9 @@ class HttpServer {
   // Listen() has started (it then returns at once).
   void Stop();
 
+  // The connections open now; safe from any thread.
+  std::size_t OpenConnections() const;
+
   // Connections waiting to be accepted.
   static constexpr int kListenQueue = 1024;
 

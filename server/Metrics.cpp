@@ -45,6 +45,11 @@ void Metrics::CountRequest(std::string_view endpoint, int status, double seconds
 
 void Metrics::CountStorageError() { storageErrors_.fetch_add(1); }
 
+std::optional<std::int64_t> Metrics::OpenConnections() const {
+  if (!openConnections_) return std::nullopt;
+  return openConnections_();
+}
+
 std::vector<Metrics::HourFigures> Metrics::LastHour() {
   const std::int64_t now = clock_() / 60;
   std::lock_guard lock(mutex_);
@@ -131,6 +136,11 @@ std::string Metrics::PrometheusText() {
   out += "# HELP anvil_requests_in_flight Requests of the game's listener being answered.\n";
   out += "# TYPE anvil_requests_in_flight gauge\n";
   out += "anvil_requests_in_flight " + std::to_string(inFlight_.load()) + "\n";
+  if (openConnections_) {
+    out += "# HELP anvil_connections_open Connections open on the game's listener.\n";
+    out += "# TYPE anvil_connections_open gauge\n";
+    out += "anvil_connections_open " + std::to_string(openConnections_()) + "\n";
+  }
   return out;
 }
 

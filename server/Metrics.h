@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,8 @@
 namespace anvil::server {
 
 // The game server's counters, read by the console's dashboard and by GET /metrics on the admin listener:
-// requests by endpoint and status, their latency, storage errors and the requests being answered. Endpoints are the
+// requests by endpoint and status, their latency, storage errors, the requests being answered and the
+// connections open. Endpoints are the
 // known paths of the API (any other path counts as "other"), so a client cannot make the figures grow
 // without bound. Besides the totals since the start, each endpoint keeps its last hour minute by minute
 // for the dashboard. Safe to call from many threads.
@@ -47,6 +49,9 @@ class Metrics {
   std::vector<HourFigures> LastHour();
   std::int64_t StorageErrors() const { return storageErrors_.load(); }
   std::int64_t RequestsInFlight() const { return inFlight_.load(); }
+  // Where the count of open connections is read (the game's listener); none: not shown.
+  void CountConnectionsWith(std::function<std::int64_t()> openConnections) { openConnections_ = std::move(openConnections); }
+  std::optional<std::int64_t> OpenConnections() const;
 
   // Every figure in the Prometheus text exposition format (version 0.0.4).
   std::string PrometheusText();
@@ -77,6 +82,7 @@ class Metrics {
   std::map<std::string, Endpoint> endpoints_;
   std::atomic<std::int64_t> storageErrors_{0};
   std::atomic<std::int64_t> inFlight_{0};
+  std::function<std::int64_t()> openConnections_;
 };
 
 // The site `site`, each request counted in `metrics` under its endpoint: its status, its latency, and a

@@ -101,6 +101,7 @@ int Serve(const ServeOptions& options) {
   server::Metrics metrics([&service] { return service.Now(); });
   server::HttpServer http(server::MeasuredSite(server::GameSite(service, options.pictures), metrics), settings->http,
                           options.verbose);
+  metrics.CountConnectionsWith([&http] { return static_cast<std::int64_t>(http.OpenConnections()); });
   const int port = http.Bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "anvil-server: cannot listen on " << options.host << ":" << options.port << "\n";

@@ -95,6 +95,7 @@ std::string Console::Dashboard(Visit&) {
                 "No requests in the last hour.");
   body += "<p>Storage errors since the start: " + std::to_string(metrics_.StorageErrors()) +
           ". Requests being answered: " + std::to_string(metrics_.RequestsInFlight()) +
+          (metrics_.OpenConnections() ? ". Connections open: " + std::to_string(*metrics_.OpenConnections()) : std::string()) +
           ". The same figures for a scraper: <a href=\"/metrics\">/metrics</a>.</p>";
   return body;
 }

@@ -48,6 +48,7 @@ TEST_F(ConsoleProgramTest, TheConsoleListensOnLoopbackBesideTheGameAndCountsItsR
   ASSERT_GT(adminPort, 0);
   EXPECT_NE(adminPort, server_->Port());
   httplib::Client game("127.0.0.1", server_->Port());
+  game.set_keep_alive(true);
   ASSERT_EQ(game.Get("/health")->status, 200);
   // The game's listener serves no console page, and the console's none of the game's.
   EXPECT_EQ(game.Get("/sign-in")->status, 404);
@@ -61,6 +62,8 @@ TEST_F(ConsoleProgramTest, TheConsoleListensOnLoopbackBesideTheGameAndCountsItsR
   const auto metrics = admin.Get("/metrics");
   ASSERT_TRUE(metrics);
   EXPECT_NE(metrics->body.find("anvil_requests_total{endpoint=\"/health\",status=\"200\"} 1\n"), std::string::npos) << metrics->body;
+  // The game's client above keeps its connection open.
+  EXPECT_NE(metrics->body.find("\nanvil_connections_open 1\n"), std::string::npos) << metrics->body;
   // A body past the largest picture is refused by the listener before the console reads it.
   // (It may close the connection before the client has sent it all, so the client may see no reply.)
   const auto huge = admin.Post("/pictures/add", std::string(3 * 1024 * 1024, 'x'), "application/octet-stream");
