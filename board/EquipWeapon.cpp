@@ -367,6 +367,7 @@ void EquipWeapon::TimeSave() {
     auto* piece = child.GetComponent<MouseEventEquip>();
     if (!piece || !child.ActiveSelf()) continue;
     SaveTag(k + "FLv" + std::to_string(count), piece->tearLevel);
+    SaveTag(k + "FPk" + std::to_string(count), piece->pocketNum);
     ++count;
     if (piece->tearLevel > 0) ++pieces;
   }
@@ -459,6 +460,10 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
       }
       object->SetParent(TabFolder(_gameManager, type));
       object->SetActive(true);
+      // The pocket it was in; 0 (unknown) for a save that kept none. The managers' load lays it out.
+      if (auto* piece = object->GetComponent<MouseEventEquip>()) {
+        piece->pocketNum = std::max(data.GetInt(k + "FPk" + index).value_or(0), 0);
+      }
       if (tier > _maxMakeTearLevel) RaiseHighest(tier);
     }
   }

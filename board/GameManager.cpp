@@ -460,7 +460,7 @@ void GameManager::Load(const SaveData& data) {
   StartMakeRefill();
   // The pieces were created by the equipment load, which runs before this one.
   for (int kind = 0; kind < KIND_COUNT; ++kind) {
-    FirstArray(kind);
+    ArrangeLoaded(kind);
     PutNumCalcul(kind);
     if (_maxPutNumText[static_cast<size_t>(kind)]) _maxPutNumText[static_cast<size_t>(kind)]->SetText(std::to_string(_maxPutNum));
   }

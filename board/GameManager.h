@@ -138,6 +138,9 @@ class GameManager : public Component {
   void AutoCombineButton(int num);
   void ClickArrayBtn();
   void FirstArray(int kind);
+  // Lays out a tab restored from the save: each object in the pocket it was saved in (see ArrangeLoaded's
+  // definition for what does not fit); a save without pockets is arranged as FirstArray does.
+  void ArrangeLoaded(int kind);
   void ArraySetPos(GameObject* item, Vec2 slot, int pocket);
   // A random point of the landing area of new pieces.
   Vec2 RandomLandingPoint();

@@ -113,6 +113,66 @@ void GameManager::FirstArray(int kind) {
   if (placed < n && openPockets < pockets && _popUpManager) _popUpManager->CautionPopUp(CAUTION_POCKET_CLOSED);
 }
 
+void GameManager::ArrangeLoaded(int kind) {
+  if (!IsKind(kind) || !_tapForder[static_cast<size_t>(kind)]) return;
+  const size_t slots = _arryPos.size();
+  const size_t pockets = _pocketCol.size();
+  GameObject& folder = *_tapForder[static_cast<size_t>(kind)];
+  std::vector<MouseEventEquip*> items;
+  for (size_t i = 0; i < folder.ChildCount(); ++i) {
+    GameObject& child = folder.Child(i);
+    if (child.CompareTag("ObjPool") || !child.ActiveSelf()) continue;
+    if (auto* piece = child.GetComponent<MouseEventEquip>()) items.push_back(piece);
+  }
+  // A save that kept no pockets (an earlier version) is laid out as the arrange button does.
+  const bool saved = !items.empty() && std::all_of(items.begin(), items.end(), [](auto* p) { return p->pocketNum >= 1; });
+  if (!saved || slots == 0 || pockets == 0) {
+    FirstArray(kind);
+    return;
+  }
+  auto pocketShown = [this](size_t index) {
+    return index == 0 || (index < _pocketCol.size() && _pocketCol[index] && _pocketCol[index]->ActiveSelf());
+  };
+  size_t openPockets = 1;
+  while (openPockets < pockets && pocketShown(openPockets)) ++openPockets;
+  // Each object goes back to the pocket it was saved in, laid out there in tier order; what its pocket has
+  // no slot for (or a pocket no longer open) takes the first free slot of the open pockets, and what finds
+  // none stays in its pocket, or the first, at a landing point.
+  std::vector<size_t> used(openPockets, 0);
+  std::vector<MouseEventEquip*> spill;
+  std::vector<std::vector<MouseEventEquip*>> byPocket(openPockets);
+  for (MouseEventEquip* item : items) {
+    const size_t p = static_cast<size_t>(item->pocketNum - 1);
+    (p < openPockets ? byPocket[p] : spill).push_back(item);
+  }
+  Arraylist.clear();
+  auto place = [&](MouseEventEquip* item, size_t pocket) {
+    ArraySetPos(&item->gameObject(), _arryPos[used[pocket]++], static_cast<int>(pocket) + 1);
+    Arraylist.push_back(&item->gameObject());
+  };
+  for (size_t p = 0; p < openPockets; ++p) {
+    std::stable_sort(byPocket[p].begin(), byPocket[p].end(), Sort{});
+    for (MouseEventEquip* item : byPocket[p]) {
+      if (used[p] < slots) {
+        place(item, p);
+      } else {
+        spill.push_back(item);
+      }
+    }
+  }
+  std::stable_sort(spill.begin(), spill.end(), Sort{});
+  size_t p = 0;
+  for (MouseEventEquip* item : spill) {
+    while (p < openPockets && used[p] >= slots) ++p;
+    if (p < openPockets) {
+      place(item, p);
+      continue;
+    }
+    const int pocket = item->pocketNum >= 1 && static_cast<size_t>(item->pocketNum) <= openPockets ? item->pocketNum : 1;
+    ArraySetPos(&item->gameObject(), RandomLandingPoint() + item->_pivot, pocket);
+  }
+}
+
 void GameManager::ArraySetPos(GameObject* item, Vec2 slot, int pocket) {
   if (!item) return;
   auto* piece = item->GetComponent<MouseEventEquip>();

@@ -361,5 +361,48 @@ INSTANTIATE_TEST_SUITE_P(Table, SwitchBeforeTheResultLands,
                                            LateSwitchCase{"goblin_bag", Source::Bag}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every object of a tab comes back in the pocket it was saved in, laid out on that pocket's slots; a save
+// that kept no pockets is arranged pocket by pocket in tier order, as before.
+TEST_F(BoardPockets, ARestartPutsEachObjectBackInItsPocket) {
+  StartPastGuide({{KIND_WEAPON, 10}}, {{"BCN", 3}});
+  NoStars();
+  ASSERT_TRUE(gm()._pocketCol[2]->ActiveSelf());
+  struct Placed {
+    int tier;  // 0: a star
+    int pocket;
+  };
+  const std::vector<Placed> board = {{5, 1}, {3, 1}, {0, 1}, {4, 2}, {0, 2}, {0, 3}, {2, 3}};
+  for (const Placed& p : board) {
+    MouseEventEquip* o = p.tier == 0 ? SpawnStar(0, {0.0f, -2.0f}) : Spawn(0, p.tier, {0.0f, -2.0f});
+    PutInPocket(o, p.pocket);
+  }
+  auto held = [&] {
+    std::multiset<std::pair<int, int>> out;
+    for (auto* p : Pieces(0)) out.insert({p->tearLevel, p->pocketNum});
+    return out;
+  };
+  const auto before = held();
+  SaveNow();
+  Restart();
+  EXPECT_EQ(held(), before);
+  // Laid out on the slots of their own pocket: no two on one slot, the shown pocket's at home.
+  std::set<std::pair<int, std::pair<float, float>>> slots;
+  for (auto* p : Pieces(0)) {
+    EXPECT_TRUE(slots.insert({p->pocketNum, {p->oriPos.x, p->oriPos.y}}).second) << "slot used twice";
+    if (p->pocketNum == gm()._curPocket) {
+      EXPECT_EQ(p->gameObject().Position(), p->oriPos);
+    } else {
+      EXPECT_EQ(p->gameObject().Position(), p->_movePos);
+    }
+  }
+
+  // The same board saved by a version that kept no pockets: one pocket after the other, in tier order.
+  std::vector<std::pair<std::string, SaveValue>> old = {{"LC0", static_cast<int>(board.size())}};
+  for (size_t i = 0; i < board.size(); ++i) old.emplace_back("0FLv" + std::to_string(i), board[i].tier);
+  FreshGame("pockets-old");
+  StartPastGuide({}, old);
+  for (auto* p : Pieces(0)) EXPECT_EQ(p->pocketNum, 1) << "tier " << p->tearLevel;
+}
+
 }  // namespace
 }  // namespace anvil::test
