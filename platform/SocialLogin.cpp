@@ -135,6 +135,10 @@ bool DesktopSocialLogin::StartProviderSignIn() {
     return false;
   }
   if (!engine_.Service<IHttpClient>()) return false;
+  if (!account_.user.empty()) {
+    SendSignIn();
+    return true;
+  }
   bool present = false;
   const nlohmann::json json = ReadProfileJson(profileFile_, &present);
   const auto id = Text(json, "deviceId");
@@ -147,7 +151,7 @@ bool DesktopSocialLogin::StartProviderSignIn() {
       return false;
     }
     device_ = {*id, std::move(*secret)};
-    Send("/identity/sign_in_device", {{"device_id", device_.id}, {"device_secret", device_.secret}}, Step::SigningIn);
+    SendSignIn();
     return true;
   }
   if (present && !json.is_object()) {
@@ -171,6 +175,18 @@ void DesktopSocialLogin::Send(std::string_view path, const std::vector<std::pair
   call_ = engine_.Service<IHttpClient>()->Send(std::move(request));
 }
 
+void DesktopSocialLogin::SendSignIn() {
+  if (!account_.user.empty()) {
+    Send("/identity/sign_in", {{"user", account_.user}, {"password", account_.password}}, Step::SigningIn);
+  } else {
+    Send("/identity/sign_in_device", {{"device_id", device_.id}, {"device_secret", device_.secret}}, Step::SigningIn);
+  }
+}
+
+void DesktopSocialLogin::UseAccount(std::string user, std::string password) {
+  account_ = {std::move(user), std::move(password)};
+}
+
 bool DesktopSocialLogin::ProviderReply() {
   const std::shared_ptr<const HttpCall> call = std::move(call_);
   const HttpResponse& response = call->Response();
@@ -189,7 +205,7 @@ bool DesktopSocialLogin::ProviderReply() {
     const auto userId = Text(body, "user_id"), name = Text(body, "name");
     if (!id || !secret || !userId || !name || !KeepDevice({*id, *secret}, {*userId, *name})) return false;
     device_ = {*id, *secret};
-    Send("/identity/sign_in_device", {{"device_id", device_.id}, {"device_secret", device_.secret}}, Step::SigningIn);
+    SendSignIn();
     return true;
   }
   const auto token = Text(body, "token"), userId = Text(body, "user_id"), name = Text(body, "name");
@@ -228,8 +244,8 @@ std::int64_t DesktopSocialLogin::Now() const {
 std::string DesktopSocialLogin::IdentityToken() {
   if (!signedIn_ || token_.empty()) return {};
   // Renewed in the background with the device's secret; the token in hand serves until the new one comes.
-  if (!call_ && !device_.id.empty() && Now() >= tokenExpires_ - kRenewBeforeSeconds) {
-    Send("/identity/sign_in_device", {{"device_id", device_.id}, {"device_secret", device_.secret}}, Step::SigningIn);
+  if (!call_ && (!account_.user.empty() || !device_.id.empty()) && Now() >= tokenExpires_ - kRenewBeforeSeconds) {
+    SendSignIn();
   }
   return token_;
 }

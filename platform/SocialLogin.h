@@ -53,8 +53,9 @@ class ISocialLogin {
 // (the engine's IHttpClient): the first sign-in registers this device there under the given default name and
 // keeps the device's id and secret in the file, the secret sealed with AES-256-GCM under a key made from
 // `credentialKey` (the token key setting, as the preference store uses it); later sign-ins show that secret.
-// The identity tokens are the provider's own; the game holds no key that could make one. A token near its
-// end is renewed in the background with the same secret.
+// With an account given (UseAccount) it signs in with that account's name and password instead, and keeps
+// nothing in the file. The identity tokens are the provider's own; the game holds no key that could make
+// one. A token near its end is renewed in the background with the same credential.
 //
 // `Succeed` and `Fail` are test switches that need no provider: a sign-in succeeds with a local profile (a
 // random user id and the default name) or fails (as with no account or a cancelled dialog). They hand out
@@ -85,6 +86,9 @@ class DesktopSocialLogin final : public ISocialLogin {
   Mode GetMode() const { return mode_; }
   // Changes how later sign-ins end.
   void SetMode(Mode mode) { mode_ = mode; }
+  // In `Provider` mode, later sign-ins use the provider's account `user` with `password` (kept in memory
+  // only) instead of this device's secret.
+  void UseAccount(std::string user, std::string password);
   // The profile kept in the file (also while signed out); empty before the first successful sign-in.
   std::optional<SocialProfile> StoredProfile();
   // A token this close to its end is renewed, seconds.
@@ -105,12 +109,19 @@ class DesktopSocialLogin final : public ISocialLogin {
     std::string id;
     std::string secret;
   };
+  // An account of the provider, signed in with its password.
+  struct Account {
+    std::string user;
+    std::string password;
+  };
   enum class Step { Idle, Registering, SigningIn };
   bool EnsureProfile();
   void Pump();
   // Starts the provider's sign-in (registering the device first when the file holds none); false when it
   // cannot start.
   bool StartProviderSignIn();
+  // Sends the sign-in with the account's password, else with the device's secret.
+  void SendSignIn();
   void Send(std::string_view path, const std::vector<std::pair<std::string, std::string>>& form, Step step);
   // Takes the provider's reply; true while the sign-in goes on, false when it ended (see signedIn_).
   bool ProviderReply();
@@ -133,6 +144,7 @@ class DesktopSocialLogin final : public ISocialLogin {
   Step step_ = Step::Idle;
   std::shared_ptr<const HttpCall> call_;
   Device device_;
+  Account account_;
   std::string token_;
   std::int64_t tokenExpires_ = 0;
 };

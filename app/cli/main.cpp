@@ -26,7 +26,7 @@ int Usage(const std::string& error) {
             << "usage: anvil-cli [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
             << "                 [--backend URL|off] [--channel approve|decline|none] [--login provider|ok|fail]\n"
             << "                 [--permission grant|deny|ask] [--device-lang CODE] [--network on|off]\n"
-            << "                 [--identity URL] [--profile FILE] [--record FILE] [--adnetwork watch|skip|empty]\n"
+            << "                 [--identity URL] [--identity-account USER] [--profile FILE] [--record FILE] [--adnetwork watch|skip|empty]\n"
             << "       anvil-cli --replay FILE [--data DIR] [--tables DIR]\n";
   return 2;
 }
@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
         return Usage(std::string("--identity takes an http:// or https:// address, not \"") + v + "\"");
       }
       options.identity = v;
+    } else if (arg == "--identity-account" && (v = value())) {
+      if (const std::string error = anvil::UseIdentityAccount(options, v); !error.empty()) return Usage(error);
     } else if (arg == "--profile" && (v = value())) {
       options.socialProfile = v;
     } else {

@@ -1,6 +1,7 @@
 #include "app/session/GameSession.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "BuildSettings.h"
@@ -36,6 +37,17 @@
 #include "ui/LanguageTable.h"
 
 namespace anvil {
+
+std::string UseIdentityAccount(SessionOptions& options, std::string_view user) {
+  const char* password = std::getenv(kIdentityPasswordVariable);
+  if (!password || !*password) {
+    return std::string("--identity-account takes the password from the environment variable ") +
+           kIdentityPasswordVariable + ", which is not set";
+  }
+  options.identityAccount = std::string(user);
+  options.identityPassword = password;
+  return {};
+}
 
 GameSession::GameSession(SessionOptions options) : options_(std::move(options)) {
   engine_ = std::make_unique<Engine>(options_.seed);
@@ -106,9 +118,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
   if (!loginMode) throw std::runtime_error("unknown login mode \"" + options_.login + "\"");
   const std::filesystem::path profile =
       options_.socialProfile.empty() ? options_.saveDir / "SocialProfile.json" : options_.socialProfile;
-  engine.SetService<ISocialLogin>(std::make_unique<DesktopSocialLogin>(
+  auto login = std::make_unique<DesktopSocialLogin>(
       engine, profile, *loginMode, options_.identity.empty() ? std::string(settings::IDENTITY_URL) : options_.identity,
-      settings::TOKEN_KEY, "Player"));
+      settings::TOKEN_KEY, "Player");
+  if (!options_.identityAccount.empty()) login->UseAccount(options_.identityAccount, options_.identityPassword);
+  engine.SetService<ISocialLogin>(std::move(login));
   // Registered after the channel: what the channel's answers grant in a frame reaches the disk in that
   // same frame.
   engine.AddEndOfFrameHook([this, &engine] {

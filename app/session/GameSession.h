@@ -30,12 +30,20 @@ struct SessionOptions {
   std::string backend;              // the backend server's address, "off", or empty for the build's addresses
   std::string login = "provider";   // how the social login stand-in signs in: provider | ok | fail (test switches)
   std::string identity;             // the identity provider's address; empty: the build's IDENTITY_URL
+  std::string identityAccount;      // an account of the provider to sign in as; empty: this device's own
+  std::string identityPassword;     // that account's password (never recorded)
   std::filesystem::path socialProfile;  // the stand-in's account file; empty: SocialProfile.json in saveDir
   std::string deviceLanguage = "en";  // the device's locale code
   std::string permission = "grant";   // the storage permission stand-in: grant | deny | ask
   std::string network = "on";         // network reachability: on | off | desktop (the system's routes)
   std::string adNetwork = "watch";    // the ad networks: watch | skip | empty | desktop
 };
+
+// The programs' `--identity-account USER`: the social login signs in as USER, with the password from the
+// environment variable kIdentityPasswordVariable (never a command-line word, which every local user can
+// read). An error text when the variable is not set; empty when taken.
+inline constexpr const char* kIdentityPasswordVariable = "ANVIL_IDENTITY_PASSWORD";
+std::string UseIdentityAccount(SessionOptions& options, std::string_view user);
 
 // One running game: the engine context with its services and scenes. The programs (window, headless
 // driver, balance runs) each own one and drive its frames.

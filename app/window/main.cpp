@@ -21,7 +21,7 @@ namespace {
 int Usage(const std::string& error) {
   std::cerr << "anvil: " << error << "\n"
             << "usage: anvil [--data DIR] [--tables DIR] [--seed N] [--now ISO-8601] [--scene NAME]\n"
-            << "             [--channel desktop|approve|decline|none] [--backend URL|off] [--identity URL] [--profile FILE]\n"
+            << "             [--channel desktop|approve|decline|none] [--backend URL|off] [--identity URL] [--identity-account USER] [--profile FILE]\n"
             << "             [--adnetwork desktop|watch|skip|empty]\n"
             << "             [--size WxH] [--software] [--mute] [--font FILE]\n"
             << "             [--screenshot-dir DIR] [--script FILE] [--record FILE] [--bench-frames N] [--sprite-sheet FILE]\n"
@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
         return Usage(std::string("--identity takes an http:// or https:// address, not \"") + v + "\"");
       }
       options.session.identity = v;
+    } else if (arg == "--identity-account" && (v = value())) {
+      if (const std::string error = anvil::UseIdentityAccount(options.session, v); !error.empty()) return Usage(error);
     } else if (arg == "--profile" && (v = value())) {
       options.session.socialProfile = v;
     } else if (arg == "--size" && (v = value())) {

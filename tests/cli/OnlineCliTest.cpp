@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "../ServerProcess.h"
 #include "../TestFolder.h"
 #include "BuildSettings.h"
+#include "platform/HttpClient.h"
 #include "tests/cli/CliProcess.h"
 
 namespace anvil {
@@ -142,6 +144,57 @@ TEST_F(OnlineCliTest, ASecondInstallSignedInAsTheSameAccountLoadsTheWholeGame) {
   EXPECT_EQ(state["online"]["gameUUID"], kUuidA);
   EXPECT_EQ(state["online"]["nickname"], "Ada");
   EXPECT_EQ(server_->Stop(), 0);
+}
+
+// An account of the provider signs in with its password, on any install: two installs with their own
+// profile files are the same player, and neither keeps a device secret.
+TEST_F(OnlineCliTest, AnAccountSignsInWithItsPasswordOnEveryInstall) {
+  CurlHttpClient http;
+  HttpRequest request;
+  request.url = provider_->Url() + "/identity/register";
+  request.body = EncodeForm({{"user", "ada.smith"}, {"password", "correct horse battery"}});
+  const auto made = http.Send(std::move(request));
+  ASSERT_TRUE(http.WaitIdle(std::chrono::seconds(20)));
+  ASSERT_EQ(made->Response().status, 200) << made->Response().body << made->Response().error;
+  const std::string userId = json::parse(made->Response().body)["user_id"];
+  ::setenv("ANVIL_IDENTITY_PASSWORD", "correct horse battery", 1);
+  json savedCoin;
+  auto install = [&](const std::string& name) {
+    return std::make_unique<CliProcess>(
+        StandardCliArgs(folder_ / name, {"--profile", (folder_ / (name + ".json")).string(), "--identity", provider_->Url(),
+                                         "--identity-account", "ada.smith", "--backend", server_->Url()}),
+        folder_ / (name + ".err"));
+  };
+  {
+    auto first = install("first");
+    Ok(*first, "set identity " + std::string(kUuidA) + " Ada");
+    Ok(*first, "set coin 4242");
+    Ok(*first, "advance 1");
+    savedCoin = first->Send("state")["coin"];
+    Ok(*first, "press 47");
+    Ok(*first, "net wait");
+    EXPECT_EQ(first->Send("log")["failures"], json::array());
+    const json online = first->Send("state")["online"];
+    EXPECT_EQ(online["userId"], userId);
+    EXPECT_EQ(online["userName"], "ada.smith");
+    Ok(*first, "quit");
+  }
+  auto second = install("second");
+  Ok(*second, "set identity " + std::string(kUuidB) + " Bea");
+  Ok(*second, "press 48");
+  Ok(*second, "net wait");
+  Ok(*second, "press 100");
+  Ok(*second, "net wait");
+  EXPECT_EQ(second->Send("log")["failures"], json::array());
+  Ok(*second, "restart");
+  EXPECT_EQ(second->Send("state")["coin"], savedCoin);
+  ::unsetenv("ANVIL_IDENTITY_PASSWORD");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "first.json"));
+
+  // Without the password in the environment the option is refused.
+  const test::ProgramRun refused = test::RunProgram(ANVIL_CLI_PATH, {"--identity-account", "ada.smith"}, folder_);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.errors.find("ANVIL_IDENTITY_PASSWORD"), std::string::npos) << refused.errors;
 }
 
 // The stand-in's test switch signs in locally and holds no key: what it sends is no identity the server

@@ -305,5 +305,33 @@ TEST_F(ProviderSignInTest, ATokenNearItsEndIsRenewedWhileTheOldOneServes) {
   EXPECT_TRUE(login->IsSignedIn());
 }
 
+TEST_F(ProviderSignInTest, AnAccountSignsInWithItsPasswordAndKeepsNothingOnTheDisk) {
+  auto login = Make(DesktopSocialLogin::Mode::Provider);
+  login->UseAccount("ada.smith", "correct horse battery");
+  std::vector<bool> results;
+  login->SignIn(nullptr, [&](bool ok) { results.push_back(ok); });
+  Frame();
+  ASSERT_EQ(http_->sent.size(), 1u);
+  EXPECT_EQ(Path(0), "http://127.0.0.1:9/identity/sign_in");
+  EXPECT_EQ(Form(0), "user=ada.smith&password=correct%20horse%20battery");
+  http_->Reply(0, 401, R"({"error":{"http_code":401,"message_code":"SIGN_IN_REFUSED"}})");
+  Frame();
+  EXPECT_EQ(results, std::vector<bool>{false});
+  login->SignIn(nullptr, [&](bool ok) { results.push_back(ok); });
+  Frame();
+  ASSERT_EQ(http_->sent.size(), 2u);
+  http_->Reply(1, 200, SignedIn("account.token", 1'700'003'600));
+  Frame();
+  EXPECT_EQ(results, (std::vector<bool>{false, true}));
+  EXPECT_EQ(login->IdentityToken(), "account.token");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "profile.json"));
+  // Renewed with the same account.
+  static_cast<FakeClock*>(engine_.Service<IClock>())->Set(DateTime::FromSeconds(1'700'003'500));
+  EXPECT_EQ(login->IdentityToken(), "account.token");
+  ASSERT_EQ(http_->sent.size(), 3u);
+  EXPECT_EQ(Path(2), "http://127.0.0.1:9/identity/sign_in");
+  EXPECT_EQ(Form(2), Form(1));
+}
+
 }  // namespace
 }  // namespace anvil
