@@ -193,15 +193,15 @@ void BuildSideButtons(PlayRefs& refs, OrvikManager& orvik) {
   GameObject& row = MakeRect(*hud, "OnlineButtons", kTopLeft, {kOnlineRowAt.x + kOnlineRowSize.x * 0.5f,
                                                                kOnlineRowAt.y - kOnlineRowSize.y * 0.5f}, kOnlineRowSize);
   const Vec2 left{0.0f, 0.5f};
-  MakeEventButton(row, "MailBtn", "online.btn.mail", left, OnlineButtonAt(0), kOnlineButtonSize, 4, refs.hub, nullptr);
-  MakeEventButton(row, "NewsBtn", "online.btn.news", left, OnlineButtonAt(1), kOnlineButtonSize, 5, refs.hub, nullptr);
+  MakeEventButton(row, "MailBtn", "online.btn.mail", left, OnlineButtonAt(0), kOnlineButtonSize, ButtonEvent::Postbox, refs.hub, nullptr);
+  MakeEventButton(row, "NewsBtn", "online.btn.news", left, OnlineButtonAt(1), kOnlineButtonSize, ButtonEvent::ForumThreads, refs.hub, nullptr);
   GameObject* coupon = refs.popupLayer->Find("CouponPopUp");
   MakeLocalButton(row, "CouponBtn", "online.btn.coupon", left, OnlineButtonAt(2), kOnlineButtonSize, &orvik, [coupon] {
     if (!coupon) return;
     coupon->SetActive(true);
     if (auto* a = coupon->GetComponent<Animator>()) a->SetTrigger("Open");
   });
-  MakeEventButton(row, "HelpBtn", "online.btn.help", left, OnlineButtonAt(3), kOnlineButtonSize, 44, refs.hub, nullptr);
+  MakeEventButton(row, "HelpBtn", "online.btn.help", left, OnlineButtonAt(3), kOnlineButtonSize, ButtonEvent::Help, refs.hub, nullptr);
   orvik._bts = {row.Find("MailBtn"), row.Find("NewsBtn"), row.Find("CouponBtn")};
 }
 

@@ -49,22 +49,23 @@ void BuildMain(GameObject& main, PlayRefs& refs) {
   OptionManager& options = *refs.optionManager;
   BuildSwitches(main, options);
   ParentComponent* hub = refs.hub;
-  MakeEventButton(main, "LanguagesBtn", "options.languages", kTop, {-240, -680}, kSize, 38, hub, nullptr);
-  MakeEventButton(main, "AccountBtn", "options.account", kTop, {240, -680}, kSize, 39, hub, nullptr);
+  MakeEventButton(main, "LanguagesBtn", "options.languages", kTop, {-240, -680}, kSize, ButtonEvent::OptionPanel0, hub, nullptr);
+  MakeEventButton(main, "AccountBtn", "options.account", kTop, {240, -680}, kSize, ButtonEvent::OptionPanel1, hub, nullptr);
   PopUpManager* popups = refs.popUpManager;
   MakeLocalButton(main, "ReviewBtn", "options.review", kTop, {-240, -820}, kSize, popups, [popups] { popups->ReviewPopUp(); });
-  MakeEventButton(main, "StoryBtn", "options.story", kTop, {240, -820}, kSize, 52, hub, nullptr);
+  MakeEventButton(main, "StoryBtn", "options.story", kTop, {240, -820}, kSize, ButtonEvent::ReplayStory, hub, nullptr);
   MakeLocalLabel(main, "Community", "options.community", kTop, {0, -950}, {900, 90}, 46.0f, kInk);
   for (int i = 0; i < 3; ++i) {
     BtnAni& page = MakeEventButton(main, "PageBtn" + std::to_string(i), "options.page" + std::to_string(i), kTop,
-                                   {-320.0f + 320.0f * static_cast<float>(i), -1060}, {290, 110}, 49 + i, hub, nullptr);
+                                   {-320.0f + 320.0f * static_cast<float>(i), -1060}, {290, 110},
+                                   static_cast<ButtonEvent>(EventNumber(ButtonEvent::SocialPage0) + i), hub, nullptr);
     GameObject& mark = MakeImage(page.gameObject(), "Reward", "badge", Color{1, 0.25f, 0.2f, 1}, kTopRight, {-10, -10},
                                  {70, 70})
                            .gameObject();
     MakeLabel(mark, "Text", "+10", kCenter, {}, {70, 70}, 26.0f).SetColor(Color{1, 1, 1, 1});
     options._visitReward[static_cast<size_t>(i)] = &mark;
   }
-  MakeEventButton(main, "MoreGamesBtn", "options.more", kTop, {0, -1190}, {500, 110}, 43, hub, nullptr);
+  MakeEventButton(main, "MoreGamesBtn", "options.more", kTop, {0, -1190}, {500, 110}, ButtonEvent::MakerStorePage, hub, nullptr);
 }
 
 void BuildLanguages(GameObject& sub, PlayRefs& refs) {
@@ -89,10 +90,10 @@ void BuildLanguages(GameObject& sub, PlayRefs& refs) {
 
 void BuildAccount(GameObject& sub, PlayRefs& refs) {
   ParentComponent* hub = refs.hub;
-  MakeEventButton(sub, "CloudSaveQuestionBtn", "options.cloudsave", kTop, {-240, -260}, kSize, 45, hub, nullptr);
-  MakeEventButton(sub, "CloudLoadQuestionBtn", "options.cloudload", kTop, {240, -260}, kSize, 46, hub, nullptr);
-  MakeEventButton(sub, "AchievementsBtn", "options.achievements", kTop, {-240, -420}, kSize, 41, hub, nullptr);
-  MakeEventButton(sub, "LeaderboardBtn", "options.leaderboard", kTop, {240, -420}, kSize, 42, hub, nullptr);
+  MakeEventButton(sub, "CloudSaveQuestionBtn", "options.cloudsave", kTop, {-240, -260}, kSize, ButtonEvent::CloudSaveQuestion, hub, nullptr);
+  MakeEventButton(sub, "CloudLoadQuestionBtn", "options.cloudload", kTop, {240, -260}, kSize, ButtonEvent::CloudLoadQuestion, hub, nullptr);
+  MakeEventButton(sub, "AchievementsBtn", "options.achievements", kTop, {-240, -420}, kSize, ButtonEvent::Achievements, hub, nullptr);
+  MakeEventButton(sub, "LeaderboardBtn", "options.leaderboard", kTop, {240, -420}, kSize, ButtonEvent::Leaderboard, hub, nullptr);
 }
 
 // The story, replayed from the options over the whole screen.
@@ -180,7 +181,7 @@ void BuildOptionScreen(PlayRefs& refs) {
   BuildLanguages(*options._optionPanel[0], refs);
   BuildAccount(*options._optionPanel[1], refs);
   BuildMain(*options._optionPanel[2], refs);
-  BtnAni& back = MakeEventButton(optionPanel, "OptionBackBtn", "options.back", kTop, {-440, -70}, {110, 110}, 40, refs.hub, nullptr);
+  BtnAni& back = MakeEventButton(optionPanel, "OptionBackBtn", "options.back", kTop, {-440, -70}, {110, 110}, ButtonEvent::OptionPanel2, refs.hub, nullptr);
   back.gameObject().SetActive(false);
   pannel._backBtn = &back.gameObject();
   gm._optionBackBtn = &back.gameObject();

@@ -47,7 +47,7 @@ GameObject& BuildFailure(GameObject& layer, PlayRefs& refs) {
   Button& ok = MakeLocalButton(plate, "FailCloseBtn", "popup.ok", kBottom, {0, 100}, {360, 130}, &popups,
                                [failPtr] { Close(failPtr); });
   // After a failed sign-in the button offers the achievements screen again, which signs in first.
-  BtnAni& again = MakeEventButton(plate, "FailSignInBtn", "fail.signin", kBottom, {0, 100}, {420, 130}, 41, refs.hub, &fail);
+  BtnAni& again = MakeEventButton(plate, "FailSignInBtn", "fail.signin", kBottom, {0, 100}, {420, 130}, ButtonEvent::Achievements, refs.hub, &fail);
   again.gameObject().SetActive(false);
   popups._failSocial = {&ok.gameObject(), &again.gameObject()};
   popups._failPopUp = &fail;
@@ -59,7 +59,7 @@ GameObject& BuildFirstReward(GameObject& layer, PlayRefs& refs) {
   GameObject& plate = PlateOf(first);
   MakeImage(plate, "Diamond", "diamond", Color{}, kCenter, {0, 90}, {150, 150}).SetRaycastTarget(false);
   MakeLocalLabel(plate, "Reward", "popup.first.reward", kCenter, {0, -40}, {800, 100}, 52.0f, kInk);
-  MakeEventButton(plate, "FirstRewardBtn", "popup.collect", kBottom, {0, 100}, {400, 130}, 23, refs.hub, &first);
+  MakeEventButton(plate, "FirstRewardBtn", "popup.collect", kBottom, {0, 100}, {400, 130}, ButtonEvent::FirstBossReward, refs.hub, &first);
   refs.popUpManager->_firstRewardPopUp = &first;
   return first;
 }
@@ -89,11 +89,11 @@ GameObject& BuildSaveLoad(GameObject& layer, PlayRefs& refs) {
   // One button at a time: the question's own, or OK under a result.
   GameObject* popupPtr = &popup;
   popups._saveLoadButtons = {
-      &MakeEventButton(plate, "CloudSaveBtn", "popup.saveload.save", kBottom, {0, 100}, {340, 130}, 47, refs.hub, &popup).gameObject(),
-      &MakeEventButton(plate, "CloudLoadBtn", "popup.saveload.load", kBottom, {0, 100}, {340, 130}, 48, refs.hub, &popup).gameObject(),
+      &MakeEventButton(plate, "CloudSaveBtn", "popup.saveload.save", kBottom, {0, 100}, {340, 130}, ButtonEvent::CloudSave, refs.hub, &popup).gameObject(),
+      &MakeEventButton(plate, "CloudLoadBtn", "popup.saveload.load", kBottom, {0, 100}, {340, 130}, ButtonEvent::CloudLoad, refs.hub, &popup).gameObject(),
       &MakeLocalButton(plate, "CloudOkBtn", "popup.ok", kBottom, {0, 100}, {340, 130}, &popups, [popupPtr] { Close(popupPtr); })
            .gameObject(),
-      &MakeEventButton(plate, "CloudConfirmLoadBtn", "popup.saveload.load", kBottom, {0, 100}, {340, 130}, 100, refs.hub, &popup)
+      &MakeEventButton(plate, "CloudConfirmLoadBtn", "popup.saveload.load", kBottom, {0, 100}, {340, 130}, ButtonEvent::ConfirmCloudLoad, refs.hub, &popup)
            .gameObject()};
   popups._saveLoadPopUp = &popup;
   return popup;
@@ -116,14 +116,14 @@ GameObject& BuildRewards(GameObject& layer, PlayRefs& refs) {
   popups._rewardKindNom = {&MakeImage(freePlate, "Coin", "coin", Color{}, kCenter, {0, 90}, {150, 150}).gameObject(),
                            &MakeImage(freePlate, "Diamond", "diamond", Color{}, kCenter, {0, 90}, {150, 150}).gameObject()};
   popups._vipBuff[0] = &MakeLocalLabel(freePlate, "Vip", "popup.vip", kCenter, {0, -150}, {600, 70}, 40.0f, kInk).gameObject();
-  popups._rewardPopUpBtn = &MakeEventButton(freePlate, "RewardBtn", "popup.reward.take", kBottom, {0, 100}, {360, 130}, 8,
+  popups._rewardPopUpBtn = &MakeEventButton(freePlate, "RewardBtn", "popup.reward.take", kBottom, {0, 100}, {360, 130}, ButtonEvent::Close,
                                             refs.hub, &free).gameObject();
   GameObject& offer = MakeModal(layer, "AdPopUp", {880.0f, 760.0f}, "popup.ad.title");
   GameObject& offerPlate = PlateOf(offer);
   popups._rewardText[1] = &MakeLabel(offerPlate, "Explain", "", kCenter, {0, -60}, {760, 100}, 50.0f);
   popups._rewardKindAd = Variants(offerPlate, "Kind", "popup.ad.kind", 5, {0, 90}, {780, 160}, 46.0f, kInk);
   popups._vipBuff[1] = &MakeLocalLabel(offerPlate, "Vip", "popup.vip", kCenter, {0, -150}, {600, 70}, 40.0f, kInk).gameObject();
-  MakeEventButton(offerPlate, "AdYesBtn", "popup.ad.watch", kBottom, {0, 100}, {360, 130}, 18, refs.hub, &offer);
+  MakeEventButton(offerPlate, "AdYesBtn", "popup.ad.watch", kBottom, {0, 100}, {360, 130}, ButtonEvent::AdvertOfferYes, refs.hub, &offer);
   popups._rewardPopUp = {&free, &offer};
   for (GameObject* o : popups._rewardKindNom) o->SetActive(false);
   popups._vipBuff[0]->SetActive(false);
@@ -149,7 +149,7 @@ GameObject& BuildStage(GameObject& layer, PlayRefs& refs) {
   popups._farBelowHits = 10.0;  // more hits than this for the chapter's first monster reads as too weak
   popups._powerColor = kInk;
   popups._farBelowColor = Color{0.80f, 0.10f, 0.08f, 1};
-  MakeEventButton(open, "StageStartBtn", "popup.stage.start", kBottom, {0, 100}, {380, 130}, 9, refs.hub, &stage);
+  MakeEventButton(open, "StageStartBtn", "popup.stage.start", kBottom, {0, 100}, {380, 130}, ButtonEvent::StartStage, refs.hub, &stage);
   GameObject& locked = MakeStretch(plate, "Locked");
   MakeLocalLabel(locked, "Text", "popup.stage.locked", kCenter, {0, -50}, {800, 110}, 40.0f, kInk);
   // What the chapter asks for: a weapon, a shield and a helm of a tier, and a warrior level.
@@ -176,11 +176,11 @@ GameObject& BuildSpecial(GameObject& layer, PlayRefs& refs) {
     GameObject& box = MakeStretch(plate, "SpecialBox" + std::to_string(i));
     MakeLocalLabel(box, "Text", "popup.special.box" + std::to_string(i), kCenter, {0, 90}, {800, 160}, 46.0f, kInk);
     if (i == DUNGEON_OPEN) {
-      MakeEventButton(box, "DungeonEnterBtn", "popup.special.enter", kBottom, {0, 100}, {380, 130}, 16, refs.hub, &special);
+      MakeEventButton(box, "DungeonEnterBtn", "popup.special.enter", kBottom, {0, 100}, {380, 130}, ButtonEvent::EnterDungeon, refs.hub, &special);
     }
     if (i == DUNGEON_CLOSED) {
       popups._specialTimeText = &MakeLabel(box, "Time", "", kCenter, {0, -20}, {600, 100}, 56.0f);
-      MakeEventButton(box, "DungeonPassBtn", "popup.special.pass", kBottom, {0, 100}, {560, 130}, 17, refs.hub, &special);
+      MakeEventButton(box, "DungeonPassBtn", "popup.special.pass", kBottom, {0, 100}, {560, 130}, ButtonEvent::PassStage, refs.hub, &special);
     }
     box.SetActive(false);
     popups._specialBox.push_back(&box);
@@ -215,17 +215,17 @@ void BuildPopups(PlayRefs& refs) {
   GameObject& news = BuildSimple(layer, "NewsPopUp", "popup.news.title", "popup.news.text", {900, 900});
   GameObject& review = MakeModal(layer, "ReviewPopUp", {880, 640}, "popup.review.title");
   MakeLocalLabel(PlateOf(review), "Text", "popup.review.text", kCenter, {0, 40}, {780, 200}, 44.0f, kInk);
-  MakeEventButton(PlateOf(review), "LikeBtn", "popup.review.like", kBottom, {-190, 100}, {330, 130}, 20, refs.hub, &review);
-  MakeEventButton(PlateOf(review), "DislikeBtn", "popup.review.dislike", kBottom, {190, 100}, {330, 130}, 21, refs.hub, &review);
+  MakeEventButton(PlateOf(review), "LikeBtn", "popup.review.like", kBottom, {-190, 100}, {330, 130}, ButtonEvent::ReviewLiked, refs.hub, &review);
+  MakeEventButton(PlateOf(review), "DislikeBtn", "popup.review.dislike", kBottom, {190, 100}, {330, 130}, ButtonEvent::ReviewDisliked, refs.hub, &review);
   GameObject& boss = MakeModal(layer, "BossRewardPop", {880, 700}, "popup.boss.title");
   popups._bossRewardNum = &MakeLabel(PlateOf(boss), "Amount", "", kCenter, {0, 60}, {600, 100}, 60.0f);
   MakeLocalLabel(PlateOf(boss), "Text", "popup.boss.text", kCenter, {0, -60}, {780, 120}, 42.0f, kInk);
-  MakeEventButton(PlateOf(boss), "BossTakeBtn", "popup.reward.take", kBottom, {-200, 100}, {360, 130}, 93, refs.hub, &boss);
-  MakeEventButton(PlateOf(boss), "BossAdBtn", "popup.ad.watch", kBottom, {200, 100}, {360, 130}, 94, refs.hub, &boss);
+  MakeEventButton(PlateOf(boss), "BossTakeBtn", "popup.reward.take", kBottom, {-200, 100}, {360, 130}, ButtonEvent::DiamondGift, refs.hub, &boss);
+  MakeEventButton(PlateOf(boss), "BossAdBtn", "popup.ad.watch", kBottom, {200, 100}, {360, 130}, ButtonEvent::BossRewardAdvert, refs.hub, &boss);
   popups._bossRewardPop = &boss;
   GameObject& vip = MakeModal(layer, "VipRewardPopUp", {880, 640}, "popup.vipreward.title");
   MakeLocalLabel(PlateOf(vip), "Text", "popup.vipreward.text", kCenter, {0, 30}, {780, 200}, 44.0f, kInk);
-  MakeEventButton(PlateOf(vip), "VipTakeBtn", "popup.reward.take", kBottom, {0, 100}, {360, 130}, 91, refs.hub, &vip);
+  MakeEventButton(PlateOf(vip), "VipTakeBtn", "popup.reward.take", kBottom, {0, 100}, {360, 130}, ButtonEvent::VipDailyReward, refs.hub, &vip);
   popups._vipRewardPopUp = &vip;
   GameObject& buffMail = MakeModal(layer, "BuffMailPopUp", {880, 640}, "popup.buffmail.title");
   auto explains = Variants(PlateOf(buffMail), "Explain", "popup.buffmail.", 2, {0, 30}, {780, 220}, 44.0f, kInk);

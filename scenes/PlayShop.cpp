@@ -80,31 +80,31 @@ constexpr int kStarterCoins = 100;
 
 // A channel product of the shop list: the button event that buys it, its texts and its store price.
 struct Offer {
-  int event;
+  ButtonEvent event;
   const char* titleKey;
   const char* lineKey;
   const char* price;
 };
 // Shop buttons 0, 7, 11, 13, 10 (events 30, 56, 65, 68, 63).
 constexpr std::array<Offer, 5> kPackOffers = {{
-    {30, "shop.starter.title", "shop.starter.line", "1.99"},
-    {56, "shop.vip.title", "shop.vip.line", "9.99"},
-    {65, "shop.master.title", "shop.master.line", "14.99"},
-    {68, "shop.warrior.title", "shop.warrior.line", "14.99"},
-    {63, "shop.beach.title", "shop.beach.line", "9.99"},
+    {ButtonEvent::ShopButton0, "shop.starter.title", "shop.starter.line", "1.99"},
+    {ButtonEvent::ShopButton7, "shop.vip.title", "shop.vip.line", "9.99"},
+    {ButtonEvent::ShopButton11, "shop.master.title", "shop.master.line", "14.99"},
+    {ButtonEvent::ShopButton13, "shop.warrior.title", "shop.warrior.line", "14.99"},
+    {ButtonEvent::ShopButton10, "shop.beach.title", "shop.beach.line", "9.99"},
 }};
 // Shop buttons 1..6 and the free diamonds (15): events 31..36 and 29, with the amount shown.
 struct DiamondOffer {
-  int event;
+  ButtonEvent event;
   const char* amount;
   const char* lineKey;
   const char* price;
 };
 constexpr std::array<DiamondOffer, 7> kDiamondOffers = {{
-    {31, "200", "shop.diamonds", "0.99"},   {32, "525", "shop.diamonds", "1.99"},
-    {33, "1100", "shop.diamonds", "3.99"},  {34, "2300", "shop.diamonds", "7.99"},
-    {35, "6000", "shop.diamonds", "19.99"}, {36, "12500", "shop.diamonds", "39.99"},
-    {29, "30", "shop.free", ""},
+    {ButtonEvent::ShopButton1, "200", "shop.diamonds", "0.99"},   {ButtonEvent::ShopButton2, "525", "shop.diamonds", "1.99"},
+    {ButtonEvent::ShopButton3, "1100", "shop.diamonds", "3.99"},  {ButtonEvent::ShopButton4, "2300", "shop.diamonds", "7.99"},
+    {ButtonEvent::ShopButton5, "6000", "shop.diamonds", "19.99"}, {ButtonEvent::ShopButton6, "12500", "shop.diamonds", "39.99"},
+    {ButtonEvent::ShopButton15, "30", "shop.free", ""},
 }};
 // Row height and spacing of the pack list: each pack gone takes one row off the list's lower edge.
 constexpr float kPackRow = 170.0f;
@@ -160,13 +160,13 @@ GameObject& Row(GameObject& list, const std::string& name, float height) {
 
 // A button acting through the dispatcher with a plain caption (a price).
 BtnAni& PriceButton(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 at,
-                    Vec2 size, int event, PlayRefs& refs, GameObject* closes = nullptr) {
+                    Vec2 size, ButtonEvent event, PlayRefs& refs, GameObject* closes = nullptr) {
   return AttachEventButton(MakeButton(parent, name, "button", anchor, at, size, caption, nullptr, nullptr), event,
                            refs.hub, closes);
 }
 
 // A dispatcher button priced in diamonds: a diamond and the price.
-BtnAni& DiamondButton(GameObject& parent, const std::string& name, double price, int event, PlayRefs& refs,
+BtnAni& DiamondButton(GameObject& parent, const std::string& name, double price, ButtonEvent event, PlayRefs& refs,
                       Vec2 anchor = kRight, Vec2 at = {-110, 0}, Vec2 size = {190, 100}) {
   Button& button = MakeButton(parent, name, "button", anchor, at, size, "", nullptr, nullptr);
   MakeImage(button.gameObject(), "Diamond", "diamond", Color{}, kLeft, {size.y * 0.42f, 0}, {size.y * 0.6f, size.y * 0.6f})
@@ -231,7 +231,7 @@ void BuildVipBadge(PlayRefs& refs, ShopManager& shop) {
   badge.SetActive(false);
   shop.vipIcon = &badge;
   // The daily reward opens the VIP reward popup, whose button takes it.
-  BtnAni& daily = MakeEventButton(*refs.hud, "VipRewardBtn", "shop.vip.daily", kTopRight, {-85, -175}, {130, 90}, 92,
+  BtnAni& daily = MakeEventButton(*refs.hud, "VipRewardBtn", "shop.vip.daily", kTopRight, {-85, -175}, {130, 90}, ButtonEvent::VipRewardPopup,
                                   refs.hub, nullptr);
   daily.gameObject().SetActive(false);
   shop.vipGetBuffBtn = &daily.gameObject();
@@ -244,7 +244,7 @@ void BuildPackPage(GameObject& page, PlayRefs& refs, ShopManager& shop, ShopItem
   list.AddComponent<VerticalLayout>(kPackSpacing, 0.0f);
   shop._safeAreaController = list.GetComponent<RectTransform>();
   for (const Offer& offer : kPackOffers) {
-    const int button = BtnAni::ShopButtonOf(offer.event);
+    const int button = BtnAni::ShopButtonOf(EventNumber(offer.event));
     GameObject& row = Row(list, "Pack" + std::to_string(button), kPackRow);
     LocalLabel(row, "Title", offer.titleKey, kLeft, {300, 34}, {560, 60}, 44.0f, TextAlignment::MiddleLeft, kGold);
     LocalLabel(row, "Line", offer.lineKey, kLeft, {330, -34}, {620, 60}, 28.0f, TextAlignment::MiddleLeft);
@@ -291,7 +291,7 @@ void BuildDiamondPage(GameObject& page, PlayRefs& refs) {
     const DiamondOffer& offer = kDiamondOffers[i];
     const float x = i % 2 == 0 ? -255.0f : 255.0f;
     const float y = -130.0f - 250.0f * static_cast<float>(i / 2);
-    GameObject& card = MakeRect(page, "Diamond" + std::to_string(BtnAni::ShopButtonOf(offer.event)), kTop, {x, y}, {490, 230});
+    GameObject& card = MakeRect(page, "Diamond" + std::to_string(BtnAni::ShopButtonOf(EventNumber(offer.event))), kTop, {x, y}, {490, 230});
     card.AddComponent<Image>("panel_dark", kRow).SetRaycastTarget(false);
     MakeImage(card, "Icon", "diamond", Color{}, kLeft, {80, 20}, {100, 100}).SetRaycastTarget(false);
     Label(card, "Amount", offer.amount, kLeft, {260, 45}, {240, 70}, 54.0f, TextAlignment::MiddleLeft, kGold);
@@ -330,7 +330,7 @@ ShopBuff& BoostRow(GameObject& page, int kind, float y, PlayRefs& refs, AdManage
   offer._shopBuffIcon = &icon;
   offer.typeNum = kind;
   offer._price = kBoostPrice;
-  BtnAni& buy = DiamondButton(row, "BuyBtn", kBoostPrice, 37, refs);
+  BtnAni& buy = DiamondButton(row, "BuyBtn", kBoostPrice, ButtonEvent::BuyShopBoost, refs);
   buy._shopBuff = &offer;
   offer._buyBtn = &buy.gameObject();
   offer._buy = buy._button;
@@ -373,7 +373,7 @@ void BuildBoostPage(GameObject& page, PlayRefs& refs, ShopManager& shop, AdManag
     item._calculNum = pack.calculNum;
     item._price = pack.price;
     item._itemMove = pack.itemMove;
-    BtnAni& buy = DiamondButton(row, "BuyBtn", pack.price, 26, refs);
+    BtnAni& buy = DiamondButton(row, "BuyBtn", pack.price, ButtonEvent::BuyShopItem, refs);
     buy._shopBuff = &item;
     item._buyBtnImage = buy.gameObject().GetComponent<Image>();
   }
@@ -399,7 +399,7 @@ void BuildDiscountPopups(PlayRefs& refs, ShopManager& shop, AdManager& ads) {
     discount._shopBuffIcon = static_cast<ShopBuffOnOff*>(ads._shop_MakeDouble[i]->_buffIcon);
     discount.typeNum = k;
     discount._price = kBoostDiscountPrice;
-    BtnAni& buy = DiamondButton(plate, "DiscountBuyBtn", kBoostDiscountPrice, 26, refs, {0.5f, 0.0f}, {0, 110}, {330, 120});
+    BtnAni& buy = DiamondButton(plate, "DiscountBuyBtn", kBoostDiscountPrice, ButtonEvent::BuyShopItem, refs, {0.5f, 0.0f}, {0, 110}, {330, 120});
     buy._shopBuff = &discount;
     discount._buyBtn = &buy.gameObject();
     discount._buy = buy._button;
@@ -419,7 +419,7 @@ void BuildOfferPopups(PlayRefs& refs, ShopManager& shop) {
   MakeImage(PlateOf(starter), "Coin", "coin", Color{}, kCenter, {-150, -40}, {80, 80}).SetRaycastTarget(false);
   popups._starterText = &MakeLabel(PlateOf(starter), "Coins", "", kCenter, {40, -40}, {300, 80}, 48.0f);
   popups._starterText->SetColor(kInk);
-  PriceButton(PlateOf(starter), "BuyBtn", kPackOffers[0].price, kBottom, {0, 100}, {360, 130}, 30, refs, &starter);
+  PriceButton(PlateOf(starter), "BuyBtn", kPackOffers[0].price, kBottom, {0, 100}, {360, 130}, ButtonEvent::ShopButton0, refs, &starter);
   popups._starterPopUp = &starter;
   popups._starterShopItem = shop._specialShopItem;
 
@@ -435,12 +435,12 @@ void BuildOfferPopups(PlayRefs& refs, ShopManager& shop) {
 
   GameObject& vip = MakeModal(layer, "VipPopUp", {880, 640}, "shop.vip.title");
   MakeLocalLabel(PlateOf(vip), "Text", "shop.vip.line", kCenter, {0, 30}, {780, 200}, 42.0f, kInk);
-  PriceButton(PlateOf(vip), "BuyBtn", kPackOffers[1].price, kBottom, {0, 100}, {360, 130}, 56, refs, &vip);
+  PriceButton(PlateOf(vip), "BuyBtn", kPackOffers[1].price, kBottom, {0, 100}, {360, 130}, ButtonEvent::ShopButton7, refs, &vip);
   popups._vipPopUp = &vip;
 
   GameObject& master = MakeModal(layer, "MasterPopUp", {880, 640}, "shop.master.title");
   MakeLocalLabel(PlateOf(master), "Text", "shop.master.line", kCenter, {0, 30}, {780, 200}, 42.0f, kInk);
-  PriceButton(PlateOf(master), "BuyBtn", kPackOffers[2].price, kBottom, {0, 100}, {360, 130}, 65, refs, &master);
+  PriceButton(PlateOf(master), "BuyBtn", kPackOffers[2].price, kBottom, {0, 100}, {360, 130}, ButtonEvent::ShopButton11, refs, &master);
   popups._masterPopUp = &master;
   for (GameObject* p : {&starter, &offer, &vip, &master}) popups._popUpTotal.push_back(p);
 }
@@ -463,7 +463,7 @@ void BuildGoblinPopup(PlayRefs& refs, ShopManager& shop) {
     goblin._itemImage = &MakeImage(card, "Item", "", Color{}, kTop, {0, -110}, {170, 170});
     goblin._itemImage->SetRaycastTarget(false);
     const bool coins = !goblin._diamondPrice;
-    BtnAni& buy = PriceButton(card, "BuyBtn", "", kBottom, {0, 60}, {230, 90}, coins ? 61 : 60, refs);
+    BtnAni& buy = PriceButton(card, "BuyBtn", "", kBottom, {0, 60}, {230, 90}, coins ? ButtonEvent::GoblinOfferCoins : ButtonEvent::GoblinOfferDiamonds, refs);
     buy._goblineShop = &goblin;
     MakeImage(buy.gameObject(), "Currency", coins ? "coin" : "diamond", Color{}, kLeft, {40, 0}, {54, 54})
         .SetRaycastTarget(false);
@@ -484,7 +484,8 @@ void BuildGoblinPopup(PlayRefs& refs, ShopManager& shop) {
   Wire(packShop, refs);
   shop._goblineShop[0] = &packShop;
   popups._goblineShop = &packShop;
-  static constexpr std::array<int, 4> kPackEvents = {58, 63, 67, 75};
+  static constexpr std::array<ButtonEvent, 4> kPackEvents = {ButtonEvent::ShopButton8, ButtonEvent::ShopButton10,
+                                                               ButtonEvent::ShopButton12, ButtonEvent::ShopButton14};
   for (int set = 1; set <= 4; ++set) {
     GameObject& pack = MakeStretch(plate, "GoblinSet" + std::to_string(set));
     MakeLocalLabel(pack, "Text", "popup.goblin." + std::to_string(set), kCenter, {0, 80}, {820, 240}, 46.0f, kInk);

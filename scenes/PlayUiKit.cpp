@@ -20,16 +20,16 @@ AnimatorControllerRef BtnAniController() {
 }
 
 BtnAni& MakeEventButton(GameObject& parent, std::string name, const std::string& key, Vec2 anchor, Vec2 position,
-                        Vec2 size, int event, ParentComponent* hub, GameObject* closes) {
+                        Vec2 size, ButtonEvent event, ParentComponent* hub, GameObject* closes) {
   return AttachEventButton(MakeLocalButton(parent, std::move(name), key, anchor, position, size, nullptr, nullptr), event,
                            hub, closes);
 }
 
-BtnAni& AttachEventButton(Button& button, int event, ParentComponent* hub, GameObject* closes) {
+BtnAni& AttachEventButton(Button& button, ButtonEvent event, ParentComponent* hub, GameObject* closes) {
   GameObject& object = button.gameObject();
   object.AddComponent<Animator>(BtnAniController());
   auto& btn = object.AddComponent<BtnAni>();
-  btn.num = event;
+  btn.num = EventNumber(event);
   btn._hub = hub;
   btn._button = &button;
   btn._animator = closes ? closes->GetComponent<Animator>() : nullptr;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "scenes/FirstRunKit.h"
+#include "ui/ButtonEvent.h"
 
 namespace anvil {
 class BtnAni;
@@ -13,10 +14,10 @@ namespace anvil::scenes {
 // The press clip of a dispatcher button: a short squeeze that calls "AniEndEvent" at its end.
 AnimatorControllerRef BtnAniController();
 // Makes `button` act through the dispatcher with event `event`; `closes` is the popup it closes (or null).
-BtnAni& AttachEventButton(Button& button, int event, ParentComponent* hub, GameObject* closes);
+BtnAni& AttachEventButton(Button& button, ButtonEvent event, ParentComponent* hub, GameObject* closes);
 // A button acting through the dispatcher with event `event`; `closes` is the popup it closes (or null).
 BtnAni& MakeEventButton(GameObject& parent, std::string name, const std::string& key, Vec2 anchor, Vec2 position,
-                        Vec2 size, int event, ParentComponent* hub, GameObject* closes);
+                        Vec2 size, ButtonEvent event, ParentComponent* hub, GameObject* closes);
 // A popup over a dark shade that takes the touches behind it: the shade is the popup object (it opens and
 // closes with the shared clips); its "Plate" child holds a title from the language table and a close button.
 GameObject& MakeModal(GameObject& layer, const std::string& name, Vec2 size, const std::string& titleKey);

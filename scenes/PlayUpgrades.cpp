@@ -74,10 +74,6 @@ constexpr Color kDimInk{0.85f, 0.78f, 0.66f, 1.0f};
 // The treasure chest's price in diamonds and the meteor shower's lock in seconds.
 constexpr double kChestPrice = 15.0;
 constexpr float kMeteorLock = 3600.0f;
-// Button events of the popups: the offline earnings without and with the advert, close with the dark screen.
-constexpr int kOfflineCollectEvent = 27;
-constexpr int kOfflineAdvertEvent = 28;
-constexpr int kCloseDarkEvent = 99;
 // Artifacts per row of the artifact panel's grid.
 constexpr int kArtifactColumns = 5;
 
@@ -265,7 +261,7 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
       &MakeLocalLabel(offerPlate, "Text", "upgrade.free.text", kCenter, {0.0f, 30.0f}, {800.0f, 220.0f}, 42.0f, kInk);
   popups._adsUpLevelTitle = offerPlate.Find("Title")->GetComponent<Text>();
   popups._adsUpLevelBtn = &MakeEventButton(offerPlate, "AdsUpLevelWatchBtn", "popup.ad.watch", kBottom,
-                                           {-190.0f, 100.0f}, {330.0f, 130.0f}, UpgradeAdverts::FIRST_FREE_LEVEL, hub,
+                                           {-190.0f, 100.0f}, {330.0f, 130.0f}, ButtonEvent::FreeLevelAdvert0, hub,
                                            &offer);
   Text& left = MakeLabel(offerPlate, "AdsUpLevelLeft", "", kBottom, {-190.0f, 200.0f}, {330.0f, 50.0f}, 30.0f);
   left.SetColor(kInk);
@@ -280,7 +276,7 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
   popups._adsResetSkillText =
       &MakeLocalLabel(refillPlate, "Text", "upgrade.refill.text", kCenter, {0.0f, 30.0f}, {800.0f, 220.0f}, 42.0f, kInk);
   popups._adsResetSkillBtn = &MakeEventButton(refillPlate, "AdsResetSkillWatchBtn", "popup.ad.watch", kBottom,
-                                              {-190.0f, 100.0f}, {330.0f, 130.0f}, UpgradeAdverts::FIRST_REFILL, hub,
+                                              {-190.0f, 100.0f}, {330.0f, 130.0f}, ButtonEvent::RefillRageAdvert, hub,
                                               &refill);
   GameObject* refillPtr = &refill;
   MakeLocalButton(refillPlate, "AdsResetSkillCloseBtn", "upgrade.nothanks", kBottom, {190.0f, 100.0f},
@@ -311,9 +307,9 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
                                          TextAlignment::MiddleLeft);
   popups._offLineRewardText->SetColor(kInk);
   MakeEventButton(awayPlate, "OffLineGetBtn", "popup.collect", kBottom, {-200.0f, 100.0f}, {330.0f, 130.0f},
-                  kOfflineCollectEvent, hub, &away);
+                  ButtonEvent::OfflineEarnings, hub, &away);
   BtnAni& twice = MakeEventButton(awayPlate, "OffLineAdBtn", "offline.twice", kBottom, {200.0f, 100.0f},
-                                  {330.0f, 130.0f}, kOfflineAdvertEvent, hub, &away);
+                                  {330.0f, 130.0f}, ButtonEvent::OfflineEarningsAdvert, hub, &away);
   popups._offLineBtn = &twice.gameObject();
   popups._offLineRewardPopUp = &away;
   if (offline) offline->_popUp = &away;
@@ -340,7 +336,7 @@ void BuildUpgradePopups(GameObject& layer, PopUpManager& popups, ParentComponent
     popups._skillView.push_back(&view);
   }
   MakeEventButton(firstPlate, "FirstSkillOkBtn", "popup.ok", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f},
-                  kCloseDarkEvent, hub, &first);
+                  ButtonEvent::CloseDarkScreen, hub, &first);
   popups._firstOpenSkillPop = &first;
 
   for (GameObject* popup : {&offer, &refill, &artifact, &away, &first}) popups._popUpTotal.push_back(popup);

@@ -1,5 +1,7 @@
 #include "ui/BtnAni.h"
 
+#include "ui/ButtonEvent.h"
+
 #include "online/OrvikManager.h"
 
 #include "BuildSettings.h"
@@ -126,8 +128,9 @@ void BtnAni::Dispatch(int event) {
   GameManager* gm = _gameManager;
   PopUpManager* popups = _popUpManager;
   auto* channel = GetEngine().Service<IChannelSdk>();
-  if (event >= 76 && event <= 90) {
-    if (event <= 89 && !_upgradeAdverts) {
+  const auto named = static_cast<ButtonEvent>(event);
+  if (named >= ButtonEvent::RefillRageAdvert && named <= ButtonEvent::EmptyForgeAdvert) {
+    if (named <= ButtonEvent::FreeLevelAdvert9 && !_upgradeAdverts) {
       // The skill restarts and the free upgrade levels belong to the upgrade rows.
       NotBuilt("the advert reward of skills and upgrades", event);
       Close();
@@ -137,77 +140,77 @@ void BtnAni::Dispatch(int event) {
     Close();
     return;
   }
-  switch (event) {
-    case 0:
-    case 1:
+  switch (named) {
+    case ButtonEvent::MainTab:
+    case ButtonEvent::MainTabAgain:
       if (gm) gm->ClickMainBtn(0);
       break;
-    case 2:
+    case ButtonEvent::MoreMenu:
       if (gm) gm->ClickMoreBtn();
       break;
-    case 3:
+    case ButtonEvent::MapTab:
       if (gm) gm->ClickMainBtn(5);
       if (channel) channel->LogEvent("map", "");
       break;
-    case 4:
+    case ButtonEvent::Postbox:
       if (_orvikManager) _orvikManager->PostboxItem(true);
       break;
-    case 53:
+    case ButtonEvent::ForumThreadsClosing:
       Close();
       [[fallthrough]];
-    case 5:
+    case ButtonEvent::ForumThreads:
       if (_orvikManager) _orvikManager->ForumThread(true);
       break;
-    case 6:
+    case ButtonEvent::BookTab:
       if (gm) gm->ClickMainBtn(6);
       break;
-    case 7:
+    case ButtonEvent::Back:
       if (gm) gm->ClickBackBtn();
       break;
-    case 8:
-    case 24:
+    case ButtonEvent::Close:
+    case ButtonEvent::CloseAgain:
       Close();
       break;
-    case 9:
+    case ButtonEvent::StartStage:
       if (_stageManager) _stageManager->ClickStart();
       Close();
       if (_gameManager) _gameManager->ClickBackBtn();  // the map makes way for the fight just started
       break;
-    case 10:
+    case ButtonEvent::Dungeon:
       if (_stageManager) _stageManager->ClickDungenBtn();
       break;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      if (_stageManager) _stageManager->ClickChapterBtn(event - 10);
+    case ButtonEvent::Chapter1:
+    case ButtonEvent::Chapter2:
+    case ButtonEvent::Chapter3:
+    case ButtonEvent::Chapter4:
+    case ButtonEvent::Chapter5:
+      if (_stageManager) _stageManager->ClickChapterBtn(event - EventNumber(ButtonEvent::Chapter1) + 1);
       break;
-    case 62:
+    case ButtonEvent::Chapter6:
       if (_stageManager) _stageManager->ClickChapterBtn(6);
       break;
-    case 66:
+    case ButtonEvent::Chapter7:
       if (_stageManager) _stageManager->ClickChapterBtn(7);
       break;
-    case 74:
+    case ButtonEvent::Chapter8:
       if (_stageManager) _stageManager->ClickChapterBtn(8);
       break;
-    case 16:
+    case ButtonEvent::EnterDungeon:
       if (_stageManager) _stageManager->ClickStartDungen();
       Close();
       if (_gameManager) _gameManager->ClickBackBtn();
       break;
-    case 17:
+    case ButtonEvent::PassStage:
       if (_stageManager) _stageManager->PassCheck();
       Close();
       break;
-    case 18:
+    case ButtonEvent::AdvertOfferYes:
       if (channel) channel->LogEvent(AdManager::STORK_ADVERT_EVENT, "");
       if (AdManager* ads = _hub ? _hub->_adManager : nullptr) ads->TreasureClickYes(true);
       Close();
       if (_button) _button->SetInteractable(true);
       break;
-    case 19:
+    case ButtonEvent::TapFlyer:
       // The flyer on screen, stork or goblin, answers the tap.
       if (AdManager* ads = _hub ? _hub->_adManager : nullptr) {
         for (GameObject* flyer : ads->_stork) {
@@ -219,115 +222,115 @@ void BtnAni::Dispatch(int event) {
         }
       }
       break;
-    case 20:
-    case 21:
-      if (_optionManager) _optionManager->ClickReviewBtn(event == 20);
+    case ButtonEvent::ReviewLiked:
+    case ButtonEvent::ReviewDisliked:
+      if (_optionManager) _optionManager->ClickReviewBtn(named == ButtonEvent::ReviewLiked);
       break;
-    case 22:
+    case ButtonEvent::GameStorePage:
       OpenAddress(settings::GAME_STORE_URL);
       Close();
       break;
-    case 23:
+    case ButtonEvent::FirstBossReward:
       if (popups) popups->GetRewardAlramPopUp();
       Close();
       break;
-    case 25:
+    case ButtonEvent::Quit:
       GetEngine().RequestExit();
       break;
-    case 27:
-    case 28:
+    case ButtonEvent::OfflineEarnings:
+    case ButtonEvent::OfflineEarningsAdvert:
       if (!_offAddCoin) {
         NotBuilt("the offline earnings", event);
-      } else if (event == 27) {
+      } else if (named == ButtonEvent::OfflineEarnings) {
         _offAddCoin->ClickGet(false);
       } else {
         _offAddCoin->ClickGetAd();
       }
       Close();
       break;
-    case 26:
+    case ButtonEvent::BuyShopItem:
       if (_shopBuff) _shopBuff->CheckPrice();
       break;
-    case 37:
+    case ButtonEvent::BuyShopBoost:
       if (auto* boost = dynamic_cast<ShopBuff*>(_shopBuff)) {
         boost->BuyClick();
       } else if (_shopBuff) {
         _shopBuff->CheckPrice();
       }
       break;
-    case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36:
-    case 56: case 58: case 59: case 63: case 65: case 67: case 68: case 75:
+    case ButtonEvent::ShopButton15: case ButtonEvent::ShopButton0: case ButtonEvent::ShopButton1: case ButtonEvent::ShopButton2: case ButtonEvent::ShopButton3: case ButtonEvent::ShopButton4: case ButtonEvent::ShopButton5: case ButtonEvent::ShopButton6:
+    case ButtonEvent::ShopButton7: case ButtonEvent::ShopButton8: case ButtonEvent::ShopButton9: case ButtonEvent::ShopButton10: case ButtonEvent::ShopButton11: case ButtonEvent::ShopButton12: case ButtonEvent::ShopButton13: case ButtonEvent::ShopButton14:
       if (ShopManager* shop = _hub ? _hub->_shopManager : nullptr) shop->ClickBuyBtn(ShopButtonOf(event));
       break;
-    case 60:
+    case ButtonEvent::GoblinOfferDiamonds:
       if (_goblineShop) _goblineShop->ClickBuyItemDia();
       break;
-    case 61:
+    case ButtonEvent::GoblinOfferCoins:
       if (_goblineShop) _goblineShop->ClickBuyItemCoin();
       break;
-    case 38:
-    case 39:
-    case 40:
+    case ButtonEvent::OptionPanel0:
+    case ButtonEvent::OptionPanel1:
+    case ButtonEvent::OptionPanel2:
       if (_clickPannel) {
-        _clickPannel->OptionClickPanelBtn(event - 38);
-        SetActiveIf(_clickPannel->_backBtn, event != 40);
+        _clickPannel->OptionClickPanelBtn(event - EventNumber(ButtonEvent::OptionPanel0));
+        SetActiveIf(_clickPannel->_backBtn, named != ButtonEvent::OptionPanel2);
       }
       break;
-    case 41:
-    case 42:
+    case ButtonEvent::Achievements:
+    case ButtonEvent::Leaderboard:
       SocialScreen(event);
       break;
-    case 43:
+    case ButtonEvent::MakerStorePage:
       if (!Online()) {
         if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
       } else {
         OpenAddress(settings::MAKER_STORE_URL);
       }
       break;
-    case 44:
+    case ButtonEvent::Help:
       if (_orvikManager) _orvikManager->OpenHelp();
       break;
-    case 45:
+    case ButtonEvent::CloudSaveQuestion:
       if (popups) popups->LoadPopUp(4);
       break;
-    case 46:
+    case ButtonEvent::CloudLoadQuestion:
       if (popups) popups->LoadPopUp(0);
       break;
-    case 47:
+    case ButtonEvent::CloudSave:
       CloudSave();
       break;
-    case 48:
+    case ButtonEvent::CloudLoad:
       if (!Online()) {
         if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
       } else if (_orvikManager) {
         _orvikManager->StorageLoad();
       }
       break;
-    case 100:
+    case ButtonEvent::ConfirmCloudLoad:
       if (_orvikManager) _orvikManager->ConfirmLoad();
       break;
-    case 49:
-    case 50:
-    case 51:
+    case ButtonEvent::SocialPage0:
+    case ButtonEvent::SocialPage1:
+    case ButtonEvent::SocialPage2:
       if (!Online()) {
         if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
         break;
       }
-      if (_optionManager) _optionManager->CheckFirstVisit(event - 49);
+      if (_optionManager) _optionManager->CheckFirstVisit(event - EventNumber(ButtonEvent::SocialPage0));
       if (!_orvikManager) {
         NotBuilt("the social pages", event);
-      } else if (event == 49) {
+      } else if (named == ButtonEvent::SocialPage0) {
         _orvikManager->FacebookFanPage();
-      } else if (event == 50) {
+      } else if (named == ButtonEvent::SocialPage1) {
         _orvikManager->TwitterFanPage();
       } else {
         _orvikManager->OpenForum();
       }
       break;
-    case 52:
+    case ButtonEvent::ReplayStory:
       if (_story) _story->StartStory();
       break;
-    case 54:
+    case ButtonEvent::UpdateAndQuit:
       Close();
       if (!Online()) {
         if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
@@ -336,46 +339,46 @@ void BtnAni::Dispatch(int event) {
       OpenAddress(settings::GAME_STORE_URL);
       GetEngine().RequestExit();
       break;
-    case 55:
+    case ButtonEvent::Coupon:
       if (_orvikManager) _orvikManager->CouponCheck();
       break;
-    case 57:
+    case ButtonEvent::Ranking:
       if (_orvikManager) _orvikManager->ViewRanking();
       break;
-    case 69:
+    case ButtonEvent::WarriorPanel:
       if (gm) gm->ClickMainBtn(9);
       if (_playerState) _playerState->OpenCharacterPannel();
       break;
-    case 70:
-    case 71:
-      if (_playerState) _playerState->SelectArrowBtn(event == 71);
+    case ButtonEvent::WarriorArrowLeft:
+    case ButtonEvent::WarriorArrowRight:
+      if (_playerState) _playerState->SelectArrowBtn(named == ButtonEvent::WarriorArrowLeft);
       break;
-    case 72:
+    case ButtonEvent::SelectWarrior:
       if (_playerState) _playerState->SelectWarriorBtn();
       break;
-    case 73:
+    case ButtonEvent::BuyWarrior:
       if (gm) gm->BuyWarriorBtn(false);
       break;
-    case 91:
+    case ButtonEvent::VipDailyReward:
       if (ShopManager* shop = _hub ? _hub->_shopManager : nullptr) shop->ClaimVipReward();
       Close();
       break;
-    case 92:
+    case ButtonEvent::VipRewardPopup:
       if (popups) popups->VipRewardClick();
       break;
-    case 93:
+    case ButtonEvent::DiamondGift:
       if (gm) PayDiamonds(*gm, kDiamondGift, 3);
       Close();
       break;
-    case 94:
-    case 96:
-    case 98:
+    case ButtonEvent::BossRewardAdvert:
+    case ButtonEvent::BookRewardAdvert:
+    case ButtonEvent::BookRewardQuickAdvert:
       RequestAdvert(event);
       break;
-    case 95:
-    case 97:
+    case ButtonEvent::BookReward:
+    case ButtonEvent::BookRewardQuick:
       if (WeaponBook* book = _bookNum >= 0 && _bookNum < 4 ? _weaponBook[static_cast<size_t>(_bookNum)] : nullptr) {
-        if (event == 95) {
+        if (named == ButtonEvent::BookReward) {
           book->CheckMark(kBookReward);
         } else {
           book->CheckMarkQuick(kBookReward);
@@ -383,7 +386,7 @@ void BtnAni::Dispatch(int event) {
       }
       Close();
       break;
-    case 99:
+    case ButtonEvent::CloseDarkScreen:
       Close();
       if (popups) popups->CloseBlackBg();
       break;
@@ -407,31 +410,34 @@ void BtnAni::RequestAdvert(int event) {
     Log::Info("button event " + std::to_string(event) + ": an advert is already on its way");
     return;
   }
-  if (event != 96 && event != 98) channel->LogEvent(advert->logName, "");
+  const auto named = static_cast<ButtonEvent>(event);
+  const bool book = named == ButtonEvent::BookRewardAdvert || named == ButtonEvent::BookRewardQuickAdvert;
+  if (!book) channel->LogEvent(advert->logName, "");
   receiver->RequestAdvert(this, advert->position, [this, event](bool watched) { AdvertWatched(event, watched); });
 }
 
 void BtnAni::AdvertWatched(int event, bool watched) {
-  if (event == 96 || event == 98) {
+  const auto named = static_cast<ButtonEvent>(event);
+  if (named == ButtonEvent::BookRewardAdvert || named == ButtonEvent::BookRewardQuickAdvert) {
     if (auto* channel = GetEngine().Service<IChannelSdk>()) channel->LogEvent("new_equip_ads", "");
   }
-  if (event >= 76 && event <= 89) {
+  if (named >= ButtonEvent::RefillRageAdvert && named <= ButtonEvent::FreeLevelAdvert9) {
     if (_upgradeAdverts) _upgradeAdverts->Reward(event, watched);
     return;
   }
   if (!watched) return;
-  switch (event) {
-    case 90:
+  switch (named) {
+    case ButtonEvent::EmptyForgeAdvert:
       if (_gameManager) _gameManager->SetMakeCount(_gameManager->_maxPutNum);
       break;
-    case 94:
+    case ButtonEvent::BossRewardAdvert:
       if (_gameManager) PayDiamonds(*_gameManager, kBossAdvertDiamonds, 3);
       Close();
       break;
-    case 96:
-    case 98:
+    case ButtonEvent::BookRewardAdvert:
+    case ButtonEvent::BookRewardQuickAdvert:
       if (WeaponBook* book = _bookNum >= 0 && _bookNum < 4 ? _weaponBook[static_cast<size_t>(_bookNum)] : nullptr) {
-        if (event == 96) {
+        if (named == ButtonEvent::BookRewardAdvert) {
           book->CheckMark(kBookAdvertReward);
         } else {
           book->CheckMarkQuick(kBookAdvertReward);
@@ -450,9 +456,10 @@ void BtnAni::SocialScreen(int event) {
     if (popups) popups->FailPopUp(FAIL_NO_NETWORK);
     return;
   }
-  const char* screen = event == 41 ? "achievements" : "leaderboard";
-  auto show = [this, event, screen] {
-    if (event == 41) {
+  const bool achievements = static_cast<ButtonEvent>(event) == ButtonEvent::Achievements;
+  const char* screen = achievements ? "achievements" : "leaderboard";
+  auto show = [this, achievements, screen] {
+    if (achievements) {
       // The book achievements of every tier reached are reported again before the screen opens.
       for (WeaponBook* book : _weaponBook) {
         EquipWeapon* category = book ? book->_equipWeapon : nullptr;

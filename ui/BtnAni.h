@@ -33,8 +33,8 @@ struct AdvertEvent {
 };
 
 // The button dispatcher of the main scene: a press plays the button's press clip, and the clip's end
-// ("AniEndEvent") runs the action of the button's event number `num`. Numbers without an action do
-// nothing. Events of parts of the game that are not built yet say so in the log and show failure
+// ("AniEndEvent") runs the action of the button's event number `num` (a ButtonEvent, ui/ButtonEvent.h;
+// the scene builders give the name). Numbers without an action do nothing. Events of parts of the game that are not built yet say so in the log and show failure
 // message 4 (1 without network), and never pay.
 class BtnAni : public Component {
  public:
