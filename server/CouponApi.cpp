@@ -33,13 +33,23 @@ ServiceReply HandleCoupon(Service& service, const VerifiedRequest& request) {
   if (!code) return Service::ErrorReply(400, "COUPON_INVALID");
   const std::string uid = NewItemUid();
   if (uid.empty()) return Service::ErrorReply(500, "INTERNAL_ERROR");
-  // The gift goes into the player's postbox in the same transaction as the redemption.
-  const Redemption redemption = service.GetStorage().RedeemCoupon(*code, request.uuid, uid, request.now);
-  if (redemption.status != RedeemStatus::Redeemed) return Service::ErrorReply(400, RedeemStatusCode(redemption.status));
-  return Service::JsonReply({{"uuid", request.uuid},
-                             {"item_code", redemption.itemCode},
-                             {"item_count", redemption.itemCount},
-                             {"hash", service.SignReply(request, redemption.itemCode)}});
+  // The gift goes into the player's postbox in the same transaction as the redemption, the request is
+  // remembered and its reply kept in it too.
+  ServiceReply reply;
+  const std::optional<Redemption> redemption =
+      service.GetStorage().RedeemCouponOnce(request.mark, *code, request.uuid, uid, request.now, [&](const Redemption& r) {
+        if (r.status != RedeemStatus::Redeemed) {
+          reply = Service::ErrorReply(400, RedeemStatusCode(r.status));
+        } else {
+          reply = Service::JsonReply({{"uuid", request.uuid},
+                                      {"item_code", r.itemCode},
+                                      {"item_count", r.itemCount},
+                                      {"hash", service.SignReply(request, r.itemCode)}});
+        }
+        return KeptReply{reply.status, reply.body};
+      });
+  if (!redemption) return service.ResentReply(request);
+  return reply;
 }
 
 }  // namespace anvil::server

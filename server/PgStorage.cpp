@@ -777,48 +777,74 @@ RedeemStatus Refusal(const CouponRow& coupon, std::int64_t now) {
 
 }  // namespace
 
+Redemption PgStorage::RedeemIn(Connection& c, std::string_view code, std::string_view uuid, std::string_view postboxUid,
+                               std::int64_t now) {
+  // The coupon is read without a lock; its row is locked only by the count at the end, so the
+  // redemptions of a shared coupon wait for each other only from that statement to their commit.
+  static const std::string sql = Sql("SELECT ", kCouponColumns, " FROM coupons WHERE code = $1");
+  PgResult r = c.Run(sql.c_str(), {Text(code)});
+  if (r.Rows() == 0) throw Abort{RedeemStatus::Unknown};
+  const CouponRow coupon = ReadCoupon(r, 0);
+  if (const RedeemStatus refused = Refusal(coupon, now); refused != RedeemStatus::Redeemed) throw Abort{refused};
+  if (c.Run("INSERT INTO coupon_redemptions (code, uuid, item_code, item_count, postbox_uid, redeemed_at) "
+            "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING 1",
+            {Text(code), Text(uuid), coupon.itemCode, Text(coupon.itemCount), Text(postboxUid), Text(now)})
+          .Rows() != 1) {
+    throw Abort{RedeemStatus::AlreadyUsed};
+  }
+  c.Run("INSERT INTO postbox_items (uid, uuid, item_code, item_count, message, source, created_at, expires_at) "
+        "VALUES ($1, $2, $3, $4, '', $5, $6, $7)",
+        {Text(postboxUid), Text(uuid), coupon.itemCode, Text(coupon.itemCount), "coupon:" + coupon.code, Text(now),
+         Text(now + coupon.expireDays * 86400)});
+  // The count checks again what an operator may have changed since the read, on the row as it is now.
+  if (c.Run("UPDATE coupons SET used_count = used_count + 1 WHERE code = $1 AND disabled = 0 AND starts_at <= $2 "
+            "AND (ends_at = 0 OR $2 < ends_at) AND (total_limit = 0 OR used_count < total_limit) RETURNING 1",
+            {Text(code), Text(now)})
+          .Rows() != 1) {
+    PgResult current = c.Run(sql.c_str(), {Text(code)});
+    const RedeemStatus refused = current.Rows() == 0 ? RedeemStatus::Unknown : Refusal(ReadCoupon(current, 0), now);
+    throw Abort{refused == RedeemStatus::Redeemed ? RedeemStatus::LimitReached : refused};
+  }
+  Redemption done;
+  done.status = RedeemStatus::Redeemed;
+  done.itemCode = coupon.itemCode;
+  done.itemCount = coupon.itemCount;
+  done.postboxUid = std::string(postboxUid);
+  return done;
+}
+
 Redemption PgStorage::RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
                                    std::int64_t now) {
   try {
-    return Transaction([&](Connection& c) -> Redemption {
-      // The coupon is read without a lock; its row is locked only by the count at the end, so the
-      // redemptions of a shared coupon wait for each other only from that statement to their commit.
-      static const std::string sql = Sql("SELECT ", kCouponColumns, " FROM coupons WHERE code = $1");
-      PgResult r = c.Run(sql.c_str(), {Text(code)});
-      if (r.Rows() == 0) throw Abort{RedeemStatus::Unknown};
-      const CouponRow coupon = ReadCoupon(r, 0);
-      if (const RedeemStatus refused = Refusal(coupon, now); refused != RedeemStatus::Redeemed) throw Abort{refused};
-      if (c.Run("INSERT INTO coupon_redemptions (code, uuid, item_code, item_count, postbox_uid, redeemed_at) "
-                "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING 1",
-                {Text(code), Text(uuid), coupon.itemCode, Text(coupon.itemCount), Text(postboxUid), Text(now)})
-              .Rows() != 1) {
-        throw Abort{RedeemStatus::AlreadyUsed};
-      }
-      c.Run("INSERT INTO postbox_items (uid, uuid, item_code, item_count, message, source, created_at, expires_at) "
-            "VALUES ($1, $2, $3, $4, '', $5, $6, $7)",
-            {Text(postboxUid), Text(uuid), coupon.itemCode, Text(coupon.itemCount), "coupon:" + coupon.code, Text(now),
-             Text(now + coupon.expireDays * 86400)});
-      // The count checks again what an operator may have changed since the read, on the row as it is now.
-      if (c.Run("UPDATE coupons SET used_count = used_count + 1 WHERE code = $1 AND disabled = 0 AND starts_at <= $2 "
-                "AND (ends_at = 0 OR $2 < ends_at) AND (total_limit = 0 OR used_count < total_limit) RETURNING 1",
-                {Text(code), Text(now)})
-              .Rows() != 1) {
-        PgResult current = c.Run(sql.c_str(), {Text(code)});
-        const RedeemStatus refused = current.Rows() == 0 ? RedeemStatus::Unknown : Refusal(ReadCoupon(current, 0), now);
-        throw Abort{refused == RedeemStatus::Redeemed ? RedeemStatus::LimitReached : refused};
-      }
-      Redemption done;
-      done.status = RedeemStatus::Redeemed;
-      done.itemCode = coupon.itemCode;
-      done.itemCount = coupon.itemCount;
-      done.postboxUid = std::string(postboxUid);
-      return done;
-    });
+    return Transaction([&](Connection& c) { return RedeemIn(c, code, uuid, postboxUid, now); });
   } catch (const Abort& abort) {
     Redemption refused;
     refused.status = abort.status;
     return refused;
   }
+}
+
+std::optional<Redemption> PgStorage::RedeemCouponOnce(const RequestMark& request, std::string_view code,
+                                                      std::string_view uuid, std::string_view postboxUid, std::int64_t now,
+                                                      const std::function<KeptReply(const Redemption&)>& replyFor) {
+  return Transaction([&](Connection& c) -> std::optional<Redemption> {
+    if (c.Run(kInsertSeen, {Text(request.key), Text(request.expiresAt), Text(request.digest)}).Rows() != 1) {
+      return std::nullopt;
+    }
+    // A refused redemption leaves nothing behind but the request and its reply.
+    c.Exec("SAVEPOINT redeem");
+    Redemption outcome;
+    try {
+      outcome = RedeemIn(c, code, uuid, postboxUid, now);
+    } catch (const Abort& abort) {
+      c.Exec("ROLLBACK TO SAVEPOINT redeem");
+      outcome.status = abort.status;
+    }
+    c.Exec("RELEASE SAVEPOINT redeem");
+    const KeptReply reply = replyFor(outcome);
+    c.Run(kUpdateReply, {Text(request.key), Text(static_cast<std::int64_t>(reply.status)), reply.body});
+    return outcome;
+  });
 }
 
 bool PgStorage::AcknowledgeRedemption(std::string_view uuid, std::string_view itemCode, std::int64_t itemCount) {

@@ -65,6 +65,9 @@ class PgStorage final : public Storage {
   bool DisableCoupon(std::string_view code) override;
   Redemption RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
                           std::int64_t now) override;
+  std::optional<Redemption> RedeemCouponOnce(const RequestMark& request, std::string_view code, std::string_view uuid,
+                                             std::string_view postboxUid, std::int64_t now,
+                                             const std::function<KeptReply(const Redemption&)>& replyFor) override;
   bool AcknowledgeRedemption(std::string_view uuid, std::string_view itemCode, std::int64_t itemCount) override;
   void AddPostboxItem(const PostboxRow& item) override;
   std::vector<PostboxRow> OpenPostbox(std::string_view uuid, std::int64_t now) override;
@@ -134,6 +137,9 @@ class PgStorage final : public Storage {
   auto Transaction(Fn body);
   void Migrate();
   // The body of SaveRecord inside a write transaction already open on `c`.
+  // The body of RedeemCoupon inside a transaction open on `c`; throws Abort for a refusal.
+  Redemption RedeemIn(Connection& c, std::string_view code, std::string_view uuid, std::string_view postboxUid,
+                      std::int64_t now);
   SaveOutcome SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                            const NameValues& columns, std::int64_t now, std::size_t versionsKept);
   void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,

@@ -215,8 +215,8 @@ std::variant<VerifiedRequest, Refusal, ServiceReply> Service::Verify(Endpoint en
   }
   if (verified.secretKey.empty()) return Refusal{401, "HASH_INVALID"};
 
-  // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save records
-  // that in its own write transaction (one commit per save instead of two).
+  // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save and a
+  // coupon's redemption record that in their own write transaction.
   // The key is made from signed data only (the signature covers the game id, the signed fields and the time
   // stamp): a header changed on the way makes no new request.
   const std::string requestKey = Crypto::Hex(Crypto::Sha256(std::string(info.name) + "\n" + verified.Field("hash")));
@@ -226,7 +226,7 @@ std::variant<VerifiedRequest, Refusal, ServiceReply> Service::Verify(Endpoint en
     whole += "\n" + Header(request.headers, header).value_or("");
   }
   verified.mark = {requestKey, ts + settings_.requestWindowSeconds + 1, Crypto::Hex(Crypto::Sha256(whole))};
-  if (endpoint != Endpoint::StorageSave &&
+  if (!RemembersInItsWrite(endpoint) &&
       !storage_.RememberRequest(verified.mark.key, verified.mark.expiresAt, verified.mark.digest)) {
     return ResentReply(verified);
   }
@@ -263,6 +263,10 @@ bool Service::KeepsReply(Endpoint endpoint) {
     case Endpoint::UserBlock: return true;
     default: return false;
   }
+}
+
+bool Service::RemembersInItsWrite(Endpoint endpoint) {
+  return endpoint == Endpoint::StorageSave || endpoint == Endpoint::CouponUse;
 }
 
 ServiceReply Service::ResentReply(const VerifiedRequest& request) {
@@ -320,8 +324,8 @@ ServiceReply Service::Handle(const ServiceRequest& request) {
     const auto& ok = std::get<VerifiedRequest>(verified);
     ServiceReply reply = Dispatch(ok);
     if (storageAway_.exchange(false)) Log::Warning("storage answers again");
-    // A cloud save keeps its own reply in its write.
-    if (KeepsReply(ok.endpoint) && ok.endpoint != Endpoint::StorageSave) storage_.KeepReply(ok.mark.key, {reply.status, reply.body});
+    // A cloud save and a redemption keep their own reply in their write.
+    if (KeepsReply(ok.endpoint) && !RemembersInItsWrite(ok.endpoint)) storage_.KeepReply(ok.mark.key, {reply.status, reply.body});
     MaybeForgetExpired(ok.now);
     return reply;
   } catch (const StorageCorrupt& e) {

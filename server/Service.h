@@ -103,6 +103,9 @@ class Service {
   // The access request is not one: its reply holds a token, which the server keeps only as a hash, and
   // asking again is harmless.
   static bool KeepsReply(PlayORVIK::Endpoint endpoint);
+  // True for the endpoints whose storage write remembers the request and keeps its reply in the same
+  // transaction (a cloud save, a coupon's redemption): one commit a request instead of three.
+  static bool RemembersInItsWrite(PlayORVIK::Endpoint endpoint);
   // The answer to a request whose key was remembered before: the kept reply when it is the same request
   // as first received, 409 REQUEST_PENDING while that one has no reply yet, 403 REQUEST_REPLAYED otherwise.
   ServiceReply ResentReply(const VerifiedRequest& request);

@@ -16,11 +16,6 @@ Redemption RefusedRedemption(RedeemStatus status) {
   return r;
 }
 
-// Ends a redemption's transaction with a refusal after a step was taken, so nothing of it stays.
-struct RedeemRefused {
-  RedeemStatus status;
-};
-
 std::optional<std::int64_t> OptionalInt(sqlite3_stmt* s, int i) {
   if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
   return sqlite3_column_int64(s, i);
@@ -159,54 +154,63 @@ bool SqliteStorage::DisableCoupon(std::string_view code) {
   });
 }
 
+Redemption SqliteStorage::RedeemIn(Connection& c, std::string_view code, std::string_view uuid, std::string_view postboxUid,
+                                   std::int64_t now) {
+  static const std::string sql = std::string("SELECT ") + kCouponColumns + " FROM coupons WHERE code = ?";
+  sqlite3_stmt* q = c.Prepare(sql.c_str());
+  Bind(q, 1, code);
+  if (!c.Step(q)) return RefusedRedemption(RedeemStatus::Unknown);
+  const CouponRow coupon = ReadCoupon(q);
+  sqlite3_reset(q);
+  if (coupon.disabled) return RefusedRedemption(RedeemStatus::Disabled);
+  if (now < coupon.startsAt) return RefusedRedemption(RedeemStatus::NotStarted);
+  if (coupon.endsAt != 0 && now >= coupon.endsAt) return RefusedRedemption(RedeemStatus::Expired);
+  // One redemption per player: the key of the redemptions table decides.
+  c.Exec("SAVEPOINT redeem");
+  sqlite3_stmt* mine = c.Prepare(
+      "INSERT INTO coupon_redemptions (code, uuid, item_code, item_count, postbox_uid, redeemed_at) "
+      "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+  Bind(mine, 1, code);
+  Bind(mine, 2, uuid);
+  Bind(mine, 3, coupon.itemCode);
+  Bind(mine, 4, coupon.itemCount);
+  Bind(mine, 5, postboxUid);
+  Bind(mine, 6, now);
+  c.Step(mine);
+  if (c.Changes() != 1) {
+    c.Exec("RELEASE redeem");
+    return RefusedRedemption(RedeemStatus::AlreadyUsed);
+  }
+  // The total limit: a conditional count that never passes the limit.
+  sqlite3_stmt* count = c.Prepare(
+      "UPDATE coupons SET used_count = used_count + 1 WHERE code = ? AND (total_limit = 0 OR used_count < total_limit)");
+  Bind(count, 1, code);
+  c.Step(count);
+  if (c.Changes() != 1) {
+    // The redemption row goes again: nothing of a refused redemption stays.
+    c.Exec("ROLLBACK TO redeem");
+    c.Exec("RELEASE redeem");
+    return RefusedRedemption(RedeemStatus::LimitReached);
+  }
+  sqlite3_stmt* gift = c.Prepare(
+      "INSERT INTO postbox_items (uid, uuid, item_code, item_count, message, source, created_at, expires_at) "
+      "VALUES (?, ?, ?, ?, '', ?, ?, ?)");
+  Bind(gift, 1, postboxUid);
+  Bind(gift, 2, uuid);
+  Bind(gift, 3, coupon.itemCode);
+  Bind(gift, 4, coupon.itemCount);
+  Bind(gift, 5, "coupon:" + coupon.code);
+  Bind(gift, 6, now);
+  Bind(gift, 7, now + coupon.expireDays * 86400);
+  c.Step(gift);
+  c.Exec("RELEASE redeem");
+  return {RedeemStatus::Redeemed, coupon.itemCode, coupon.itemCount, std::string(postboxUid)};
+}
+
 Redemption SqliteStorage::RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
                                        std::int64_t now) {
   Lease c = Acquire();
-  try {
-  return Write(c, [&]() -> Redemption {
-    static const std::string sql = std::string("SELECT ") + kCouponColumns + " FROM coupons WHERE code = ?";
-    sqlite3_stmt* q = c->Prepare(sql.c_str());
-    Bind(q, 1, code);
-    if (!c->Step(q)) return RefusedRedemption(RedeemStatus::Unknown);
-    const CouponRow coupon = ReadCoupon(q);
-    sqlite3_reset(q);
-    if (coupon.disabled) return RefusedRedemption(RedeemStatus::Disabled);
-    if (now < coupon.startsAt) return RefusedRedemption(RedeemStatus::NotStarted);
-    if (coupon.endsAt != 0 && now >= coupon.endsAt) return RefusedRedemption(RedeemStatus::Expired);
-    // One redemption per player: the key of the redemptions table decides.
-    sqlite3_stmt* mine = c->Prepare(
-        "INSERT INTO coupon_redemptions (code, uuid, item_code, item_count, postbox_uid, redeemed_at) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
-    Bind(mine, 1, code);
-    Bind(mine, 2, uuid);
-    Bind(mine, 3, coupon.itemCode);
-    Bind(mine, 4, coupon.itemCount);
-    Bind(mine, 5, postboxUid);
-    Bind(mine, 6, now);
-    c->Step(mine);
-    if (c->Changes() != 1) return RefusedRedemption(RedeemStatus::AlreadyUsed);
-    // The total limit: a conditional count that never passes the limit.
-    sqlite3_stmt* count = c->Prepare(
-        "UPDATE coupons SET used_count = used_count + 1 WHERE code = ? AND (total_limit = 0 OR used_count < total_limit)");
-    Bind(count, 1, code);
-    c->Step(count);
-    if (c->Changes() != 1) throw RedeemRefused{RedeemStatus::LimitReached};
-    sqlite3_stmt* gift = c->Prepare(
-        "INSERT INTO postbox_items (uid, uuid, item_code, item_count, message, source, created_at, expires_at) "
-        "VALUES (?, ?, ?, ?, '', ?, ?, ?)");
-    Bind(gift, 1, postboxUid);
-    Bind(gift, 2, uuid);
-    Bind(gift, 3, coupon.itemCode);
-    Bind(gift, 4, coupon.itemCount);
-    Bind(gift, 5, "coupon:" + coupon.code);
-    Bind(gift, 6, now);
-    Bind(gift, 7, now + coupon.expireDays * 86400);
-    c->Step(gift);
-    return {RedeemStatus::Redeemed, coupon.itemCode, coupon.itemCount, std::string(postboxUid)};
-  });
-  } catch (const RedeemRefused& refused) {
-    return RefusedRedemption(refused.status);
-  }
+  return Write(c, [&] { return RedeemIn(*c, code, uuid, postboxUid, now); });
 }
 
 bool SqliteStorage::AcknowledgeRedemption(std::string_view uuid, std::string_view itemCode, std::int64_t itemCount) {

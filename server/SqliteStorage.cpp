@@ -546,6 +546,19 @@ SaveOutcome SqliteStorage::SaveRecordOnce(const RequestMark& request, const Kept
   return outcome;
 }
 
+std::optional<Redemption> SqliteStorage::RedeemCouponOnce(const RequestMark& request, std::string_view code,
+                                                          std::string_view uuid, std::string_view postboxUid,
+                                                          std::int64_t now,
+                                                          const std::function<KeptReply(const Redemption&)>& replyFor) {
+  std::optional<Redemption> outcome;
+  GroupWrite([&](Connection& c) {
+    if (!InsertSeen(c, request.key, request.expiresAt, request.digest)) return;
+    outcome = RedeemIn(c, code, uuid, postboxUid, now);
+    UpdateReply(c, request.key, replyFor(*outcome));
+  });
+  return outcome;
+}
+
 bool SqliteStorage::Ping() {
   Lease c = Acquire();
   sqlite3_stmt* q = c->Prepare("SELECT 1");

@@ -62,6 +62,9 @@ class SqliteStorage final : public Storage {
   bool DisableCoupon(std::string_view code) override;
   Redemption RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
                           std::int64_t now) override;
+  std::optional<Redemption> RedeemCouponOnce(const RequestMark& request, std::string_view code, std::string_view uuid,
+                                             std::string_view postboxUid, std::int64_t now,
+                                             const std::function<KeptReply(const Redemption&)>& replyFor) override;
   bool AcknowledgeRedemption(std::string_view uuid, std::string_view itemCode, std::int64_t itemCount) override;
   void AddPostboxItem(const PostboxRow& item) override;
   std::vector<PostboxRow> OpenPostbox(std::string_view uuid, std::int64_t now) override;
@@ -142,6 +145,10 @@ class SqliteStorage final : public Storage {
   // The body of SaveRecord inside a write transaction already open on `c`.
   SaveOutcome SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                            const NameValues& columns, std::int64_t now, std::size_t versionsKept);
+  // The body of RedeemCoupon inside a write transaction already open on `c`: a refusal leaves nothing of
+  // the redemption behind and the transaction open.
+  Redemption RedeemIn(Connection& c, std::string_view code, std::string_view uuid, std::string_view postboxUid,
+                      std::int64_t now);
   void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                       const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool exists);
 

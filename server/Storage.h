@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -266,6 +267,12 @@ class Storage {
   virtual bool DisableCoupon(std::string_view code) = 0;  // false: no such code
   virtual Redemption RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
                                   std::int64_t now) = 0;
+  // RememberRequest, RedeemCoupon and KeepReply in one transaction: nullopt, with nothing redeemed, when the
+  // request key was remembered before; otherwise the key is remembered whatever the redemption's outcome,
+  // and the reply `replyFor` makes of the outcome is kept with it.
+  virtual std::optional<Redemption> RedeemCouponOnce(const RequestMark& request, std::string_view code, std::string_view uuid,
+                                                     std::string_view postboxUid, std::int64_t now,
+                                                     const std::function<KeptReply(const Redemption&)>& replyFor) = 0;
   // Takes the game's acknowledgement of a redeemed coupon's gift (its item code and count): true once per
   // redemption of this player that matches and was not acknowledged yet. Creates nothing.
   virtual bool AcknowledgeRedemption(std::string_view uuid, std::string_view itemCode, std::int64_t itemCount) = 0;

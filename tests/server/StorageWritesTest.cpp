@@ -105,6 +105,40 @@ TEST_P(StorageWritesTest, ParallelSavesOfOneRequestSaveOnceAndOfManyRequestsSave
   }
 }
 
+// A redemption remembers its request and keeps its reply in its own transaction: a resend redeems nothing
+// more, and a refused redemption keeps its refusal while nothing else of it stays.
+TEST_P(StorageWritesTest, ARedemptionRemembersItsRequestAndKeepsItsReplyInOneWrite) {
+  CouponRow coupon;
+  coupon.code = "ONCE-1";
+  coupon.itemCode = "dia";
+  coupon.itemCount = 50;
+  coupon.totalLimit = 1;
+  coupon.createdAt = 1;
+  ASSERT_TRUE(storage_->AddCoupon(coupon));
+  auto reply = [](const Redemption& r) {
+    return KeptReply{r.status == RedeemStatus::Redeemed ? 200 : 400, "status " + std::to_string(static_cast<int>(r.status))};
+  };
+  const auto redeem = [&](const std::string& key, const std::string& uuid, const std::string& uid) {
+    return storage_->RedeemCouponOnce({key, 10'000, "digest-" + key}, "ONCE-1", uuid, uid, 100, reply);
+  };
+  const auto first = redeem("k1", "p1", "box-1");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, RedeemStatus::Redeemed);
+  EXPECT_EQ(storage_->FindRequest("k1")->reply, (KeptReply{200, "status 0"}));
+  // The same request again: nothing redeemed, nothing deposited.
+  EXPECT_FALSE(redeem("k1", "p1", "box-2"));
+  EXPECT_EQ(storage_->CountOpenPostbox("p1", 100), 1);
+  // Past the limit: the request is remembered with its refusal, and the refused player holds nothing.
+  const auto late = redeem("k2", "p2", "box-3");
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->status, RedeemStatus::LimitReached);
+  EXPECT_EQ(storage_->FindRequest("k2")->reply, (KeptReply{400, "status 6"}));
+  EXPECT_EQ(storage_->CountOpenPostbox("p2", 100), 0);
+  EXPECT_TRUE(storage_->Redemptions("ONCE-1", "", 10).size() == 1u);
+  EXPECT_EQ(storage_->FindCoupon("ONCE-1")->usedCount, 1);
+  EXPECT_FALSE(storage_->RememberRequest("k2", 10'000, "d"));
+}
+
 // A file of the schema before records became one row each: its records, their columns in their order,
 // are what the migrated file loads, and the next save keeps them as a version.
 TEST(SqliteRecordRows, AFileOfTheEarlierSchemaKeepsItsRecordsWhole) {
