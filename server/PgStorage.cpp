@@ -778,7 +778,7 @@ RedeemStatus Refusal(const CouponRow& coupon, std::int64_t now) {
 }  // namespace
 
 Redemption PgStorage::RedeemIn(Connection& c, std::string_view code, std::string_view uuid, std::string_view postboxUid,
-                               std::int64_t now) {
+                               std::int64_t now, const std::function<void(const Redemption&)>& beforeCount) {
   // The coupon is read without a lock; its row is locked only by the count at the end, so the
   // redemptions of a shared coupon wait for each other only from that statement to their commit.
   static const std::string sql = Sql("SELECT ", kCouponColumns, " FROM coupons WHERE code = $1");
@@ -796,27 +796,32 @@ Redemption PgStorage::RedeemIn(Connection& c, std::string_view code, std::string
         "VALUES ($1, $2, $3, $4, '', $5, $6, $7)",
         {Text(postboxUid), Text(uuid), coupon.itemCode, Text(coupon.itemCount), "coupon:" + coupon.code, Text(now),
          Text(now + coupon.expireDays * 86400)});
-  // The count checks again what an operator may have changed since the read, on the row as it is now.
-  if (c.Run("UPDATE coupons SET used_count = used_count + 1 WHERE code = $1 AND disabled = 0 AND starts_at <= $2 "
-            "AND (ends_at = 0 OR $2 < ends_at) AND (total_limit = 0 OR used_count < total_limit) RETURNING 1",
-            {Text(code), Text(now)})
-          .Rows() != 1) {
-    PgResult current = c.Run(sql.c_str(), {Text(code)});
-    const RedeemStatus refused = current.Rows() == 0 ? RedeemStatus::Unknown : Refusal(ReadCoupon(current, 0), now);
-    throw Abort{refused == RedeemStatus::Redeemed ? RedeemStatus::LimitReached : refused};
-  }
   Redemption done;
   done.status = RedeemStatus::Redeemed;
   done.itemCode = coupon.itemCode;
   done.itemCount = coupon.itemCount;
   done.postboxUid = std::string(postboxUid);
+  if (beforeCount) beforeCount(done);
+  // The count comes last and checks again what an operator may have changed since the read, on the row as
+  // it is now. A count refused takes no lock, and the redemption's rows go again without a subtransaction,
+  // whose end would wake every redemption waiting for the coupon's row.
+  if (c.Run("UPDATE coupons SET used_count = used_count + 1 WHERE code = $1 AND disabled = 0 AND starts_at <= $2 "
+            "AND (ends_at = 0 OR $2 < ends_at) AND (total_limit = 0 OR used_count < total_limit) RETURNING 1",
+            {Text(code), Text(now)})
+          .Rows() != 1) {
+    c.Run("DELETE FROM postbox_items WHERE uid = $1", {Text(postboxUid)});
+    c.Run("DELETE FROM coupon_redemptions WHERE code = $1 AND uuid = $2", {Text(code), Text(uuid)});
+    PgResult current = c.Run(sql.c_str(), {Text(code)});
+    const RedeemStatus refused = current.Rows() == 0 ? RedeemStatus::Unknown : Refusal(ReadCoupon(current, 0), now);
+    throw Abort{refused == RedeemStatus::Redeemed ? RedeemStatus::LimitReached : refused};
+  }
   return done;
 }
 
 Redemption PgStorage::RedeemCoupon(std::string_view code, std::string_view uuid, std::string_view postboxUid,
                                    std::int64_t now) {
   try {
-    return Transaction([&](Connection& c) { return RedeemIn(c, code, uuid, postboxUid, now); });
+    return Transaction([&](Connection& c) { return RedeemIn(c, code, uuid, postboxUid, now, {}); });
   } catch (const Abort& abort) {
     Redemption refused;
     refused.status = abort.status;
@@ -831,18 +836,20 @@ std::optional<Redemption> PgStorage::RedeemCouponOnce(const RequestMark& request
     if (c.Run(kInsertSeen, {Text(request.key), Text(request.expiresAt), Text(request.digest)}).Rows() != 1) {
       return std::nullopt;
     }
-    // A refused redemption leaves nothing behind but the request and its reply.
-    c.Exec("SAVEPOINT redeem");
+    // The reply of a redemption is kept before its count, so that the coupon's row is held only by the
+    // count and the commit; a refusal replaces it.
+    const auto keep = [&](const Redemption& r) {
+      const KeptReply reply = replyFor(r);
+      c.Run(kUpdateReply, {Text(request.key), Text(static_cast<std::int64_t>(reply.status)), reply.body});
+    };
     Redemption outcome;
     try {
-      outcome = RedeemIn(c, code, uuid, postboxUid, now);
+      outcome = RedeemIn(c, code, uuid, postboxUid, now, keep);
     } catch (const Abort& abort) {
-      c.Exec("ROLLBACK TO SAVEPOINT redeem");
+      outcome = Redemption{};
       outcome.status = abort.status;
+      keep(outcome);
     }
-    c.Exec("RELEASE SAVEPOINT redeem");
-    const KeptReply reply = replyFor(outcome);
-    c.Run(kUpdateReply, {Text(request.key), Text(static_cast<std::int64_t>(reply.status)), reply.body});
     return outcome;
   });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -137,9 +138,11 @@ class PgStorage final : public Storage {
   auto Transaction(Fn body);
   void Migrate();
   // The body of SaveRecord inside a write transaction already open on `c`.
-  // The body of RedeemCoupon inside a transaction open on `c`; throws Abort for a refusal.
+  // The body of RedeemCoupon inside a transaction open on `c`, nothing of a refused one left in it; throws
+  // Abort for a refusal. `beforeCount` (when set) sees the redemption before the coupon's count, the last
+  // statement, takes the coupon's row.
   Redemption RedeemIn(Connection& c, std::string_view code, std::string_view uuid, std::string_view postboxUid,
-                      std::int64_t now);
+                      std::int64_t now, const std::function<void(const Redemption&)>& beforeCount);
   SaveOutcome SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                            const NameValues& columns, std::int64_t now, std::size_t versionsKept);
   void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
