@@ -352,8 +352,8 @@ void BuildAutoMakers(PlayRefs& refs) {
     icon.SetActive(false);
     gm._autoIcon[i] = &icon;
   }
-  MakeButton(*refs.canvas, "ArrayBtn", "button", {1.0f, 0.0f}, {-90.0f, 440.0f}, {130.0f, 110.0f}, "Sort", &gm,
-             [gmPtr] { gmPtr->ClickArrayBtn(); });
+  MakeLocalButton(*refs.canvas, "ArrayBtn", "board.sort", {1.0f, 0.0f}, {-90.0f, 440.0f}, {130.0f, 110.0f}, &gm,
+                  [gmPtr] { gmPtr->ClickArrayBtn(); });
 }
 
 // The new-equipment popup: it opens, shows the piece, and at its middle the warrior puts the piece on and the
@@ -395,10 +395,14 @@ void BuildEquipmentPopups(PlayRefs& refs) {
   picture.SetRaycastTarget(false);
   popups._equipImage = &picture;
   popups._equipTitleText = &MakeLabel(equipPopup, "Name", "", kCenter, {0.0f, -20.0f}, {800.0f, 90.0f}, 50.0f);
-  popups._equipPowerText = &MakeLabel(equipPopup, "Power", "", kCenter, {0.0f, -110.0f}, {800.0f, 80.0f}, 44.0f);
+  // What the figure is: the weapon's hit, the shield's hit points, the helm's lightning, the pets' damage.
+  popups._powerKindText = {"popup.equip.kind0", "popup.equip.kind1", "popup.equip.kind2", "popup.equip.kind3"};
+  popups._equipKindText = &MakeLocalLabel(equipPopup, "Kind", popups._powerKindText[0], kCenter, {0.0f, -95.0f},
+                                          {800.0f, 60.0f}, 36.0f, Color{0.22f, 0.16f, 0.1f, 1});
+  popups._equipPowerText = &MakeLabel(equipPopup, "Power", "", kCenter, {0.0f, -150.0f}, {800.0f, 80.0f}, 44.0f);
   AniEvent* relayPtr = &equipRelay;
-  MakeButton(equipPopup, "EquipPopUpBtn", "button", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f}, "OK", &popups,
-             [relayPtr] { relayPtr->EquipEventMiddle(); });
+  MakeLocalButton(equipPopup, "EquipPopUpBtn", "popup.ok", kBottom, {0.0f, 90.0f}, {340.0f, 120.0f}, &popups,
+                  [relayPtr] { relayPtr->EquipEventMiddle(); });
   equipPopup.SetActive(false);
   popups._equipPopUp = &equipPopup;
 
@@ -409,8 +413,8 @@ void BuildEquipmentPopups(PlayRefs& refs) {
   MakeLocalLabel(bookReward, "Header", "popup.bookreward.title", kCenter, {0.0f, 80.0f}, {760.0f, 100.0f}, 48.0f);
   PopUpManager* popupsPtr = &popups;
   GameObject* rewardPtr = &bookReward;
-  MakeButton(bookReward, "BookRewardBtn", "button", kBottom, {0.0f, 90.0f}, {360.0f, 120.0f}, "Collect", &popups,
-             [popupsPtr, rewardPtr] {
+  MakeLocalButton(bookReward, "BookRewardBtn", "popup.collect", kBottom, {0.0f, 90.0f}, {360.0f, 120.0f}, &popups,
+                  [popupsPtr, rewardPtr] {
                const int kind = ClampKind(popupsPtr->_bookRewardKind);
                if (WeaponBook* page = popupsPtr->_weaponBooks[static_cast<size_t>(kind)]) page->CheckMark(10.0);
                if (auto* a = rewardPtr->GetComponent<Animator>()) a->SetTrigger("Close");

@@ -121,7 +121,8 @@ RowView BuildRowView(GameObject& rows, const UpgradeRowData& data, float top, fl
   MakeImage(root, "Icon", data.icon, Color{}, kLeft, {66.0f, 0.0f}, {icon, icon}).SetRaycastTarget(false);
   Localize(Ink(MakeLabel(root, "Name", data.name, kLeft, {300.0f, 20.0f}, {340.0f, 46.0f}, 30.0f, TextAlignment::MiddleLeft)),
            "upgrade.name." + data.key);
-  Ink(MakeLabel(root, "Lv", "Lv", kLeft, {150.0f, -24.0f}, {40.0f, 36.0f}, 26.0f, TextAlignment::MiddleLeft), kDimInk);
+  Localize(Ink(MakeLabel(root, "Lv", "Lv", kLeft, {150.0f, -24.0f}, {40.0f, 36.0f}, 26.0f, TextAlignment::MiddleLeft), kDimInk),
+           "upgrade.lv");
   v.level = &Ink(MakeLabel(root, "Level", "0", kLeft, {236.0f, -24.0f}, {130.0f, 36.0f}, 26.0f, TextAlignment::MiddleLeft),
                  kDimInk);
   GameObject& controls = MakeStretch(root, "Controls");
@@ -541,7 +542,7 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
       artifact._image->SetRaycastTarget(false);
       artifact._name = &Localize(Ink(MakeLabel(cell, "Name", data.name, kTop, {0.0f, -185.0f}, {cellW - 16.0f, 44.0f}, 24.0f)),
                                  "artifact.name." + data.key);
-      Ink(MakeLabel(cell, "Lv", "Lv", kTop, {-28.0f, -232.0f}, {50.0f, 36.0f}, 24.0f), kDimInk);
+      Localize(Ink(MakeLabel(cell, "Lv", "Lv", kTop, {-28.0f, -232.0f}, {50.0f, 36.0f}, 24.0f), kDimInk), "upgrade.lv");
       artifact._curLevelText = &Ink(MakeLabel(cell, "Level", "0", kTop, {26.0f, -232.0f}, {70.0f, 36.0f}, 24.0f), kDimInk);
       artifact._curInfoText = &Ink(MakeLabel(cell, "Cur", "", kTop, {0.0f, -280.0f}, {cellW - 16.0f, 36.0f}, 23.0f));
       artifact._nextInfoText = &Ink(MakeLabel(cell, "Next", "", kTop, {0.0f, -320.0f}, {cellW - 16.0f, 36.0f}, 23.0f));

@@ -239,6 +239,7 @@ void PopUpManager::EquipPopUp(const std::string& sprite, const std::string& name
   if (_equipImage) _equipImage->SetSprite(sprite);
   if (_equipTitleText) _equipTitleText->SetText(name);
   if (_equipPowerText) _equipPowerText->SetText(FormatBigNumber(power));
+  if (kind >= 0 && kind < KIND_COUNT) ShowKey(_equipKindText, _powerKindText[static_cast<size_t>(kind)].c_str());
   Open(_equipPopUp, "Open", true);
   if (!ew) return;
   // The warrior takes the new piece at the popup's middle (its relay's EquipEventMiddle), or at once when the
@@ -250,7 +251,6 @@ void PopUpManager::EquipPopUp(const std::string& sprite, const std::string& name
   } else {
     ew->ChangeEquip(level, worn);
   }
-  (void)kind;
 }
 
 void PopUpManager::ShowFirstSkillPop(int skillNum) {

@@ -151,6 +151,9 @@ class PopUpManager : public Component, public ICautionPopups {
   Text* _equipTitleText = nullptr;
   class Image* _equipImage = nullptr;
   Text* _equipPowerText = nullptr;
+  // The figure's name under the piece's name, one language-table key per kind (scene).
+  Text* _equipKindText = nullptr;
+  std::array<std::string, KIND_COUNT> _powerKindText{};
   GameObject* _bookRewardPop = nullptr;
   int _bookRewardKind = 0;
   std::array<class WeaponBook*, KIND_COUNT> _weaponBooks{};

@@ -13,11 +13,13 @@
 #include "platform/Animator.h"
 #include "platform/ChannelSdk.h"
 #include "platform/LocalNotifier.h"
+#include "platform/Localization.h"
 #include "platform/LocalizedText.h"
 #include "platform/NetworkReachability.h"
 #include "platform/UiText.h"
 #include "shop/AdVedioCallBack.h"
 #include "ui/BtnAni.h"
+#include "ui/Languages.h"
 #include "ui/OptionManager.h"
 #include "ui/SoundManager.h"
 
@@ -452,6 +454,46 @@ TEST_F(PopupCatalogue, TheNewsShowsTheThreadsThereAreAndNothingElse) {
     EXPECT_EQ(shown, c.rows);
     EXPECT_EQ(orvik._newsEmptyLine->ActiveInHierarchy(), c.rows.empty());
   }
+}
+
+// The new-equipment popup names its figure by the piece's kind, never a bare number.
+TEST_F(PopupCatalogue, TheNewEquipmentPopupNamesItsFigure) {
+  const std::array<const char*, KIND_COUNT> names = {"Damage", "Hit points", "Lightning damage", "Pet damage"};
+  for (int kind = 0; kind < KIND_COUNT; ++kind) {
+    popups().EquipPopUp("weapon_6", "Stone Sword", kind, 32.0, nullptr, 6);
+    Frames(1);
+    EXPECT_EQ(popups()._equipKindText->GetText(), names[static_cast<size_t>(kind)]) << kind;
+    EXPECT_TRUE(popups()._equipKindText->gameObject().ActiveInHierarchy());
+    EXPECT_EQ(popups()._equipPowerText->GetText(), "32");
+  }
+}
+
+// The board's and the popups' short captions follow the language chosen in the options.
+TEST_F(PopupCatalogue, ShortCaptionsFollowTheLanguage) {
+  engine().Service<Localization>()->SetCurrentLanguage(LANGUAGE_NAMES[1]);  // as the options' Korean button
+  Frames(1);
+  popups().EquipPopUp("weapon_6", "Stone Sword", KIND_SHIELD, 32.0, nullptr, 6);
+  popups().ShowBookRewardPop(0);
+  Frames(1);
+  const std::vector<std::pair<std::string, std::string>> captions = {
+      {"Canvas/ArrayBtn/Caption", "정렬"},
+      {"PopUpCanvas/PopUps/EquipPopUp/EquipPopUpBtn/Caption", "확인"},
+      {"PopUpCanvas/PopUps/EquipPopUp/Kind", "체력"},
+      {"PopUpCanvas/PopUps/BookRewardPop/BookRewardBtn/Caption", "받기"},
+  };
+  for (const auto& [path, text] : captions) {
+    GameObject* object = scene().Find(path);
+    ASSERT_NE(object, nullptr) << path;
+    EXPECT_EQ(object->GetComponent<Text>()->GetText(), text) << path;
+  }
+  int levelLabels = 0;
+  scene().ForEachObject([&](GameObject& o) {
+    if (o.Name() != "Lv") return;
+    ++levelLabels;
+    EXPECT_EQ(o.GetComponent<Text>()->GetText(), "Lv");  // Korean keeps the Latin abbreviation
+    EXPECT_NE(o.GetComponent<LocalizedText>(), nullptr) << "a level label outside the language table";
+  });
+  EXPECT_GT(levelLabels, 0);
 }
 
 }  // namespace
