@@ -2,12 +2,16 @@
 # fuzz targets (FUZZ_SECONDS each), `make soak` the long tests kept out of `make test`.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-.PHONY: all deps build play test test-quick bench fuzz soak clean
+.PHONY: all deps test-deps build play test test-quick bench fuzz soak clean
 
 all: build
 
 deps:
 	@bash tools/install-deps.sh
+
+# What the tests need beside the build: the browser and its driver for the console's browser test.
+test-deps:
+	@bash tools/install-deps.sh test
 
 build: deps
 	cmake --preset dev >/dev/null
@@ -18,7 +22,7 @@ play: deps
 	cmake --build --preset release -j $(JOBS)
 	@bash tools/play.sh build/release
 
-test: deps
+test: test-deps
 	cmake --preset ci >/dev/null
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)

@@ -11,6 +11,15 @@ packages=(
   chromium
 )
 
+# `install-deps.sh test` adds what the console's browser test drives: Debian's chromium, and puppeteer-core
+# from the npm registry (below).
+if [ "${1:-}" = test ]; then
+  packages+=(chromium)
+  # A machine with a node of its own (and its npm) keeps it.
+  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+  fi
+fi
 # `install-deps.sh fuzz` adds what the fuzz targets need: clang with libFuzzer and its sanitizers.
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)
@@ -59,4 +68,6 @@ if ((${#missing[@]} > 0)); then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-install_browser_driver
+if [ "${1:-}" = test ]; then
+  install_browser_driver
+fi

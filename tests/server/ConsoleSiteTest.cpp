@@ -265,6 +265,48 @@ TEST_F(ConsoleSiteTest, ARefusedChangeSaysWhyAndAppliesNothing) {
   EXPECT_EQ(storage_->ListAudit(100).size(), 4u);  // two operators, the coupon and its edit
 }
 
+// Each form of the pages reaches its command with its fields, and comes back to its page.
+TEST_F(ConsoleSiteTest, EveryFormRunsItsCommandAndReturnsToItsPage) {
+  storage_->AddRanking("stage", "Stages", kStart);
+  storage_->AddSeason("stage", 1, kStart - 10, kStart + 1000);
+  storage_->RecordScore("stage", 1, "game-1", "US", 5, "{}", kStart);
+  storage_->SaveRecord("u-1", "u-1", false, {{"value", "first"}}, kStart, 5);
+  storage_->SaveRecord("u-1", "u-1", false, {{"value", "second"}}, kStart + 1, 5);
+  const std::int64_t version = storage_->RecordVersions("u-1").at(0).id;
+  storage_->AddPostboxItem({"item-1", "game-1", "GEM", 1, "", "operator", kStart, kStart + 1000, {}, {}});
+  storage_->ClearPostbox("game-1", kStart);
+  const auto [session, csrf] = SignIn("eddie");
+  struct Case {
+    std::string path, form, action, back;
+  };
+  const std::vector<Case> cases = {
+      {"/players/block", "uuid=game-1", "player block", "/player?uuid=game-1"},
+      {"/players/unblock", "uuid=game-1", "player unblock", "/player?uuid=game-1"},
+      {"/postbox/restore", "player=game-1", "postbox restore", "/player?uuid=game-1"},
+      {"/postbox/send", "target=one&player=game-1&item=GOLD&count=3&expire_days=2", "postbox send", "/postbox"},
+      {"/records/restore", "key=u-1&version=" + std::to_string(version), "record restore", "/records?key=u-1"},
+      {"/coupons/add", "code=AUTUMN&item=GEM&limit=4&ends=2024-04-01T00:00:00Z", "coupon add", "/coupons"},
+      {"/coupons/disable", "code=AUTUMN", "coupon disable", "/coupon?code=AUTUMN"},
+      {"/news/add", "title=Hello&url=https://example.invalid/&language=ko_KR&section=notice", "news add", "/news"},
+      {"/news/remove", "id=1", "news remove", "/news"},
+      {"/service-info", "json=%7B%7D", "service-info set", "/news"},
+      {"/ranking/remove-record", "uid=stage&season=1&pseudonym=P-game-1", "ranking remove-record", "/ranking?uid=stage&season=1"},
+      {"/ranking/end-season", "uid=stage&season=1", "ranking end-season", "/ranking?uid=stage"},
+  };
+  for (const Case& c : cases) {
+    const HttpReply reply = Post(c.path, session, "csrf=" + csrf + "&" + c.form);
+    EXPECT_EQ(reply.status, 303) << c.path << ": " << reply.body;
+    EXPECT_EQ(Header(reply, "Location"), c.back) << c.path;
+    EXPECT_EQ(storage_->ListAudit(1).at(0).action, c.action) << c.path;
+    EXPECT_EQ(Get(c.back, session).status, 200) << c.back;
+  }
+  EXPECT_EQ(storage_->LoadRecord("u-1")->columns, (NameValues{{"value", "first"}}));
+  EXPECT_EQ(storage_->FindCoupon("AUTUMN")->totalLimit, 4);
+  EXPECT_TRUE(storage_->FindCoupon("AUTUMN")->disabled);
+  EXPECT_EQ(storage_->CountOpenPostbox("game-1", kStart), 2);  // the restored item and the one sent
+  EXPECT_TRUE(storage_->RankingOrder("stage", 1, "", 10).empty());
+}
+
 TEST_F(ConsoleSiteTest, TextsOperatorsAndPlayersSetAreShownEscapedOnEveryPage) {
   const std::string script = "<script>alert(1)</script>";
   const std::string escaped = "&lt;script&gt;alert(1)&lt;/script&gt;";
