@@ -1,5 +1,9 @@
 #include "server/Service.h"
 
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace anvil::server {
 namespace {
 
@@ -29,13 +33,19 @@ ServiceReply HandleStorageSave(Service& service, const VerifiedRequest& request)
   if (request.Has("svalue")) {
     columns.emplace_back("value", request.Field("svalue"));
   } else {
+    // Each field by its name (the first of a name counts), and the columns named so far: a save of a few
+    // hundred columns looks each up once instead of searching every field for each.
+    std::unordered_map<std::string_view, const std::string*> byName;
+    byName.reserve(request.fields.size());
+    for (const auto& [name, value] : request.fields) byName.emplace(name, &value);
+    std::unordered_set<std::string_view> named;
     for (const auto& [name, value] : request.fields) {
       if (name != "column[]") continue;
-      auto columnValue = PlayORVIK::FieldValue(request.fields, "_pns_" + value);
-      if (ReservedColumn(value) || !columnValue || PlayORVIK::FieldValue(columns, value)) {
+      const auto columnValue = byName.find("_pns_" + value);
+      if (ReservedColumn(value) || columnValue == byName.end() || !named.insert(value).second) {
         return Service::ErrorReply(400, "FIELD_INVALID");
       }
-      columns.emplace_back(value, *columnValue);
+      columns.emplace_back(value, *columnValue->second);
     }
     if (columns.empty()) return Service::ErrorReply(400, "FIELD_MISSING");
   }

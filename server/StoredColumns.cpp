@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace anvil::server {
 
 NameValues UnpackColumns(const std::string& text) {
@@ -17,11 +20,13 @@ NameValues UnpackColumns(const std::string& text) {
 }
 
 std::string PackColumns(const NameValues& columns) {
+  // Where each name is given last.
+  std::unordered_map<std::string_view, std::size_t> last;
+  last.reserve(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) last[columns[i].first] = i;
   nlohmann::json out = nlohmann::json::array();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    bool later = false;
-    for (std::size_t j = i + 1; j < columns.size() && !later; ++j) later = columns[j].first == columns[i].first;
-    if (!later) out.push_back({columns[i].first, columns[i].second});
+    if (last[columns[i].first] == i) out.push_back({columns[i].first, columns[i].second});
   }
   return out.dump();
 }
