@@ -416,42 +416,49 @@ bool GameWindow::Frame(float dt) {
   return !quit_;
 }
 
+bool GameWindow::RealTimeTurn(bool mayWait) {
+  if (quit_) return false;
+  if (lastTick_ == 0) lastTick_ = SDL_GetPerformanceCounter();
+  SDL_Event event;
+  if (paused_) {
+    // Minimised or in the background: sleep on the event queue where the caller may wait.
+    if (mayWait ? SDL_WaitEventTimeout(&event, 1000) : SDL_PollEvent(&event)) {
+      HandleEvent(event);
+      while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
+    lastTick_ = SDL_GetPerformanceCounter();
+    return !quit_;
+  }
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  if (quit_) return false;
+  if (paused_) return true;
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 now = SDL_GetPerformanceCounter();
+  double pending = std::min(static_cast<double>(now - lastTick_) / freq, 0.5);
+  lastTick_ = now;
+  // Real frame time in steps of at most 0.1 s; only the last step of a long frame draws.
+  int steps = 0;
+  do {
+    const double dt = std::min(pending, 0.1);
+    drawScene_ = pending - dt <= 1e-9 || steps == 4;
+    GetEngine().Step(static_cast<float>(dt));
+    pending -= dt;
+    ++steps;
+  } while (pending > 1e-9 && steps < 5);
+  if (GetEngine().ExitRequested()) return false;
+  Present();
+  return true;
+}
+
 int GameWindow::RunRealTime() {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  double pending = 0.0;
-  while (!quit_) {
-    if (paused_) {
-      // Minimised or in the background: sleep on the event queue.
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, 1000)) {
-        HandleEvent(event);
-        while (SDL_PollEvent(&event)) HandleEvent(event);
-      }
-      last = SDL_GetPerformanceCounter();
-      continue;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
-    if (quit_ || paused_) continue;
-    const Uint64 now = SDL_GetPerformanceCounter();
-    pending = std::min(pending + static_cast<double>(now - last) / freq, 0.5);
-    last = now;
-    // Real frame time in steps of at most 0.1 s; only the last step of a long frame draws.
-    int steps = 0;
-    do {
-      const double dt = std::min(pending, 0.1);
-      drawScene_ = pending - dt <= 1e-9 || steps == 4;
-      GetEngine().Step(static_cast<float>(dt));
-      pending -= dt;
-      ++steps;
-    } while (pending > 1e-9 && steps < 5);
-    pending = 0.0;
-    if (GetEngine().ExitRequested()) break;
-    Present();
+  for (;;) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    if (!RealTimeTurn(true)) break;
+    if (paused_) continue;
     // At most 60 frames a second, whether or not the present waits for the display (virtual displays
     // and some drivers claim to and do not).
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
     if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
   }
   return 0;
@@ -508,11 +515,15 @@ int GameWindow::Run() {
   } else {
     status = recorder_ ? RunRecorded() : RunRealTime();
   }
+  Finish();
+  return status;
+}
+
+void GameWindow::Finish() {
   // Closing the window is quitting the game: the quit moment runs and the saves are written.
   Record("quit");
   if (!GetEngine().QuitCalled()) GetEngine().Quit();
   if (recorder_) recorder_->End(GetEngine().FrameCount());
-  return status;
 }
 
 void GameWindow::FillBoard(int pieces) {

@@ -64,6 +64,13 @@ class GameWindow {
 
   // Plays until the window is closed (or the script ends); returns the exit status.
   int Run();
+  // One turn of play on real time: the events, engine steps for the time since the last turn (each at
+  // most 0.1 s), and the picture. While paused it only takes events, waiting up to a second for one
+  // when `mayWait`. False once the game has ended; then call Finish(). A host that owns the loop (the
+  // browser's) calls it once a frame.
+  bool RealTimeTurn(bool mayWait);
+  // Quits the game as closing the window does: the quit moment runs and the saves are written.
+  void Finish();
 
   // The session's engine context.
   Engine& GetEngine() { return session_->GetEngine(); }
@@ -148,6 +155,7 @@ class GameWindow {
   bool mouseToOverlay_ = false;
   bool drawScene_ = true;
   double lastDrawMs_ = 0.0;
+  std::uint64_t lastTick_ = 0;  // the performance counter at the last real-time turn
 };
 
 }  // namespace anvil
