@@ -2,7 +2,7 @@
 # fuzz targets (FUZZ_SECONDS each), `make soak` the long tests kept out of `make test`.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-.PHONY: all deps test-deps build play test test-quick bench fuzz soak clean
+.PHONY: all deps test-deps build play test test-quick bench fuzz soak web web-serve clean
 
 all: build
 
@@ -51,6 +51,14 @@ bench: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 	@bash tools/bench.sh build/bench
+
+# The game as a page for the browser (docs/web.md): build/web/index.html, served on loopback by web-serve.
+web: deps
+	@bash tools/install-deps.sh web
+	WEB_JOBS=$(JOBS) bash tools/web-build.sh build/web
+
+web-serve: web
+	node tools/web-serve.js build/web $(or $(PORT),8080)
 
 clean:
 	rm -rf build

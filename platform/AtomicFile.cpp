@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserStorage.h"
+#endif
+
 namespace anvil {
 namespace {
 
@@ -46,7 +50,12 @@ constexpr int kTempTries = 16;
 // this writer and random bits, so neither a second writer nor a name planted in advance can be hit twice.
 std::string TempDigits(std::uint64_t serial) {
   std::uint64_t noise = 0;
+#ifdef __EMSCRIPTEN__
+  // The browser's C library has no getrandom; its getentropy reads the page's random source.
+  if (::getentropy(&noise, sizeof noise) != 0) noise = 0;
+#else
   if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) noise = 0;
+#endif
   const std::uint64_t value = noise ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ serial;
   static constexpr char kHex[] = "0123456789abcdef";
   std::string digits(kTempDigits, '0');
@@ -148,6 +157,10 @@ IoStatus AtomicWriter::Replace(const std::filesystem::path& target, std::string_
     return Failure(renameErr, "cannot rename temp file over", target);
   }
   ++_commits;
+#ifdef __EMSCRIPTEN__
+  // In the browser the folder lives in memory until it is written back to the page's storage.
+  PersistBrowserStorage(target.string());
+#endif
 
   // The new content is in place; a failed folder sync only means the rename may not survive a power cut.
   int syncErr = Fault(WriteStep::SyncFolder, target, 0);

@@ -31,6 +31,9 @@
 #include "platform/ScriptedChannelSdk.h"
 #include "platform/SocialLogin.h"
 #include "platform/TextResources.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/FetchHttpClient.h"
+#endif
 #include "scenes/Scenes.h"
 #include "shop/ChannelCatalogue.h"
 #include "ui/CautionPopups.h"
@@ -139,7 +142,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
       options_.backend.empty() ? PlayORVIK::BackendConfig::FromBuildSettings()
                                : PlayORVIK::BackendConfig::ForServer(options_.backend)));
   engine.SetService<PlayORVIK::BackendActivity>(std::make_unique<PlayORVIK::BackendActivity>());
+#ifdef __EMSCRIPTEN__
+  engine.SetService<IHttpClient>(std::make_unique<FetchHttpClient>());
+#else
   engine.SetService<IHttpClient>(std::make_unique<CurlHttpClient>());
+#endif
   engine.SetService<PictureCache>(std::make_unique<PictureCache>(options_.saveDir / "Pictures"));
   engine.SetService<ICautionPopups>(std::make_unique<CautionPopupsRelay>());
   engine.SetService<IClipboard>(std::make_unique<MemoryClipboard>());

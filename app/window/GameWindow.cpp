@@ -200,6 +200,11 @@ void GameWindow::UpdatePause() {
   if (audio_) audio_->SetPaused(paused_);
 }
 
+void GameWindow::SetHidden(bool hidden) {
+  minimized_ = hidden;
+  UpdatePause();
+}
+
 void GameWindow::HandleEvent(const SDL_Event& event) {
   Engine& engine = GetEngine();
   switch (event.type) {

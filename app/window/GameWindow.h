@@ -102,6 +102,9 @@ class GameWindow {
   Vec2 PixelToWorld(Vec2 pixel);
   // A world point in renderer pixels.
   Vec2 WorldToPixel(Vec2 world);
+  // Hides or shows the game at once, as minimising and restoring the window do: hiding runs the pause
+  // moment (the saves are written) before it returns. The browser's page calls it when its tab is hidden.
+  void SetHidden(bool hidden);
   // True while the game is paused (minimised or without focus).
   bool Paused() const { return paused_; }
 
