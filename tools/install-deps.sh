@@ -11,10 +11,10 @@ packages=(
   chromium
 )
 
-# `install-deps.sh test` adds what the console's browser test drives: Debian's chromium, and puppeteer-core
-# from the npm registry (below).
+# `install-deps.sh test` adds what the browser tests drive: Debian's chromium, and puppeteer-core from the
+# npm registry (below); and what the page's test builds the browser build with (as `web` below).
 if [ "${1:-}" = test ]; then
-  packages+=(chromium)
+  packages+=(chromium emscripten dpkg-dev make)
   # A machine with a node of its own (and its npm) keeps it.
   if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     packages+=(nodejs npm)
