@@ -58,6 +58,13 @@ void StageManager::OnEnable() {
   SaveLoadData::PauseOnLoadEvent.Add(this, [this](const SaveData& data, float away) { Load(data, away); });
   OrvikManager::OrvikSaveEvent.Add(this, [this](const SaveData& data, CloudDictionary& dic) { OrvikSave(data, dic); });
   OrvikManager::OrvikLoadEvent.Add(this, [this](const CloudDictionary& dic) { OrvikLoad(dic); });
+  // A language chosen in the options renames the chapter over the stage label at once.
+  if (auto* texts = GetEngine().Service<Localization>()) languageHandler_ = texts->LanguageChanged().Add(this, [this] { ShowChapterName(); });
+}
+
+void StageManager::OnDisable() {
+  if (auto* texts = GetEngine().Service<Localization>(); texts && languageHandler_) texts->LanguageChanged().Remove(languageHandler_);
+  languageHandler_ = 0;
 }
 
 void StageManager::SaveTag(const std::string& tag, SaveValue value) {
@@ -125,16 +132,26 @@ void StageManager::StageChange() {
   }
 }
 
+std::string StageManager::ChapterName(int chapter) const {
+  const int c = std::clamp(chapter, 1, CHAPTER_COUNT);
+  const std::string key = "chapter.name." + std::to_string(c);
+  if (auto* texts = GetEngine().Service<Localization>(); texts && texts->HasKey(key)) return texts->Get(key);
+  return _chapterNameText[static_cast<size_t>(c - 1)];
+}
+
+void StageManager::ShowChapterName() {
+  if (!_generator || !_chapterText) return;
+  const int chapter = std::clamp(_generator->_curChapter, 1, CHAPTER_COUNT);
+  auto* texts = GetEngine().Service<Localization>();
+  _chapterText->SetText(_generator->_special ? (texts ? texts->Get("map.dungeon") : std::string("Dungeon"))
+                                             : std::to_string(chapter) + ". " + ChapterName(chapter));
+}
+
 void StageManager::ChangeStageBackground() {
   if (_generator && _stageText) {
     _stageText->SetText(std::to_string(_generator->_curStage) + "-" + std::to_string(_generator->_curMonKillCount + 1));
   }
-  if (_generator && _chapterText) {
-    const int chapter = std::clamp(_generator->_curChapter, 1, CHAPTER_COUNT);
-    auto* texts = GetEngine().Service<Localization>();
-    _chapterText->SetText(_generator->_special ? (texts ? texts->Get("map.dungeon") : std::string("Dungeon"))
-                                               : std::to_string(chapter) + ". " + _chapterNameText[static_cast<size_t>(chapter - 1)]);
-  }
+  ShowChapterName();
   for (GameObject* fire : _fires) SetActiveIf(fire, false);
   const int day = std::clamp(_dayTime, 0, 2);
   if (_generator && _generator->_special) {
@@ -205,7 +222,7 @@ void StageManager::ClickChapterBtn(int chapNum) {
   if (unlocked) _clickChapNum = chapNum;
   if (!_popUpManager) return;
   const size_t i = static_cast<size_t>(chapNum - 1);
-  _popUpManager->StagePopUp(unlocked, chapNum, _chapterNameText[i], _chapterImage[i]);
+  _popUpManager->StagePopUp(unlocked, chapNum, ChapterName(chapNum), _chapterImage[i]);
   if (unlocked) return;
   PopUpManager& p = *_popUpManager;
   for (size_t t = 0; t < 3; ++t) {

@@ -7,6 +7,7 @@
 #include "board/EquipKind.h"
 #include "persistence/CloudDictionary.h"
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/SaveFileStore.h"
 
 namespace anvil {
@@ -97,6 +98,9 @@ class StageManager : public Component {
   std::vector<SpriteRenderer*> _bgFront;
   SpriteRenderer* _bgBack = nullptr;
   std::array<std::string, CHAPTER_COUNT> _chapterNameText{};
+  // The name of chapter `chapter` (1-based) in the current language; the table's name when the language
+  // table has none.
+  std::string ChapterName(int chapter) const;
   std::array<int, CHAPTER_COUNT> _unlockWarriorLv{};
   std::array<int, CHAPTER_COUNT> _unlockWpLv{};
   int _unlockPtLv = 1;
@@ -122,8 +126,12 @@ class StageManager : public Component {
  protected:
   void OnCreate() override;
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
+  // The chapter's number and name (or the dungeon) over the stage label, in the current language.
+  void ShowChapterName();
+  Event<>::HandlerId languageHandler_ = 0;
   Routine EndDungenRoutine();
   void LeaveDungeon();
   void RecomputeForge();

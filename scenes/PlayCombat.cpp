@@ -540,7 +540,7 @@ void BuildMap(PlayRefs& refs, Strip& strip) {
                              &stages, [stagesPtr, k] { stagesPtr->ClickChapterBtn(k); });
     GameObject& button = btn.gameObject();
     const std::string label = i < chapters.size() ? chapters[i].name : "";
-    MakeLabel(button, "Name", label, kBottom, {0.0f, -45.0f}, {210.0f, 80.0f}, 32.0f);
+    Localize(MakeLabel(button, "Name", label, kBottom, {0.0f, -45.0f}, {210.0f, 80.0f}, 32.0f), "chapter.name." + std::to_string(k));
     GameObject& lock = MakeRect(button, "Lock", kCenter, {}, {180.0f, 180.0f});
     MakeImage(lock, "Dim", sprite, Color{0.0f, 0.0f, 0.0f, 0.6f}, kCenter, {}, {180.0f, 180.0f}).SetRaycastTarget(false);
     MakeImage(lock, "Icon", "lock", Color{}, kCenter, {0.0f, 5.0f}, {96.0f, 96.0f}).SetRaycastTarget(false);
@@ -574,7 +574,7 @@ void BuildWarriorPanel(Scene& scene, PlayRefs& refs, Strip& strip) {
     const std::string label = id < static_cast<int>(warriors.size()) ? warriors[static_cast<size_t>(id)].name : "";
     GameObject& box = MakeRect(panel, "WarriorBox" + std::to_string(id), kCenter, {0.0f, 150.0f}, {600.0f, 500.0f});
     MakeImage(box, "Picture", "warrior_" + std::to_string(id), Color{}, kCenter, {0.0f, 40.0f}, {400.0f, 400.0f});
-    MakeLabel(box, "Name", label, kBottom, {0.0f, 20.0f}, {600.0f, 60.0f}, 44.0f);
+    Localize(MakeLabel(box, "Name", label, kBottom, {0.0f, 20.0f}, {600.0f, 60.0f}, 44.0f), "select.warrior" + std::to_string(id));
     box.SetActive(id == 0);
     player._warriorBox[static_cast<size_t>(id)] = &box;
   }
@@ -583,8 +583,8 @@ void BuildWarriorPanel(Scene& scene, PlayRefs& refs, Strip& strip) {
   MakeButton(panel, "WarriorRightBtn", "arrow_right", kCenter, {400.0f, 150.0f}, {120.0f, 120.0f}, ">", &player,
              [playerPtr] { playerPtr->SelectArrowBtn(false); });
   if (player._priceBox[0]) {
-    MakeButton(*player._priceBox[0], "SelectWarriorBtn", "button", kCenter, {0.0f, -90.0f}, {400.0f, 110.0f},
-               "Select", &player, [playerPtr] { playerPtr->SelectWarriorBtn(); });
+    MakeLocalButton(*player._priceBox[0], "SelectWarriorBtn", "select.choose", kCenter, {0.0f, -90.0f}, {400.0f, 110.0f},
+                    &player, [playerPtr] { playerPtr->SelectWarriorBtn(); });
   }
   // Opening the panel shows the warrior in use.
   if (GameObject* heroes = scene.FindAnywhere("HeroesBtn")) {

@@ -5,6 +5,7 @@
 #include "board/GameManager.h"
 #include "board/MainPanels.h"
 #include "combat/PlayerState.h"
+#include "scenes/FirstRunKit.h"
 #include "scenes/PlayParts.h"
 #include "scenes/SceneKit.h"
 
@@ -22,20 +23,18 @@ constexpr std::array<const char*, PANEL_COUNT> kPanelTitles = {
 // The warrior panel: buying the selected warrior with diamonds.
 void BuildWarriorPurchase(GameObject& warriorPanel, GameManager& gm, PlayerState& player) {
   GameManager* gmPtr = &gm;
-  static const std::array<const char*, 3> kBoxes = {"Owned", "1000 diamonds", "Warrior pack only"};
+  static const std::array<const char*, 3> kBoxes = {"warrior.owned", "warrior.buy", "warrior.packonly"};
   for (int i = 0; i < 3; ++i) {
     GameObject& box = MakeRect(warriorPanel, "PriceBox" + std::to_string(i), kCenter, {0, -300}, {700, 160});
     if (i == 1) {
-      MakeButton(box, "BuyWarriorBtn", "button", kCenter, {}, {600, 150}, kBoxes[1], &gm,
-                 [gmPtr] { gmPtr->BuyWarriorBtn(true); });
+      MakeLocalButton(box, "BuyWarriorBtn", kBoxes[1], kCenter, {}, {600, 150}, &gm, [gmPtr] { gmPtr->BuyWarriorBtn(true); });
     } else {
-      MakeLabel(box, "Label", kBoxes[static_cast<size_t>(i)], kCenter, {}, {700, 160}, 50.0f);
+      MakeLocalLabel(box, "Label", kBoxes[static_cast<size_t>(i)], kCenter, {}, {700, 160}, 50.0f);
     }
     box.SetActive(false);
     player._priceBox[static_cast<size_t>(i)] = &box;
   }
-  GameObject& starBuff = MakeLabel(warriorPanel, "StarBuffBox", "Warrior pack: star bonus", kCenter, {0, -130},
-                                   {700, 100}, 40.0f)
+  GameObject& starBuff = MakeLocalLabel(warriorPanel, "StarBuffBox", "warrior.starbuff", kCenter, {0, -130}, {700, 100}, 40.0f)
                              .gameObject();
   starBuff.SetActive(false);
   player._starBuffBox = &starBuff;

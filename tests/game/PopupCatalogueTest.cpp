@@ -496,5 +496,38 @@ TEST_F(PopupCatalogue, ShortCaptionsFollowTheLanguage) {
   EXPECT_GT(levelLabels, 0);
 }
 
+// Chapter and warrior names come from the language table: the chapter over the stage label and in its
+// popup in the language chosen, the map's and the warrior panel's labels bound to their keys.
+TEST_F(PopupCatalogue, ChapterAndWarriorNamesFollowTheLanguage) {
+  ASSERT_EQ(stages()._chapterText->GetText(), "1. Green Meadow");
+  engine().Service<Localization>()->SetCurrentLanguage(LANGUAGE_NAMES[1]);  // Korean
+  EXPECT_EQ(stages()._chapterText->GetText(), "1. 초록 초원") << "renamed at once, without a stage change";
+  stages().ClickChapterBtn(2);
+  Frames(1);
+  EXPECT_NE(popups()._chapterTitleText->GetText().find("어둠의 숲"), std::string::npos) << popups()._chapterTitleText->GetText();
+  const std::vector<std::pair<std::string, std::string>> bound = {
+      {"Chapter3Btn/Name", "chapter.name.3"},
+      {"WarriorBox2/Name", "select.warrior2"},
+      {"WarriorBox7/Name", "select.warrior7"},
+      {"SelectWarriorBtn/Caption", "select.choose"},
+      {"PriceBox0/Label", "warrior.owned"},
+      {"BuyWarriorBtn/Caption", "warrior.buy"},
+      {"PriceBox2/Label", "warrior.packonly"},
+      {"StarBuffBox", "warrior.starbuff"},
+  };
+  for (const auto& [path, key] : bound) {
+    GameObject* object = nullptr;
+    scene().ForEachObject([&](GameObject& o) {
+      if (!object && o.Find(path)) object = o.Find(path);
+    });
+    ASSERT_NE(object, nullptr) << path;
+    auto* local = object->GetComponent<LocalizedText>();
+    ASSERT_NE(local, nullptr) << path;
+    EXPECT_EQ(local->Key(), key);
+    local->Apply();
+    EXPECT_EQ(object->GetComponent<Text>()->GetText(), engine().Service<Localization>()->Get(key)) << path;
+  }
+}
+
 }  // namespace
 }  // namespace anvil::test
