@@ -1010,6 +1010,24 @@ void PgStorage::RecordScore(std::string_view uid, std::int32_t season, std::stri
          {Text(uid), Text(std::int64_t{season}), Text(uuid), Text(country), Text(score), Text(playerData), Text(now)});
 }
 
+bool PgStorage::RecordScoreOnce(const RequestMark& request, const KeptReply& reply, std::string_view uid,
+                                std::string_view uuid, std::string_view country, double score, std::string_view playerData,
+                                std::int64_t now) {
+  return Transaction([&](Connection& c) {
+    if (c.Run(kInsertSeen, {Text(request.key), Text(request.expiresAt), Text(request.digest)}).Rows() != 1) return false;
+    // The total ranking and the season running now, if any, in one statement.
+    c.Run("INSERT INTO ranking_records (ranking_uid, season, uuid, country, score, player_data, updated_at) "
+          "SELECT $1, seasons.season, $2, $3, $4, $5, $6 FROM (SELECT 0 AS season UNION SELECT running.season FROM "
+          "(SELECT season FROM ranking_seasons WHERE ranking_uid = $1 AND starts_at <= $6 AND $6 < ends_at "
+          "ORDER BY season DESC LIMIT 1) AS running) AS seasons "
+          "ON CONFLICT (ranking_uid, season, uuid) DO UPDATE SET country = excluded.country, score = excluded.score, "
+          "player_data = excluded.player_data, updated_at = excluded.updated_at",
+          {Text(uid), Text(uuid), Text(country), Text(score), Text(playerData), Text(now)});
+    c.Run(kUpdateReply, {Text(request.key), Text(static_cast<std::int64_t>(reply.status)), reply.body});
+    return true;
+  });
+}
+
 std::vector<RankingRow> PgStorage::PastSeasonsTop(std::string_view uid, std::int64_t now, std::int64_t limit) {
   Lease c = Acquire();
   PgResult r = c->Run("SELECT p.pseudonym, p.nickname, r.country, r.score, r.player_data, r.season, r.updated_at "

@@ -89,6 +89,8 @@ class PgStorage final : public Storage {
   std::optional<std::pair<std::int32_t, std::int64_t>> CurrentSeason(std::string_view uid, std::int64_t now) override;
   void RecordScore(std::string_view uid, std::int32_t season, std::string_view uuid, std::string_view country,
                    double score, std::string_view playerData, std::int64_t now) override;
+  bool RecordScoreOnce(const RequestMark& request, const KeptReply& reply, std::string_view uid, std::string_view uuid,
+                       std::string_view country, double score, std::string_view playerData, std::int64_t now) override;
   std::vector<RankingRow> PastSeasonsTop(std::string_view uid, std::int64_t now, std::int64_t limit) override;
   std::vector<RankingRow> RankingOrder(std::string_view uid, std::int32_t season, std::string_view country,
                                        std::int64_t limit) override;

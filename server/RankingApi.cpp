@@ -72,11 +72,13 @@ ServiceReply HandleRanking(Service& service, const VerifiedRequest& request) {
       if (!IsValidPlayerData(data)) return Service::ErrorReply(400, "PLAYER_DATA_INVALID");
       const std::string country = request.Field("country");
       if (country.size() > 8) return Service::ErrorReply(400, "FIELD_INVALID");
-      storage.RecordScore(uid, 0, request.uuid, country, score, data, request.now);
-      if (const auto season = storage.CurrentSeason(uid, request.now)) {
-        storage.RecordScore(uid, season->first, request.uuid, country, score, data, request.now);
+      // The request is remembered, the score recorded and the reply kept in one transaction.
+      const ServiceReply recorded = Service::JsonReply(nlohmann::json::object());
+      if (!storage.RecordScoreOnce(request.mark, {recorded.status, recorded.body}, uid, request.uuid, country, score, data,
+                                   request.now)) {
+        return service.ResentReply(request);
       }
-      return Service::JsonReply(nlohmann::json::object());
+      return recorded;
     }
     case Endpoint::RankingOrder:
     case Endpoint::RankingTopRecord: {

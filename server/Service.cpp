@@ -215,8 +215,8 @@ std::variant<VerifiedRequest, Refusal, ServiceReply> Service::Verify(Endpoint en
   }
   if (verified.secretKey.empty()) return Refusal{401, "HASH_INVALID"};
 
-  // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save and a
-  // coupon's redemption record that in their own write transaction.
+  // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save, a
+  // coupon's redemption and a ranking record record that in their own write transaction.
   // The key is made from signed data only (the signature covers the game id, the signed fields and the time
   // stamp): a header changed on the way makes no new request.
   const std::string requestKey = Crypto::Hex(Crypto::Sha256(std::string(info.name) + "\n" + verified.Field("hash")));
@@ -266,7 +266,7 @@ bool Service::KeepsReply(Endpoint endpoint) {
 }
 
 bool Service::RemembersInItsWrite(Endpoint endpoint) {
-  return endpoint == Endpoint::StorageSave || endpoint == Endpoint::CouponUse;
+  return endpoint == Endpoint::StorageSave || endpoint == Endpoint::CouponUse || endpoint == Endpoint::RankingRecord;
 }
 
 ServiceReply Service::ResentReply(const VerifiedRequest& request) {
@@ -324,7 +324,7 @@ ServiceReply Service::Handle(const ServiceRequest& request) {
     const auto& ok = std::get<VerifiedRequest>(verified);
     ServiceReply reply = Dispatch(ok);
     if (storageAway_.exchange(false)) Log::Warning("storage answers again");
-    // A cloud save and a redemption keep their own reply in their write.
+    // A cloud save, a redemption and a ranking record keep their own reply in their write.
     if (KeepsReply(ok.endpoint) && !RemembersInItsWrite(ok.endpoint)) storage_.KeepReply(ok.mark.key, {reply.status, reply.body});
     MaybeForgetExpired(ok.now);
     return reply;

@@ -104,7 +104,8 @@ class Service {
   // asking again is harmless.
   static bool KeepsReply(PlayORVIK::Endpoint endpoint);
   // True for the endpoints whose storage write remembers the request and keeps its reply in the same
-  // transaction (a cloud save, a coupon's redemption): one commit a request instead of three.
+  // transaction (a cloud save, a coupon's redemption, a ranking record): one commit a request instead of
+  // three or more.
   static bool RemembersInItsWrite(PlayORVIK::Endpoint endpoint);
   // The answer to a request whose key was remembered before: the kept reply when it is the same request
   // as first received, 409 REQUEST_PENDING while that one has no reply yet, 403 REQUEST_REPLAYED otherwise.

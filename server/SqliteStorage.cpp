@@ -559,6 +559,32 @@ std::optional<Redemption> SqliteStorage::RedeemCouponOnce(const RequestMark& req
   return outcome;
 }
 
+bool SqliteStorage::RecordScoreOnce(const RequestMark& request, const KeptReply& reply, std::string_view uid,
+                                    std::string_view uuid, std::string_view country, double score,
+                                    std::string_view playerData, std::int64_t now) {
+  bool fresh = false;
+  GroupWrite([&](Connection& c) {
+    if (!InsertSeen(c, request.key, request.expiresAt, request.digest)) return;
+    fresh = true;
+    // The total ranking and the season running now, if any, in one statement.
+    sqlite3_stmt* s = c.Prepare(
+        "INSERT INTO ranking_records (ranking_uid, season, uuid, country, score, player_data, updated_at) "
+        "SELECT ?1, season, ?2, ?3, ?4, ?5, ?6 FROM (SELECT 0 AS season UNION SELECT season FROM (SELECT season FROM "
+        "ranking_seasons WHERE ranking_uid = ?1 AND starts_at <= ?6 AND ?6 < ends_at ORDER BY season DESC LIMIT 1)) "
+        "WHERE true ON CONFLICT (ranking_uid, season, uuid) DO UPDATE SET country = excluded.country, "
+        "score = excluded.score, player_data = excluded.player_data, updated_at = excluded.updated_at");
+    Bind(s, 1, uid);
+    Bind(s, 2, uuid);
+    Bind(s, 3, country);
+    Bind(s, 4, score);
+    Bind(s, 5, playerData);
+    Bind(s, 6, now);
+    c.Step(s);
+    UpdateReply(c, request.key, reply);
+  });
+  return fresh;
+}
+
 bool SqliteStorage::Ping() {
   Lease c = Acquire();
   sqlite3_stmt* q = c->Prepare("SELECT 1");

@@ -313,6 +313,11 @@ class Storage {
   // Records the player's score in a season (the player's last record stands).
   virtual void RecordScore(std::string_view uid, std::int32_t season, std::string_view uuid, std::string_view country,
                            double score, std::string_view playerData, std::int64_t now) = 0;
+  // RememberRequest, RecordScore in the total ranking (season 0) and in the season running at `now`, and
+  // KeepReply of `reply`, in one transaction; false, with nothing recorded, when the request key was
+  // remembered before.
+  virtual bool RecordScoreOnce(const RequestMark& request, const KeptReply& reply, std::string_view uid, std::string_view uuid,
+                               std::string_view country, double score, std::string_view playerData, std::int64_t now) = 0;
   // The best records of a season, best first (ties: the earlier record first); `country` empty for all.
   // The best record of each season of a table that has ended by `now`, the latest season first, at most
   // `limit` seasons.

@@ -139,6 +139,28 @@ TEST_P(StorageWritesTest, ARedemptionRemembersItsRequestAndKeepsItsReplyInOneWri
   EXPECT_FALSE(storage_->RememberRequest("k2", 10'000, "d"));
 }
 
+// A ranking record remembers its request, records the score in the total ranking and in the running
+// season, and keeps its reply, in one write; a resend records nothing.
+TEST_P(StorageWritesTest, ARankingRecordIsRememberedAndRecordedInBothRankingsInOneWrite) {
+  storage_->UpsertPlayer({"p1", "Nick", "pc", "P-000000000001", 1, 1, 1, false});
+  ASSERT_TRUE(storage_->AddRanking("stage", "Stages", 1));
+  ASSERT_TRUE(storage_->AddSeason("stage", 1, 0, 50));
+  ASSERT_TRUE(storage_->AddSeason("stage", 2, 50, 500));
+  ASSERT_TRUE(storage_->RecordScoreOnce({"r1", 10'000, "digest-r1"}, {200, "{}"}, "stage", "p1", "FR", 12, "d", 100));
+  EXPECT_EQ(storage_->FindRequest("r1")->reply, (KeptReply{200, "{}"}));
+  EXPECT_FALSE(storage_->RecordScoreOnce({"r1", 10'000, "digest-r1"}, {200, "{}"}, "stage", "p1", "FR", 99, "d", 100));
+  for (const std::int32_t season : {0, 2}) {
+    const std::vector<RankingRow> rows = storage_->RankingOrder("stage", season, "", 10);
+    ASSERT_EQ(rows.size(), 1u) << season;
+    EXPECT_EQ(rows[0].score, 12) << season;
+  }
+  EXPECT_TRUE(storage_->RankingOrder("stage", 1, "", 10).empty());
+  // Between seasons only the total ranking takes it.
+  ASSERT_TRUE(storage_->RecordScoreOnce({"r2", 10'000, "digest-r2"}, {200, "{}"}, "stage", "p1", "FR", 30, "d", 600));
+  EXPECT_EQ(storage_->RankingOrder("stage", 0, "", 10)[0].score, 30);
+  EXPECT_EQ(storage_->RankingOrder("stage", 2, "", 10)[0].score, 12);
+}
+
 // A file of the schema before records became one row each: its records, their columns in their order,
 // are what the migrated file loads, and the next save keeps them as a version.
 TEST(SqliteRecordRows, AFileOfTheEarlierSchemaKeepsItsRecordsWhole) {
