@@ -6,20 +6,18 @@ namespace anvil {
 
 Turn CasualPolicy::Play(Hands& hands) {
   const bool acted = AnswerPopups(hands) || CloseStrayPanel(hands) || FollowGuide(hands) || PickChapter(hands) || ClaimDoublings(hands) || MergeAPair(hands) ||
-                     ChangePocket(hands) || OpenABag(hands) || BuyUpgrades(hands) || ChangeTab(hands) || Forge(hands);
+                     ChangePocket(hands) || OpenABag(hands) || BuyUpgrades(hands) || OpenChest(hands) ||
+                     SwitchOnAutomatic(hands) || ChangeTab(hands) || Forge(hands);
   return acted ? Turn::Acted : Turn::Waited;
 }
 
-UpgradeChoice CasualPolicy::ChooseUpgrade(Hands& hands, bool) {
-  for (UpgradeCurrency currency : {UpgradeCurrency::Coin, UpgradeCurrency::Diamond}) {
-    const UpgradeRow* cheapest = nullptr;
-    for (const UpgradeRow& row : hands.UpgradeRows()) {
-      if (row.row->Currency() != currency || !Available(row) || !CanPay(hands, row)) continue;
-      if (!cheapest || row.row->_price < cheapest->row->_price) cheapest = &row;
-    }
-    if (cheapest) return {cheapest, false};
+const UpgradeRow* CasualPolicy::Cheapest(Hands& hands, UpgradeCurrency currency, bool affordable) const {
+  const UpgradeRow* cheapest = nullptr;
+  for (const UpgradeRow& row : hands.UpgradeRows()) {
+    if (row.row->Currency() != currency || !Available(row) || (affordable && !CanPay(hands, row))) continue;
+    if (!cheapest || row.row->_price < cheapest->row->_price) cheapest = &row;
   }
-  return {};
+  return cheapest;
 }
 
 }  // namespace anvil

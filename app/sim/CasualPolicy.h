@@ -1,5 +1,6 @@
 #pragma once
 #include "app/sim/Policy.h"
+#include "upgrades/UpgradeCurrency.h"
 
 namespace anvil {
 
@@ -13,8 +14,14 @@ class CasualPolicy : public Policy {
   double Pause(Turn turn) const override { return turn == Turn::Acted ? 1.0 : 3.0; }
 
  protected:
-  // The cheapest row the coins pay for, else the cheapest the diamonds pay for.
-  UpgradeChoice ChooseUpgrade(Hands& hands, bool adverts) override;
+  // The cheapest row of the currency that the balance pays for.
+  const UpgradeRow* Pick(Hands& hands, UpgradeCurrency currency) override { return Cheapest(hands, currency, true); }
+  // The cheapest diamond row.
+  const UpgradeRow* DiamondGoal(Hands& hands) override { return Cheapest(hands, UpgradeCurrency::Diamond, false); }
+
+ private:
+  // The cheapest buyable row of `currency`; only one the balance pays for when `affordable`.
+  const UpgradeRow* Cheapest(Hands& hands, UpgradeCurrency currency, bool affordable) const;
 };
 
 }  // namespace anvil

@@ -33,7 +33,7 @@ constexpr std::array<const char*, 4> kSkills = {"RageSkillBtn", "LightningSkillB
 
 }  // namespace
 
-double GreedyPolicy::LevelValue(const std::string& key) {
+double GreedyPolicy::LevelValue(const std::string& key) const {
   const auto it = LevelValues().find(key);
   return it == LevelValues().end() ? 1.0 : it->second;
 }
@@ -41,35 +41,45 @@ double GreedyPolicy::LevelValue(const std::string& key) {
 Turn GreedyPolicy::Play(Hands& hands) {
   const bool acted = AnswerPopups(hands) || CloseStrayPanel(hands) || TapFlyer(hands) || FollowGuide(hands) || EnterDungeon(hands) || PickChapter(hands) ||
                      ClaimDoublings(hands) || MergeAPair(hands) || ChangePocket(hands) || OpenABag(hands) || BuyUpgrades(hands) ||
-                     UseSkills(hands) || ChangeTab(hands) || Forge(hands) || BuyUpgrades(hands, true);
+                     OpenChest(hands) || SwitchOnAutomatic(hands) || UseSkills(hands) || ChangeTab(hands) || Forge(hands) || BuyUpgrades(hands, true);
   return acted ? Turn::Acted : Turn::Waited;
 }
 
+namespace {
+
+// Value per price of a row; a free one is worth taking first.
+double Worth(const GreedyPolicy& player, const UpgradeRow& row) {
+  const double price = row.row->_price;
+  return price > 0.0 ? player.LevelValue(row.key) / price : player.LevelValue(row.key) * 1e300;
+}
+
+}  // namespace
+
+const UpgradeRow* GreedyPolicy::Best(Hands& hands, UpgradeCurrency currency) const {
+  const UpgradeRow* best = nullptr;
+  for (const UpgradeRow& row : hands.UpgradeRows()) {
+    if (row.row->Currency() != currency || !Available(row)) continue;
+    if (!best || Worth(*this, row) > Worth(*this, *best)) best = &row;
+  }
+  return best;
+}
+
 UpgradeChoice GreedyPolicy::ChooseUpgrade(Hands& hands, bool adverts) {
-  // Value per price of a row; a free one is worth taking first.
-  auto worth = [](const UpgradeRow& row) {
-    const double price = row.row->_price;
-    return price > 0.0 ? LevelValue(row.key) / price : LevelValue(row.key) * 1e300;
-  };
   if (adverts) {
     // A free level for an advert: of the best row that offers one and that the coins do not reach.
     const UpgradeRow* best = nullptr;
     for (const UpgradeRow& row : hands.UpgradeRows()) {
       if (!adverts_ || !Available(row) || row.row->AdsNum() == 0 || CanPay(hands, row)) continue;
-      if (!best || worth(row) > worth(*best)) best = &row;
+      if (!best || Worth(*this, row) > Worth(*this, *best)) best = &row;
     }
     return {best, best != nullptr};
   }
-  for (UpgradeCurrency currency : {UpgradeCurrency::Coin, UpgradeCurrency::Diamond}) {
-    const UpgradeRow* best = nullptr;
-    for (const UpgradeRow& row : hands.UpgradeRows()) {
-      if (row.row->Currency() != currency || !Available(row)) continue;
-      if (!best || worth(row) > worth(*best)) best = &row;
-    }
-    // The best row of the currency is bought once affordable; until then the money is saved for it.
-    if (best && CanPay(hands, *best)) return {best, false};
-  }
-  return {};
+  return Policy::ChooseUpgrade(hands, false);
+}
+
+const UpgradeRow* GreedyPolicy::Pick(Hands& hands, UpgradeCurrency currency) {
+  const UpgradeRow* best = Best(hands, currency);
+  return best && CanPay(hands, *best) ? best : nullptr;
 }
 
 bool GreedyPolicy::UseSkills(Hands& hands) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/sim/Policy.h"
+#include "upgrades/UpgradeCurrency.h"
 
 namespace anvil {
 
@@ -19,12 +20,17 @@ class GreedyPolicy : public Policy {
   bool WatchesAdverts() const override { return adverts_; }
 
   // What one more level of a row is worth to this player, by the row's key; rows not listed are worth 1.
-  static double LevelValue(const std::string& key);
+  double LevelValue(const std::string& key) const override;
 
  protected:
-  // For each currency, coins first, the buyable row with the best value per price, once affordable; with
-  // `adverts`, the best row offering a free level for an advert that the coins do not reach.
+  // With `adverts`, the best row offering a free level for an advert that the coins do not reach; else as
+  // every player chooses.
   UpgradeChoice ChooseUpgrade(Hands& hands, bool adverts) override;
+  // The buyable row of the currency with the best value per price, once affordable: until then that money
+  // is saved for it.
+  const UpgradeRow* Pick(Hands& hands, UpgradeCurrency currency) override;
+  // The diamond row with the best value per price.
+  const UpgradeRow* DiamondGoal(Hands& hands) override { return Best(hands, UpgradeCurrency::Diamond); }
 
  private:
   // Rage and the lightning strike while a monster is fought, the full forge when the stock is empty, the
@@ -33,6 +39,8 @@ class GreedyPolicy : public Policy {
   bool UseSkills(Hands& hands);
   // The free dungeon visit, once the pets are strong enough for it.
   bool EnterDungeon(Hands& hands);
+  // The buyable row of `currency` with the best value per price, affordable or not.
+  const UpgradeRow* Best(Hands& hands, UpgradeCurrency currency) const;
 
   bool adverts_;
   Retry dungeonRetry_;

@@ -16,6 +16,8 @@
 #include "combat/PlayerState.h"
 #include "combat/StageManager.h"
 #include "board/MainPanels.h"
+#include "rewards/AdvertAllowance.h"
+#include "platform/UiText.h"
 #include "upgrades/UpgradeCurrency.h"
 #include "upgrades/WarriorUpgrade.h"
 #include "upgrades/WarriorUpgrade_Level.h"
@@ -55,16 +57,6 @@ constexpr std::array<PopupAnswer, 13> kPopupAnswers = {{
 constexpr const char* kGiftCardView = "GiftCardViewPop";
 constexpr const char* kOfflinePopup = "OffLineRewardPopUp";
 
-// The bar buttons that open the upgrade panels.
-const char* PanelButton(int panel) {
-  switch (panel) {
-    case PANEL_WARRIOR_UPGRADE: return "WarriorBtn";
-    case PANEL_FORGE_UPGRADE: return "ForgeBtn";
-    case PANEL_SKILL: return "SkillBtn";
-    default: return nullptr;
-  }
-}
-
 // Upgrades bought in one visit of a panel at most.
 constexpr int kBuysPerVisit = 20;
 
@@ -74,6 +66,15 @@ constexpr double kWatchSeconds = 0.25;
 constexpr int kPopupLooksBeforeBack = 2;
 
 }  // namespace
+
+const char* Policy::PanelButton(int panel) {
+  switch (panel) {
+    case PANEL_WARRIOR_UPGRADE: return "WarriorBtn";
+    case PANEL_FORGE_UPGRADE: return "ForgeBtn";
+    case PANEL_SKILL: return "SkillBtn";
+    default: return nullptr;
+  }
+}
 
 Policy::Policy() {
   // What a player sees as the failure animation after a lost boss fight.
@@ -295,28 +296,57 @@ void Policy::ClosePanel(Hands& hands) {
 }
 
 bool Policy::BuyUpgrades(Hands& hands, bool adverts) {
-  UpgradeChoice choice = ChooseUpgrade(hands, adverts);
+  // The free levels of today are used up: the offer would open with its advert button disabled.
+  const FakeClock* clock = hands.Game().Clock();
+  const int today = clock ? AdvertAllowance::DayOf(clock->Now()) : 0;
+  if (adverts && freeLevelsGoneDay_ == today) return false;
+  const UpgradeChoice choice = ChooseUpgrade(hands, adverts);
   if (!choice.row || choice.advert != adverts) return false;
   if (!(adverts ? freeLevels_ : shopping_).Due(hands.Game().GetEngine().FrameCount(), SHOPPING_FRAMES)) return false;
-  const int panel = choice.row->panel;
-  const char* bar = PanelButton(panel);
-  if (!bar || !PressAndWatch(hands, bar)) {
-    outOfReach_.insert(choice.row->key);
+  // Opens the panel of `row` unless it is open; false when it could not be.
+  auto openPanelOf = [&](const UpgradeRow& row) {
+    if (hands.OpenPanel() == row.panel) return true;
+    ClosePanel(hands);
+    const char* bar = PanelButton(row.panel);
+    if (bar && PressAndWatch(hands, bar)) return true;
+    outOfReach_.insert(row.key);
     return false;
-  }
-  for (int visit = 0; visit < kBuysPerVisit && choice.row && choice.row->panel == panel; ++visit) {
-    WarriorUpgrade& row = *choice.row->row;
-    const int before = row._curLevel;
+  };
+  if (adverts) {
+    if (!openPanelOf(*choice.row)) return false;
+    // Short of the price, the row offers a free level for an advert; the offer says how many are left
+    // today, and the last one watched leaves none until tomorrow.
     if (!PressAndWatch(hands, *choice.row->buyButton)) {
       outOfReach_.insert(choice.row->key);
-    } else if (choice.advert) {
-      // Short of the price, the row offers a free level for an advert.
+    } else {
+      if (FreeLevelsLeft(hands) <= 1) freeLevelsGoneDay_ = today;
       AnswerPopups(hands);
-      break;
-    } else if (row._curLevel > before) {
-      ++tally_.upgradesBought;
     }
-    choice = ChooseUpgrade(hands, false);
+  } else {
+    // The weighed row's currency first, then the other: one trip spends both balances.
+    const UpgradeCurrency first = choice.row->row->Currency();
+    const UpgradeCurrency second = first == UpgradeCurrency::Coin ? UpgradeCurrency::Diamond : UpgradeCurrency::Coin;
+    int buys = 0;
+    for (const UpgradeCurrency currency : {first, second}) {
+      for (const UpgradeRow* row = Pick(hands, currency); row && buys < kBuysPerVisit; row = Pick(hands, currency)) {
+        if (!openPanelOf(*row)) continue;
+        WarriorUpgrade& upgrade = *row->row;
+        const int before = upgrade._curLevel;
+        const double balance = Balance(&hands.Manager(), currency);
+        ++buys;
+        if (!PressAndWatch(hands, *row->buyButton)) {
+          outOfReach_.insert(row->key);
+          continue;
+        }
+        if (currency == UpgradeCurrency::Diamond) NoteDiamondsSpent(hands);
+        if (upgrade._curLevel > before) {
+          ++tally_.upgradesBought;
+        } else if (Balance(&hands.Manager(), currency) >= balance) {
+          // Nothing was bought: not tried again this session.
+          outOfReach_.insert(row->key);
+        }
+      }
+    }
   }
   // A popup the purchase opened (the first skill) is answered before the panel is closed.
   for (int tries = 0; tries < kPopupLooksBeforeBack + 1 && AnswerPopups(hands); ++tries) {
@@ -325,11 +355,16 @@ bool Policy::BuyUpgrades(Hands& hands, bool adverts) {
   return true;
 }
 
-bool Policy::OpenMap(Hands& hands) {
-  if (!PressAndWatch(hands, "MoreBtn")) return false;
-  if (PressAndWatch(hands, "MapBtn")) return true;
-  PressAndWatch(hands, "MoreBtnOpen");
-  return false;
+int Policy::FreeLevelsLeft(Hands& hands) {
+  GameObject* left = hands.Find("AdsUpLevelLeft");
+  const Text* text = left && left->ActiveInHierarchy() ? left->GetComponent<Text>() : nullptr;
+  // "3 left today": the only number of the line, in every language the game has.
+  if (!text) return 0;
+  const std::string& line = text->GetText();
+  const size_t from = line.find_first_of("0123456789");
+  if (from == std::string::npos) return 0;
+  const size_t to = line.find_first_not_of("0123456789", from);
+  return std::stoi(line.substr(from, to == std::string::npos ? std::string::npos : to - from));
 }
 
 bool Policy::CloseStrayPanel(Hands& hands) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "app/sim/Hands.h"
 #include "combat/CombatLimits.h"
+#include "upgrades/UpgradeCurrency.h"
 
 namespace anvil {
 
@@ -27,6 +29,8 @@ struct PlayTally {
   long long flyersTapped = 0;
   long long giftCards = 0;
   long long slotSpins = 0;
+  // Artifact chests opened with diamonds.
+  long long chestsOpened = 0;
 };
 
 // A thing a player tries now and then: after a try, not again for a while.
@@ -38,6 +42,24 @@ class Retry {
  private:
   bool tried_ = false;
   uint64_t at_ = 0;
+};
+
+// The diamonds a player has seen come in: each rise of the counter between its own purchases.
+class DiamondIncome {
+ public:
+  // Notes the balance at `day` (days on the clock): a rise since the last note came in.
+  void Note(double balance, double day);
+  // The balance just after the player spent some.
+  void Spent(double balance) { last_ = balance; }
+  // Diamonds that came in over the last day on the clock (since the first note, when that is sooner).
+  double LastDay(double day) const;
+
+ private:
+  bool seen_ = false;
+  double last_ = 0.0;
+  double earned_ = 0.0;
+  // (day, diamonds earned so far) at each note of the last day, and the last note before it.
+  std::deque<std::pair<double, double>> notes_;
 };
 
 // An upgrade a policy has chosen: the row, and whether it is to be had for an advert instead of paid.
@@ -99,16 +121,41 @@ class Policy {
   // Starts chapter `chapter` from the map.
   bool StartChapter(Hands& hands, int chapter);
   // Opens the map through the "more" menu; false (the menu closed again) when it did not open.
-  bool OpenMap(Hands& hands);
+  bool OpenMap(Hands& hands) { return OpenFromMore(hands, "MapBtn"); }
+  // The bar button that opens an upgrade panel (a MainPanel index); nullptr for other panels.
+  static const char* PanelButton(int panel);
   // Closes the open panel with its close button.
   void ClosePanel(Hands& hands);
-  // Buys the upgrades ChooseUpgrade picks, at most once a minute: opens the row's panel, buys while the
-  // choice stays on that panel, closes it again. With `adverts`, the choice may only be a free level for
-  // an advert, asked for at most once a minute as well. True when a panel was opened.
+  // Goes shopping at most once a minute when ChooseUpgrade picks a row: buys what Pick offers in the
+  // chosen row's currency, then in the other, opening the panel of each row, up to 20 levels in all, and
+  // closes the panel again. With `adverts`, the choice may only be a free level for an advert, asked for at
+  // most once a minute as well. True when it went shopping.
   bool BuyUpgrades(Hands& hands, bool adverts = false);
-  // The upgrade to have now, or none (the default buys nothing); a free level for an advert only when
-  // `adverts` allows it.
-  virtual UpgradeChoice ChooseUpgrade(Hands& hands, bool adverts) { return {}; }
+  // The upgrade to have now, or none: the rows Pick offers in each currency, weighed against each other;
+  // a free level for an advert only when `adverts` allows it (the default asks for none).
+  virtual UpgradeChoice ChooseUpgrade(Hands& hands, bool adverts);
+  // The row of `currency` the player buys now, affordable, or none (the default buys nothing).
+  virtual const UpgradeRow* Pick(Hands& hands, UpgradeCurrency currency) { return nullptr; }
+  // What one more level of a row is worth to this player (1 for every row unless the policy says).
+  virtual double LevelValue(const std::string& key) const { return 1.0; }
+  // Of a coin row and a diamond row that their balances pay for (either may be none), the one whose level
+  // is worth more for the share of its balance it takes.
+  UpgradeChoice Weigh(Hands& hands, const UpgradeRow* coin, const UpgradeRow* diamond) const;
+  // The diamond row the player saves its diamonds for, or none.
+  virtual const UpgradeRow* DiamondGoal(Hands& hands) { return nullptr; }
+  // Diamonds not set aside for the goal: none while the goal is affordable (it is bought first) or the
+  // diamonds held and a day's income reach it; all of them when they do not, or when there is no goal.
+  double SpareDiamonds(Hands& hands);
+  // Diamonds were just spent: they are no income.
+  void NoteDiamondsSpent(Hands& hands);
+  // The free levels left today, as the open free-level offer shows them; 0 when none shows.
+  static int FreeLevelsLeft(Hands& hands);
+  // Opens the artifact chest with spare diamonds, at most once a minute; true when the panel was opened.
+  bool OpenChest(Hands& hands);
+  // Switches a bought automatic forge or merge back on; true when one was switched.
+  bool SwitchOnAutomatic(Hands& hands);
+  // Opens the panel of a button in the "more" menu; false (the menu closed again) when it did not open.
+  bool OpenFromMore(Hands& hands, const std::string& button);
 
   // True when the balance of the row's currency covers its price.
   static bool CanPay(Hands& hands, const UpgradeRow& row);
@@ -161,6 +208,10 @@ class Policy {
   Retry chapterRetry_;
   Retry shopping_;
   Retry freeLevels_;
+  Retry chestVisits_;
+  DiamondIncome diamondIncome_;
+  // The clock's day on which the free levels' allowance was seen used up; -1 for none.
+  int freeLevelsGoneDay_ = -1;
   // Rows whose buy button could not be pressed this session (locked, at the top).
   std::set<std::string> outOfReach_;
 };
