@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Draws the charts of docs/balance.md again from the tables that ship: a 30-day campaign of 16 seeds for
 # each policy (and the greedy player watching adverts), 5 sessions of 15 minutes a day. Needs a build folder
-# with anvil-sim (default build/bench); keeps the charts and summaries in docs/balance/.
+# with anvil-sim (default build/bench); keeps the charts and summaries in docs/balance/. With a second
+# argument, the runs (rows, saves, summaries) stay in that folder, one subfolder per player, to be read.
 set -euo pipefail
 build_dir=${1:-build/bench}
 jobs=${JOBS:-8}
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+if [ -n "${2:-}" ]; then
+  out=$2
+  mkdir -p "$out"
+else
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
 mkdir -p "$root/docs/balance"
 for player in idle casual greedy greedy-adverts; do
   policy=${player%-adverts}
