@@ -7,10 +7,12 @@
 #include <random>
 #include <thread>
 
+#include "BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeText.h"
 #include "platform/PurchaseLedger.h"
 #include "platform/SaveFileStore.h"
+#include "tests/ServerProcess.h"
 #include "tests/cli/CliProcess.h"
 
 namespace anvil {
@@ -343,6 +345,84 @@ PurchaseKillFigures PurchaseKills(const fs::path& data, const fs::path& scratch,
     std::string burst;
     for (int i = buys(rng); i > 0; --i) burst += "buy 1\nadvance 0.05\n";
     cli.Write(burst + "advance 1\n");
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
+    cli.Kill();
+    ++figures.kills;
+  }
+  return figures;
+}
+
+CloudLoadKillFigures CloudLoadKills(const fs::path& data, const fs::path& scratch, int kills, uint32_t seed) {
+  constexpr const char* kCloudGame = "a0000000-0000-4000-8000-00000000000a";
+  constexpr const char* kLocalGame = "b0000000-0000-4000-8000-00000000000b";
+  constexpr double kCloudCoins = 1280000000.0;
+  constexpr double kLocalCoins = 777.0;
+  CloudLoadKillFigures figures;
+  // The provider's signing key: fixed here, and no development key, so neither program needs --dev.
+  test::WritePrivateFile(scratch / "identity.key", "2b8e1f4a7c0d3e6b9a2c5f8e1d4b7a0c3f6e9d2b5a8c1f4e7d0a3b6c9e2f5a81\n");
+  test::ServerProcess provider(ANVIL_SERVER_PATH,
+                               {"identity", "--db", (scratch / "accounts.db").string(), "--signing-key",
+                                (scratch / "identity.key").string(), "--audience", settings::CHANNEL_ID, "--port", "0",
+                                "--now", "2024-03-01T12:00:00Z"},
+                               scratch / "identity.err");
+  if (provider.Port() <= 0) {
+    figures.faults.push_back("the identity provider did not start: " + provider.ErrorOutput());
+    return figures;
+  }
+  const fs::path settings =
+      test::WriteServerSettings(scratch, {"SOCIAL_LOGIN_PUBLIC_KEY=" + provider.StartLine()->value("public_key", "")});
+  test::ServerProcess server(ANVIL_SERVER_PATH,
+                             {"serve", "--db", (scratch / "anvil.db").string(), "--settings", settings.string(), "--port",
+                              "0", "--now", "2024-03-01T12:00:00Z"},
+                             scratch / "server.err");
+  if (server.Port() <= 0) {
+    figures.faults.push_back("the server did not start: " + server.ErrorOutput());
+    return figures;
+  }
+  auto args = [&](const fs::path& folder) {
+    return StandardCliArgs(folder, {"--profile", (scratch / "account.json").string(), "--identity", provider.Url(),
+                                    "--backend", server.Url()});
+  };
+  {
+    CliProcess source(args(scratch / "source"), scratch / "source.err");
+    for (const std::string& line : {std::string("set identity ") + kCloudGame + " Ada", std::string("set coin 1280000000"),
+                                     std::string("press 47"), std::string("net wait")}) {
+      const json answer = source.Send(line);
+      if (!answer.value("ok", false)) figures.faults.push_back("the cloud save's " + line + ": " + answer.dump());
+    }
+    source.Send("quit");
+  }
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayMicros(0, 400000);
+  for (int round = 0; round <= kills; ++round) {
+    const std::string where = "round " + std::to_string(round) + ": ";
+    CliProcess cli(args(data), scratch / "cloud-kill-err.txt");
+    const json state = cli.Send("state");
+    if (round > 0) {
+      const LoadResult disk = SaveFileStore(data).Load("Save.txt");
+      const double coins = disk.data.GetDouble("Coin").value_or(-1.0);
+      const std::string game = disk.data.GetString("UUID").value_or("");
+      if (HasDamagedFile(data) || disk.status != LoadStatus::Ok) {
+        ++figures.noSave;
+        figures.faults.push_back(where + "no readable save (" + disk.reason + ")");
+      } else if (coins == kCloudCoins && game == kCloudGame) {
+        ++figures.loaded;
+      } else if (coins >= kLocalCoins && coins < kCloudCoins && game == kLocalGame) {  // it plays on after the pause
+        ++figures.kept;
+      } else {
+        ++figures.mixed;
+        figures.faults.push_back(where + "the save holds " + std::to_string(coins) + " coins of game \"" + game + "\"");
+      }
+      if (state.value("coin", -1.0) != coins) figures.faults.push_back(where + "the start plays other coins than the save holds");
+    }
+    if (round == kills) break;
+    // The local game, on disk in whole, then the cloud load and a kill somewhere in it.
+    for (const std::string& line :
+         {std::string("set identity ") + kLocalGame + " Bea", std::string("set coin 777"), std::string("pause")}) {
+      const json answer = cli.Send(line);
+      if (!answer.value("ok", false)) figures.faults.push_back(where + line + ": " + answer.dump());
+    }
+    cli.Write("resume\npress 48\nnet wait\npress 100\nnet wait\nadvance 1\n");
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
     cli.Kill();
     ++figures.kills;

@@ -73,4 +73,21 @@ struct PurchaseKillFigures {
 PurchaseKillFigures PurchaseKills(const std::filesystem::path& data, const std::filesystem::path& scratch, int kills,
                                   uint32_t seed);
 
+// What a run of kills around cloud loads found.
+struct CloudLoadKillFigures {
+  int kills = 0;
+  int loaded = 0;    // starts that found the loaded game
+  int kept = 0;      // starts that found the game from before the load
+  int noSave = 0;    // starts without a readable save
+  int mixed = 0;     // starts whose save was neither game whole (one game's coins with the other's identity)
+  std::vector<std::string> faults;
+};
+
+// Starts an identity provider and anvil-server on loopback in `scratch`, puts a cloud save of one game
+// there, then plays `kills` rounds on `data`: the other game is set up and paused to disk, the cloud copy
+// is loaded, and the driver is killed a random moment later. Each start must find a readable save holding
+// one of the two games whole.
+CloudLoadKillFigures CloudLoadKills(const std::filesystem::path& data, const std::filesystem::path& scratch, int kills,
+                                    uint32_t seed);
+
 }  // namespace anvil

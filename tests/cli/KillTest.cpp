@@ -49,5 +49,15 @@ TEST(KillTest, PurchasesPaidAroundAKillAreGrantedOnceEach) {
   for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
 }
 
+TEST(KillTest, ACloudLoadKilledAnywhereLeavesOneGameWholeOnDisk) {
+  const auto folder = test::FreshTestFolder("kills-cloud");
+  const CloudLoadKillFigures figures = CloudLoadKills(folder / "data", folder, 6, 20240308);
+  EXPECT_EQ(figures.kills, 6);
+  EXPECT_EQ(figures.loaded + figures.kept, 6);
+  EXPECT_EQ(figures.noSave, 0);
+  EXPECT_EQ(figures.mixed, 0);
+  for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
+}
+
 }  // namespace
 }  // namespace anvil

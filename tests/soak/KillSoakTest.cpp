@@ -76,5 +76,20 @@ TEST(KillSoak, FourHundredKillsAroundPurchasesGrantEachPaidPurchaseOnce) {
   for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
 }
 
+TEST(KillSoak, ThreeHundredKillsAroundCloudLoadsAlwaysLeaveOneGameWhole) {
+  const auto folder = test::FreshTestFolder("kill-soak-cloud");
+  const auto begin = std::chrono::steady_clock::now();
+  const CloudLoadKillFigures figures = CloudLoadKills(folder / "data", folder, 300, 20240309);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf("cloud load kill soak: %d kills in %.0f s, %d starts found the loaded game, %d the one before, "
+              "%d no readable save, %d neither game whole\n",
+              figures.kills, seconds, figures.loaded, figures.kept, figures.noSave, figures.mixed);
+  RecordProperty("kills", figures.kills);
+  EXPECT_EQ(figures.kills, 300);
+  EXPECT_EQ(figures.noSave, 0);
+  EXPECT_EQ(figures.mixed, 0);
+  for (const auto& fault : figures.faults) ADD_FAILURE() << fault;
+}
+
 }  // namespace
 }  // namespace anvil
