@@ -1,4 +1,4 @@
-// The headless driver's line parser: each line of the input is one command to a fresh session. Every
+// The headless driver's line parser: each line of the input is one command to a session as new. Every
 // line answers one JSON object with "ok", and the session keeps running. Commands that only ask for
 // long runs of game time are cut short so that the fuzzer spends its time on parsing.
 #include <sstream>
@@ -26,7 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = (fuzz::QuietLog(), true);
   (void)quiet;
   std::istringstream lines{std::string(fuzz::Text(data, size))};
-  CliSession cli(fuzz::GameOptions(fuzz::FreshSaveDir()));
+  // One driver serves every input, started over on an empty folder each time; one that quit is made anew.
+  static const std::filesystem::path dir = fuzz::FreshSaveDir();
+  static std::unique_ptr<CliSession> kept;
+  fuzz::ClearGameFiles(dir);
+  if (!kept || kept->Finished()) {
+    kept.reset();
+    kept = std::make_unique<CliSession>(fuzz::GameOptions(dir));
+  } else {
+    kept->StartOver(fuzz::GameOptions(dir));
+  }
+  CliSession& cli = *kept;
   int count = 0;
   for (std::string line; std::getline(lines, line) && count < 64 && !cli.Finished(); ++count) {
     if (TooLong(line)) continue;
@@ -35,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(answer["ok"].get<bool>() || (answer.contains("error") && answer["error"].is_string()), "a refusal says why");
     (void)answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
+  if (!cli.Finished()) fuzz::UnloadScene(cli.Game());
   return 0;
 }

@@ -52,6 +52,22 @@ void CliSession::StartSession(bool firstFrame) {
   if (firstFrame) owned_->Frames(1);
 }
 
+void CliSession::StartOver(SessionOptions options) {
+  const auto& had = owned_ ? owned_->Options().now : std::nullopt;
+  const bool sameStart = had.has_value() == options.now.has_value() && (!had || had->micros == options.now->micros);
+  const bool sameSession = owned_ && sameStart && owned_->Options().saveDir == options.saveDir;
+  options_ = std::move(options);
+  nextPieceId_ = 1;
+  if (!sameSession) {
+    StartSession();
+    return;
+  }
+  pieceIds_.clear();
+  piecesById_.clear();
+  owned_->StartOver();
+  owned_->Frames(1);
+}
+
 json CliSession::Restart(const std::vector<std::string>& words) {
   // The game quits as a player closing it would, then starts again on the same folder, with the clock
   // going on from where it was, S seconds later (a negative S: the clock was set back meanwhile).

@@ -24,6 +24,10 @@ class CliSession final : public CliContext {
   nlohmann::json Execute(const std::string& line);
   // True once `quit` ran.
   bool Finished() const { return finished_; }
+  // Starts over as a new session on `options` would, with piece ids counted afresh, keeping the game's
+  // services unless a `restart` made a session on other options (the fuzz target's reset between inputs,
+  // where building a session costs more than an input). Not after `quit`.
+  void StartOver(SessionOptions options);
 
   // CliContext.
   Engine& GetEngine() override { return owned_->GetEngine(); }

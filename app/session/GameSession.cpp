@@ -191,6 +191,18 @@ void GameSession::Start() {
   }
 }
 
+void GameSession::StartOver() {
+  Engine& engine = *engine_;
+  if (engine.Paused()) engine.SetPaused(false);
+  engine.SetService<SaveFileStore>(std::make_unique<SaveFileStore>(options_.saveDir, engine.Service<IClock>()));
+  if (fakeClock_) fakeClock_->Set(options_.now ? *options_.now : fakeClock_->Now());
+  engine.Rand().Seed(options_.seed);
+  if (auto* scripted = dynamic_cast<ScriptedChannelSdk*>(engine.Service<IChannelSdk>())) {
+    if (const auto mode = ScriptedChannelSdk::ParseMode(options_.channel)) scripted->SetMode(*mode);
+  }
+  Start();
+}
+
 void GameSession::Frames(long long count) {
   for (long long i = 0; i < count; ++i) {
     if (fakeClock_) fakeClock_->Advance(STEP);

@@ -58,6 +58,11 @@ class GameSession {
 
   // Loads the first scene.
   void Start();
+  // Starts the first scene again as a new session over the same folder would: a fresh save store that
+  // reads only what is on disk, the clock and the random numbers back at the options' start, the scripted
+  // channel in the options' mode, the app in the foreground. The other services keep what they hold.
+  // Used where building a session would cost more than what it is built for (the fuzz targets).
+  void StartOver();
   // Runs frames at the fixed step, moving the clock with them.
   void Frames(long long count);
   // Runs whole frames covering `seconds` of game time.
