@@ -266,6 +266,11 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
       mouseHeld_ = false;
       break;
     }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The kept picture is gone with the render targets.
+      renderer_->ForgetPicture();
+      break;
     case SDL_TEXTINPUT:
       if (InputField* field = FocusedField(engine)) field->Append(event.text.text);
       break;

@@ -47,6 +47,8 @@ class SceneRenderer {
   // gives the screen's own results) and redraws only what changed; false draws everything every frame.
   // Without render targets the renderer draws everything.
   void SetCache(bool on, Uint32 format);
+  // Forgets the kept picture (the renderer lost its render targets): the next Draw draws everything.
+  void ForgetPicture() { canvasViewport_ = {}; }
   // Pixels drawn again by the last Draw (the whole viewport without the cache).
   int64_t RedrawnPixels() const { return redrawn_; }
 

@@ -196,6 +196,13 @@ TEST_P(DrawCacheTest, TheKeptPictureIsTheDrawnOne) {
       EXPECT_EQ(cached.scene->RedrawnPixels(), 0) << c.name << ", frame " << f;
     }
   }
+  // Render targets lost (a device reset): the picture is drawn whole again, and still the same.
+  cached.scene->ForgetPicture();
+  engine.Step(1.0f / 60.0f);
+  direct.Draw(engine, viewport);
+  cached.Draw(engine, viewport);
+  EXPECT_EQ(cached.scene->RedrawnPixels(), static_cast<int64_t>(viewport.w) * viewport.h);
+  EXPECT_EQ(FirstDifference(direct.surface, cached.surface), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DrawCacheTest,
