@@ -214,7 +214,12 @@ Routine Plugin::HTTPPost(Endpoint endpoint, NameValues form, bool isAccessToken,
   }
   request.body = EncodeForm(form);
   std::shared_ptr<const HttpCall> call = http->Send(std::move(request));
-  while (!call->Done()) co_await NextFrame();
+  // The reply is handed over on a later frame than the request left, however fast it came: a reply that
+  // came back before the first look would otherwise run its handler inside the sender's own call, and
+  // in the same frame only on a fast enough machine.
+  do {
+    co_await NextFrame();
+  } while (!call->Done());
 
   const HttpResponse& response = call->Response();
   if (!response.error.empty()) {

@@ -59,7 +59,8 @@ class HttpCall {
 class IHttpClient {
  public:
   virtual ~IHttpClient() = default;
-  // Starts a request; the call completes later (never inside this function for a network transport).
+  // Starts a request; the call completes later (never inside this function for a network transport), but
+  // may be complete by the caller's first look.
   virtual std::shared_ptr<const HttpCall> Send(HttpRequest request) = 0;
   // Number of calls not completed yet.
   virtual std::size_t InFlight() const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,8 @@
 
 namespace anvil::test {
 
-// A transport that sends nothing: it keeps every request and the test answers them.
+// A transport that sends nothing: it keeps every request and the test answers them, or answers each one
+// before Send returns when `replyAtOnce` is set (a loopback server quicker than the game's next look).
 class FakeHttpClient final : public IHttpClient {
  public:
   struct Sent {
@@ -17,6 +19,7 @@ class FakeHttpClient final : public IHttpClient {
   };
   std::shared_ptr<const HttpCall> Send(HttpRequest request) override {
     auto call = std::make_shared<HttpCall>();
+    if (replyAtOnce) call->Complete(*replyAtOnce);
     sent.push_back({std::move(request), call});
     return call;
   }
@@ -32,6 +35,7 @@ class FakeHttpClient final : public IHttpClient {
   void Fail(std::size_t i) { sent.at(i).call->Complete({0, {}, "Connection refused"}); }
 
   std::vector<Sent> sent;
+  std::optional<HttpResponse> replyAtOnce;
 };
 
 }  // namespace anvil::test

@@ -70,6 +70,31 @@ TEST_F(BackendTransportTest, ARoutedRequestDeliversToTheHandlerTheSlotHeldWhenIt
   EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
 }
 
+// However quickly the reply comes, even complete before the request's first look, the handler runs on a later
+// frame than the request left, never inside the call that sent it; a request sent from that handler waits a
+// frame of its own.
+TEST_F(BackendTransportTest, AReplyCompleteBeforeTheFirstLookIsDeliveredOnTheNextFrame) {
+  StoreToken("tok");
+  http_->replyAtOnce = HttpResponse{200, "[]", {}};
+  std::vector<std::uint64_t> heard;  // the frame of each delivery
+  plugin_->PostboxItem([&](const ResultDictionary&) {
+    heard.push_back(engine_->FrameCount());
+    plugin_->PostboxClear([&](const ResultDictionary&) { heard.push_back(engine_->FrameCount()); });
+  });
+  const std::uint64_t sent = engine_->FrameCount();
+  ASSERT_EQ(http_->sent.size(), 1u);
+  EXPECT_TRUE(heard.empty());
+  Frames(1);
+  EXPECT_EQ(heard, (std::vector<std::uint64_t>{sent + 1}));
+  Frames(1);
+  EXPECT_EQ(heard, (std::vector<std::uint64_t>{sent + 1, sent + 2}));
+  const auto entries = engine_->Service<PlayORVIK::BackendActivity>()->TakeEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].endpoint, "URL_PLAYORVIK_API_POSTBOX_ITEM");
+  EXPECT_EQ(entries[0].frame, sent + 1);
+  EXPECT_EQ(entries[1].frame, sent + 2);
+}
+
 TEST_F(BackendTransportTest, EachRequestDeliversExactlyOnceEvenWhenTheHandlerThrows) {
   StoreToken("tok");
   int calls = 0;
