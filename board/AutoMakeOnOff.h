@@ -33,12 +33,13 @@ class AutoMakeOnOff : public Component {
 
   GameManager* _gameManager = nullptr;
   Text* _timerCountText = nullptr;
-  float waitTime = 1.0f;
 
  protected:
   void OnEnable() override;
   virtual Routine AutoTimerCountCoroutine();
 
+  // The tick of the count, in seconds.
+  float waitTime = 1.0f;
   // Changed by the operations above and by the counts of this class and those built on it.
   float _delayTime = 60.0f;
   float _remainTime = 60.0f;

@@ -272,10 +272,6 @@ class GameManager : public Component {
   GameObject* _fatherMark_1 = nullptr;
   GameObject* _fatherMark_2 = nullptr;
   GameObject* _specailMark = nullptr;
-  Vec2 bonusMakeTr{0.0f, -6.0f};
-  float anvilTime = 0.5f;
-  float autoTime = 1.0f;
-  float itemMoveTime = 0.1f;
   std::string _saveFileName = "Save.txt?tag=";
 
   // Figures that upgrades, artifacts, boosts and the screen helpers give the manager through the operations
@@ -311,13 +307,18 @@ class GameManager : public Component {
   double _coinMax = 0.0;
   double _diaMax = 0.0;
   std::vector<MouseEventEquip*> CombineList;
-  std::vector<GameObject*> Arraylist;
 
  protected:
   void OnCreate() override;
   void OnEnable() override;
 
  private:
+  // The manager's own timings and working list, which no other part reads or sets.
+  Vec2 bonusMakeTr{0.0f, -6.0f};
+  float anvilTime = 0.5f;
+  float autoTime = 1.0f;
+  float itemMoveTime = 0.1f;
+  std::vector<GameObject*> Arraylist;
   // The largest finite double in place of an overflow.
   static double Finite(double amount);
   // The modal state (OpenModal, CloseModal) and the landing area of new pieces (SetLandingArea).

@@ -97,7 +97,6 @@ class PlayerState : public Component {
   Generator* _generator = nullptr;
   SoundManager* _soundManager = nullptr;
   GameManager* _gameManager = nullptr;
-  RectTransform* _rect = nullptr;
   MonsterDamage* _monsterDamage = nullptr;
   MonsterDamage* _appearMonsterDamage = nullptr;
   std::array<EquipWeapon*, KIND_COUNT> _equipWeapon{};
@@ -170,14 +169,11 @@ class PlayerState : public Component {
   std::array<GameObject*, WARRIOR_COUNT> _warriorBox{};
   std::array<GameObject*, 3> _priceBox{};
   GameObject* _starBuffBox = nullptr;
-  GameObject* _warriorUpgradeBoxTotal = nullptr;
-  std::array<GameObject*, WARRIOR_COUNT> _warriorUpgradeBox{};
   std::array<bool, WARRIOR_COUNT> _warriorBuy{};
   int _selectWarrior = 0;
   int _oriId = 0;
   int _warriorBuyCount = 0;
 
-  float attackCoroutineTime = 0.1f;
   Vec2 crazySacle{1.15f, 1.15f};
   Vec2 crazyEndSacle{1.0f, 1.0f};
   std::string _saveFileName = "Save.txt?tag=";
@@ -187,6 +183,11 @@ class PlayerState : public Component {
   void OnEnable() override;
 
  private:
+  // The warrior's own parts and timing, which no other part reads or sets.
+  RectTransform* _rect = nullptr;
+  GameObject* _warriorUpgradeBoxTotal = nullptr;
+  std::array<GameObject*, WARRIOR_COUNT> _warriorUpgradeBox{};
+  float attackCoroutineTime = 0.1f;
   void SetMove();
   void SetAttack();
   Routine AttackRoutine();

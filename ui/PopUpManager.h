@@ -169,7 +169,6 @@ class PopUpManager : public Component, public ICautionPopups {
   Text* _offLineRewardText = nullptr;
   GameObject* _offLineBtn = nullptr;
   // The amount the offline popup's slot machine opens with.
-  double _offLineGold = 0.0;
   GameObject* _adsUpLevelPopUp = nullptr;
   Text* _adsUpLevelText = nullptr;
   Text* _adsUpLevelTitle = nullptr;  // the upgrade rows' title, or the empty forge's
@@ -181,7 +180,6 @@ class PopUpManager : public Component, public ICautionPopups {
   GameObject* _adsUpLevelLeft = nullptr;
   GameObject* _adsResetSkillPopUp = nullptr;
   Text* _adsResetSkillText = nullptr;
-  int _adsResetSkillNum = 0;
   class BtnAni* _adsResetSkillBtn = nullptr;
   GameObject* _firstOpenSkillPop = nullptr;
   std::vector<GameObject*> _skillView;
@@ -261,6 +259,9 @@ class PopUpManager : public Component, public ICautionPopups {
   void OnDestroy() override;
 
  private:
+  // What the offline and skill-refill popups were opened with; only the manager reads it.
+  double _offLineGold = 0.0;
+  int _adsResetSkillNum = 0;
   void Open(GameObject* popup, const char* trigger, bool sound);
   // Shows the one button of the save-and-load popup that its question or result offers.
   void ShowSaveLoadButton(SaveLoadButton shown);
