@@ -13,4 +13,6 @@ status=0
 "$build_dir/bench/anvil_load" || status=$?
 bash "$(dirname "$0")/pg-test-server.sh" stop "$state"
 bash "$(dirname "$0")/bench-sim.sh" "$build_dir" || status=$?
+# The page in headless chromium against the desktop window, its first frame and its download.
+bash "$(dirname "$0")/web-bench.sh" "$build_dir" || status=$?
 exit "$status"

@@ -2,11 +2,13 @@
 // the game plays one turn a frame; its saves live in the page's storage, loaded before the game starts.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/session/GameSession.h"
 #include "app/window/GameWindow.h"
@@ -25,6 +27,8 @@ struct WebGame {
   anvil::WindowOptions options;
   std::unique_ptr<anvil::GameWindow> game;
   bool fixedStep = false;  // one fixed step a frame, as scripted desktop runs play
+  int benchPieces = -1;    // 0 or more: time each frame, with that many pieces put on the board
+  std::vector<double> frameMs;
   bool ended = false;
 };
 
@@ -61,6 +65,11 @@ std::string ReadPageParameters(WebGame& web) {
     const auto value = anvil::ParseIso8601(now);
     if (!value) return "now takes an ISO-8601 date-time, not \"" + now + "\"";
     session.now = *value;
+  }
+  if (const std::string bench = PageParameter("bench"); !bench.empty()) {
+    const auto pieces = anvil::ParseNumber<int>(bench);
+    if (!pieces || *pieces < 0 || *pieces > 1000) return "bench takes a number of pieces from 0 to 1000, not \"" + bench + "\"";
+    web.benchPieces = *pieces;
   }
   if (PageParameter("fixed") == "1") {
     web.fixedStep = true;
@@ -135,6 +144,21 @@ EMSCRIPTEN_KEEPALIVE void anvil_hidden(int hidden) {
   if (thePage && thePage->game) thePage->game->SetHidden(hidden != 0);
 }
 
+// The frame times measured since the page opened with ?bench=N, as "frames median p99" in milliseconds
+// (the game's whole frame: events, steps, drawing and the hand-over to the browser); "0 0 0" without.
+EMSCRIPTEN_KEEPALIVE char* anvil_bench_report() {
+  if (!thePage || thePage->frameMs.empty()) return PageText("0 0 0");
+  std::vector<double> times = thePage->frameMs;
+  std::sort(times.begin(), times.end());
+  const auto at = [&](double q) { return times[std::min(times.size() - 1, static_cast<std::size_t>(q * static_cast<double>(times.size())))]; };
+  return PageText(std::to_string(times.size()) + " " + std::to_string(at(0.5)) + " " + std::to_string(at(0.99)));
+}
+
+// Forgets the frame times measured so far (the page's benchmark drops its warm-up this way).
+EMSCRIPTEN_KEEPALIVE void anvil_bench_reset() {
+  if (thePage) thePage->frameMs.clear();
+}
+
 // The name of the scene on screen.
 EMSCRIPTEN_KEEPALIVE char* anvil_scene() {
   if (!thePage || !thePage->game) return PageText("");
@@ -161,11 +185,14 @@ void Turn(void* arg) {
       emscripten_cancel_main_loop();
       return;
     }
+    if (web->benchPieces > 0) web->game->FillBoard(web->benchPieces);
     anvil_page_state("playing", "");
     return;
   }
+  const double started = emscripten_get_now();
   const bool going = web->fixedStep ? web->game->Frame(anvil::GameSession::STEP) && !web->game->GetEngine().ExitRequested()
                                      : web->game->RealTimeTurn(false);
+  if (web->benchPieces >= 0 && web->frameMs.size() < 100000) web->frameMs.push_back(emscripten_get_now() - started);
   if (!going) {
     web->game->Finish();
     web->ended = true;

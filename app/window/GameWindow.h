@@ -118,13 +118,15 @@ class GameWindow {
   // on a fresh game, with 96 more pieces on the board; each drawn whole and then drawn with the picture
   // kept, `frames` frames after a warm-up. Prints a row for each under `title`.
   int Bench(int frames, const std::string& title, bool withEmpty);
+  // Puts `pieces` more pieces on the weapon board (or a board of its own where none is shown), for the
+  // benchmarks: the page's, which times its own frames, and Bench().
+  void FillBoard(int pieces);
 
  private:
   void HandleEvent(const SDL_Event& event);
   void UpdatePause();
   void DrawScene();
   void Present();
-  void FillBoard(int pieces);
   // Times `frames` frames after a warm-up, `act` called before each with the frame's number.
   Timings TimeFrames(int frames, const std::function<void(int)>& act);
   int RunRealTime();
