@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/DateTimeText.h"
+#include "server/Cors.h"
 #include "server/DevelopmentKeys.h"
 #include "server/GameSite.h"
 #include "server/HttpServer.h"
@@ -28,7 +29,7 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
                 std::ostream& out, std::ostream& err) {
   CLI::App app("anvil-server identity", "identity");
   app.set_help_flag();
-  std::string db, keyFile, audience, host = "127.0.0.1", nowText;
+  std::string db, keyFile, audience, host = "127.0.0.1", nowText, corsText;
   int port = 0;
   std::int64_t lifetime = IdentityProvider::kDefaultTokenLifetime;
   bool stillClock = false;
@@ -42,13 +43,14 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
   app.add_option("--now", nowText);
   app.add_flag("--still-clock", stillClock);
   app.add_flag("--dev", dev);
+  app.add_option("--cors-origins", corsText);
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     err << "anvil-server identity: " << e.what() << "\n"
         << "usage: anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--host 127.0.0.1] [--port 0]"
-           " [--token-lifetime 3600] [--now ISO-8601] [--still-clock] [--dev]\n";
+           " [--token-lifetime 3600] [--now ISO-8601] [--still-clock] [--cors-origins 'ORIGIN ...'] [--dev]\n";
     return 2;
   }
   std::optional<DateTime> now;
@@ -61,6 +63,11 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
     return 2;
   }
   std::string error;
+  const auto corsOrigins = ParseCorsOrigins(corsText, &error);
+  if (!corsOrigins) {
+    err << "anvil-server identity: --cors-origins: " << error << "\n";
+    return 2;
+  }
   const auto seed = LoadSigningKey(keyFile, &error);
   if (!seed) {
     err << "anvil-server identity: " << error << "\n";
@@ -101,7 +108,7 @@ int RunIdentity(const std::vector<std::string>& args, const std::function<std::i
   HttpLimits limits;
   limits.workers = kWorkers;
   limits.maxBody = kMaxBody;
-  HttpServer server(std::move(site), limits);
+  HttpServer server(WithCors(std::move(site), {*corsOrigins, IdentityRequestHeaders()}), limits);
   const int bound = server.Bind(host, port);
   if (bound < 0) {
     err << "anvil-server identity: cannot listen on " << host << ":" << port << "\n";

@@ -6,6 +6,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ParseNumber.h"
+#include "server/Cors.h"
 #include "server/DevelopmentKeys.h"
 
 namespace anvil::server {
@@ -41,7 +42,7 @@ constexpr std::string_view kKnownKeys[] = {
     "REQUEST_WINDOW_SECONDS", "TOKEN_LIFETIME_SECONDS", "IDENTITY_LEEWAY_SECONDS", "RECORD_VERSIONS_KEPT",
     "THREADS",               "DB_CONNECTIONS", "SUBSCRIPTIONS_ENABLED", "MAX_ITEM_COUNT", "HTTP_QUEUE",
     "HTTP_HEADER_SECONDS",   "HTTP_BODY_SECONDS", "HTTP_IDLE_SECONDS", "HTTP_MAX_CONNECTIONS",
-    "HTTP_MAX_CONNECTIONS_PER_ADDRESS"};
+    "HTTP_MAX_CONNECTIONS_PER_ADDRESS", "CORS_ORIGINS"};
 
 // Levenshtein distance, for naming the key a misspelt one was meant to be.
 std::size_t Distance(std::string_view a, std::string_view b) {
@@ -137,6 +138,12 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
   }
   settings.keys = {*serviceKey, *channelId, settings.secretKeys.front()};
   if (const std::string* password = need("DATABASE_PASSWORD")) settings.databasePassword = *password;
+  if (const std::string* origins = need("CORS_ORIGINS")) {
+    std::string why;
+    auto parsed = ParseCorsOrigins(*origins, &why);
+    if (!parsed) return fail("CORS_ORIGINS: " + why);
+    settings.corsOrigins = std::move(*parsed);
+  }
   struct Number {
     const char* key;
     std::int64_t min, max;

@@ -31,6 +31,9 @@ struct ServerSettings {
   int databaseConnections = 8;               // DB_CONNECTIONS: PostgreSQL connections per process
   bool subscriptionsEnabled = false;         // SUBSCRIPTIONS_ENABLED: players may register subscriptions
   std::int64_t maxItemCount = 1'000'000'000;   // MAX_ITEM_COUNT: the largest count of one postbox item
+  // CORS_ORIGINS: the web pages ("http://127.0.0.1:8080"), separated by spaces or commas, whose browsers may
+  // call the API; none by default.
+  std::vector<std::string> corsOrigins;
   // The HTTP listener: THREADS (workers), HTTP_QUEUE, HTTP_HEADER_SECONDS, HTTP_BODY_SECONDS,
   // HTTP_IDLE_SECONDS, HTTP_MAX_CONNECTIONS, HTTP_MAX_CONNECTIONS_PER_ADDRESS; the sizes keep their defaults.
   HttpLimits http;

@@ -17,6 +17,7 @@
 #include "server/GameSite.h"
 #include "server/Metrics.h"
 #include "server/console/Console.h"
+#include "server/Cors.h"
 #include "server/HttpServer.h"
 #include "server/IdentityRole.h"
 #include "server/ServerSettings.h"
@@ -34,7 +35,7 @@ int Usage(const std::string& error) {
                " [--still-clock] [--pictures DIR] [--verbose] [--log FILE] [--dev]\n"
                "             [--admin-port 0 [--admin-host 127.0.0.1] [--admin-secure-cookie]]   (the operators' console)\n"
             << "       anvil-server admin --db FILE COMMAND   (see anvil-server admin help)\n"
-            << "       anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--port 0] [--dev] ...\n";
+            << "       anvil-server identity --db FILE --signing-key FILE --audience CHANNEL_ID [--port 0] [--cors-origins 'ORIGIN ...'] [--dev] ...\n";
   return 2;
 }
 
@@ -99,8 +100,9 @@ int Serve(const ServeOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);
 
   server::Metrics metrics([&service] { return service.Now(); });
-  server::HttpServer http(server::MeasuredSite(server::GameSite(service, options.pictures), metrics), settings->http,
-                          options.verbose);
+  server::HttpSite site = server::WithCors(server::GameSite(service, options.pictures),
+                                           {settings->corsOrigins, server::GameRequestHeaders()});
+  server::HttpServer http(server::MeasuredSite(std::move(site), metrics), settings->http, options.verbose);
   metrics.CountConnectionsWith([&http] { return static_cast<std::int64_t>(http.OpenConnections()); });
   const int port = http.Bind(options.host, options.port);
   if (port < 0) {
