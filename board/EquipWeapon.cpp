@@ -288,17 +288,10 @@ void EquipWeapon::CheckPopUp(int lv, double power, GameObject* newObj, const std
 }
 
 void EquipWeapon::HideCheckBtn(int curLevel) {
-  std::vector<int> offered;
-  if (curLevel >= 15) {
-    offered = {3, 2, 1, 0};
-  } else if (curLevel >= 10) {
-    offered = {3, 1, 0};
-  } else if (curLevel >= 7) {
-    offered = {3, 0};
-  } else if (curLevel >= 4) {
-    offered = {3};
-  }
-  for (int skill : offered) {
+  // The skills the tier offers, in the order their popups come: the anvil blessing, then the rest from the
+  // last skill down.
+  for (int skill : {3, 2, 1, 0}) {
+    if (curLevel < SkillOpenTier(skill)) continue;
     if (_firstOpenSkill[static_cast<size_t>(skill)]) {
       HideBtsCheck(skill);
       _firstOpenSkill[static_cast<size_t>(skill)] = false;
@@ -404,10 +397,9 @@ void EquipWeapon::LoadEquip(const SaveData& data) {
     _maxMakeTearPower = TierPower(level);
     if (type != KIND_PET) ShowWarriorSprite(level);
     if (type == KIND_WEAPON) {
-      if (level > 3) _firstOpenSkill[3] = false;
-      if (level > 6) _firstOpenSkill[0] = false;
-      if (level > 9) _firstOpenSkill[1] = false;
-      if (level > 14) _firstOpenSkill[2] = false;
+      for (int skill = 0; skill < 4; ++skill) {
+        if (level >= SkillOpenTier(skill)) _firstOpenSkill[static_cast<size_t>(skill)] = false;
+      }
       // A skill its tier offered before (in a save of an earlier version) is open, without its popup.
       for (size_t i = 0; i < _firstOpenSkill.size(); ++i) {
         if (!_firstOpenSkill[i] && _relineSkill[i] && _relineSkill[i]->_curLevel == 0) _relineSkill[i]->CheckOpen();

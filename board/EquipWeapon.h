@@ -54,6 +54,11 @@ class EquipWeapon : public Component {
   void OrvikLoad(const CloudDictionary& dic);
   // Offers the skills that weapon tier `curLevel` unlocks.
   void HideCheckBtn(int curLevel);
+  // The weapon tier that opens skill `skill` (0 rage, 1 full forge, 2 lightning strike, 3 anvil blessing).
+  static constexpr int SkillOpenTier(int skill) {
+    constexpr std::array<int, 4> kTiers = {7, 10, 15, 4};
+    return skill >= 0 && skill < 4 ? kTiers[static_cast<size_t>(skill)] : 0;
+  }
   // Opens the first-skill popup of skill `num`.
   void HideBtsCheck(int num);
   // A number with two decimals when it has a fraction, else as a whole number.

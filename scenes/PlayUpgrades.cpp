@@ -411,8 +411,9 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
         view.price->gameObject().SetAsLastSibling();
         speed->_lockBtn = &lock;
       } else if (auto* skill = dynamic_cast<WarriorUpgrade_CrazyMode*>(&row)) {
-        skill->_lockBtn = &LockOver(*view.root, "Locked: forge a stronger weapon", kRight, {-300.0f, 0.0f},
-                                    {580.0f, height - 20.0f});
+        // The line names the tier when the skill's table row is known (below).
+        skill->_lockBtn = &LockOver(*view.root, " ", kRight, {-300.0f, 0.0f}, {580.0f, height - 20.0f});
+        if (GameObject* line = skill->_lockBtn->Find("Text")) skill->_lockText = line->GetComponent<Text>();
       } else if (auto* automatic = dynamic_cast<Upgrade_Auto*>(&row)) {
         if (data.extra < 0 || data.extra > 1 || !gm._autoIcon[static_cast<size_t>(data.extra)]) {
           Fail(data, "Extra", "the scene has no automatic timer " + std::to_string(data.extra));
@@ -486,6 +487,7 @@ void BuildUpgrades(Scene& scene, PlayRefs& refs) {
     row->_timerBtn = button;
     button->SetActive(false);
     built.skills[static_cast<size_t>(skill.skill)] = row;
+    row->_openTier = EquipWeapon::SkillOpenTier(skill.skill);
     built.buttons[static_cast<size_t>(skill.skill)] = &cooldown;
     adverts._refillSkills[static_cast<size_t>(skill.refillAds - UpgradeAdverts::FIRST_REFILL)] = &cooldown;
   }

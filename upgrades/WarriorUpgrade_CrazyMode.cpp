@@ -1,8 +1,12 @@
 #include "upgrades/WarriorUpgrade_CrazyMode.h"
 
 #include <cmath>
+#include <string>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
+#include "platform/UiText.h"
 #include "upgrades/SkillOnOff.h"
 #include "upgrades/UpgradeText.h"
 #include "upgrades/WarriorUpgrade_Int.h"
@@ -32,6 +36,12 @@ std::string WarriorUpgrade_CrazyMode::FigureText(int level) const { return Decim
 void WarriorUpgrade_CrazyMode::CheckMaxLevel() {
   const bool locked = _curLevel == 0;
   SetActiveIf(_lockBtn, locked);
+  if (locked && _lockText) {
+    std::string line = "{0}";
+    if (auto* texts = GetEngine().Service<Localization>()) line = texts->Get("upgrade.locked.tier");
+    if (size_t at = line.find("{0}"); at != std::string::npos) line.replace(at, 3, std::to_string(_openTier));
+    _lockText->SetText(line);
+  }
   Upgrade_Auto::CheckMaxLevel();
 }
 

@@ -3,6 +3,8 @@
 
 namespace anvil {
 
+class Text;
+
 class SkillOnOff;
 
 // A skill row (the rage): locked until the weapon tier opens it, then each level shortens the skill's
@@ -30,6 +32,9 @@ class WarriorUpgrade_CrazyMode : public Upgrade_Auto {
   float _calculNumFloat = 0.0f;
   float _priceFloat = 1.0f;
   GameObject* _lockBtn = nullptr;
+  // The lock's line and the weapon tier that opens the skill: "Locked: forge a tier N weapon" (scene).
+  Text* _lockText = nullptr;
+  int _openTier = 0;
   int _adsNum = 0;
 
  protected:

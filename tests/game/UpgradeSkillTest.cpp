@@ -50,6 +50,27 @@ TEST_F(UpgradeSkill, ALockedSkillHasNoButtonUntilItsWeaponTierOpensIt) {
   EXPECT_EQ(OnDisk().GetInt("WUp7"), 1);
 }
 
+// Each locked skill row says which weapon tier opens it, and that tier does open it.
+TEST_F(UpgradeSkill, EachLockNamesTheWeaponTierThatOpensIt) {
+  StartWith(1e6, 0);
+  struct Case {
+    const char* key;
+    int tier;
+  };
+  for (const Case& c : {Case{"WUp7", 4}, Case{"WUp4", 7}, Case{"WUp5", 10}, Case{"WUp6", 15}}) {
+    SCOPED_TRACE(c.key);
+    WarriorUpgrade_CrazyMode& row = SkillRow(c.key);
+    ASSERT_NE(row._lockText, nullptr);
+    EXPECT_TRUE(row._lockBtn->ActiveSelf());
+    EXPECT_EQ(row._lockText->GetText(), "Locked: forge a tier " + std::to_string(c.tier) + " weapon");
+    equip(0).HideCheckBtn(c.tier - 1);
+    EXPECT_EQ(row._curLevel, 0) << "one tier short";
+    equip(0).HideCheckBtn(c.tier);
+    EXPECT_EQ(row._curLevel, 1);
+    EXPECT_FALSE(row._lockBtn->ActiveSelf());
+  }
+}
+
 TEST_F(UpgradeSkill, TheRageCooldownRunsFromTheFireLessTheRage) {
   StartWith(0, 0);
   SkillRow("WUp4").CheckOpen();
