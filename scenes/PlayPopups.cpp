@@ -25,10 +25,13 @@ void Close(GameObject* popup) {
 }
 
 
-// A caution strip: light text on a dark plate, above everything, fading by itself.
+// A caution strip: light text on a dark plate, above everything, fading by itself. It crosses the battle
+// strip, clear of the kind tabs, their figures and the board under them.
+constexpr Vec2 kCautionAt{0.0f, 620.0f};
+
 GameObject& BuildCautionStrip(GameObject& layer, const std::string& name, const std::string& key, int count,
                               std::vector<GameObject*>& texts) {
-  GameObject& caution = MakeRect(layer, name, kCenter, {0.0f, 300.0f}, {940.0f, 170.0f});
+  GameObject& caution = MakeRect(layer, name, kCenter, kCautionAt, {940.0f, 170.0f});
   Image& plate = caution.AddComponent<Image>("panel_dark", Color{0.08f, 0.06f, 0.05f, 0.95f});
   plate.SetRaycastTarget(false);
   caution.AddComponent<Animator>(CautionController());

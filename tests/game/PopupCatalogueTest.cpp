@@ -16,6 +16,7 @@
 #include "platform/Localization.h"
 #include "platform/LocalizedText.h"
 #include "platform/NetworkReachability.h"
+#include "platform/RectTransform.h"
 #include "platform/UiText.h"
 #include "shop/AdVedioCallBack.h"
 #include "ui/BtnAni.h"
@@ -526,6 +527,27 @@ TEST_F(PopupCatalogue, ChapterAndWarriorNamesFollowTheLanguage) {
     EXPECT_EQ(local->Key(), key);
     local->Apply();
     EXPECT_EQ(object->GetComponent<Text>()->GetText(), engine().Service<Localization>()->Get(key)) << path;
+  }
+}
+
+// A caution, the goblin's too, never covers the kind tabs or the figures over them.
+TEST_F(PopupCatalogue, CautionsStayClearOfTheKindTabs) {
+  auto rectOf = [](GameObject& o) { return o.GetComponent<RectTransform>()->WorldRect(); };
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  popups().CautionPopUp(CAUTION_NOT_ENOUGH_DIAMONDS);
+  Frames(1);
+  for (GameObject* caution : {popups()._cautionPopUpAni, popups()._goblineCautionPopUpAni}) {
+    ASSERT_NE(caution, nullptr);
+    const Rect strip = rectOf(*caution);
+    for (const char* tab : {"WeaponTab", "ShieldTab", "HelmTab", "PetTab"}) {
+      GameObject* o = scene().FindAnywhere(tab);
+      ASSERT_NE(o, nullptr) << tab;
+      Rect covered = rectOf(*o);
+      covered.height += 110.0f * 0.01f;  // the power figure over each tab
+      EXPECT_FALSE(overlap(strip, covered)) << caution->Name() << " over " << tab;
+    }
   }
 }
 
