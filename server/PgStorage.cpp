@@ -892,22 +892,54 @@ std::vector<PostboxRow> PgStorage::AllPostbox(std::string_view uuid) {
   return out;
 }
 
-std::optional<PostboxRow> PgStorage::UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) {
-  Lease c = Acquire();
+std::optional<PostboxRow> PgStorage::UsePostboxItemIn(Connection& c, std::string_view uuid, std::string_view uid,
+                                                      std::int64_t now) {
   static const std::string sql = Sql("UPDATE postbox_items SET used_at = $3 WHERE uid = $1 AND uuid = $2 AND used_at IS "
                                      "NULL AND cleared_at IS NULL AND expires_at > $3 RETURNING ",
                                      kPostboxColumns);
-  PgResult r = c->Run(sql.c_str(), {Text(uid), Text(uuid), Text(now)});
+  PgResult r = c.Run(sql.c_str(), {Text(uid), Text(uuid), Text(now)});
   if (r.Rows() == 0) return std::nullopt;
   return ReadPostbox(r, 0);
 }
 
+std::optional<PostboxRow> PgStorage::UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) {
+  Lease c = Acquire();
+  return UsePostboxItemIn(*c, uuid, uid, now);
+}
+
+std::int64_t PgStorage::ClearPostboxIn(Connection& c, std::string_view uuid, std::int64_t now) {
+  return c.Run("UPDATE postbox_items SET cleared_at = $2 WHERE uuid = $1 AND used_at IS NULL AND cleared_at IS NULL "
+               "RETURNING 1",
+               {Text(uuid), Text(now)})
+      .Rows();
+}
+
 std::int64_t PgStorage::ClearPostbox(std::string_view uuid, std::int64_t now) {
   Lease c = Acquire();
-  return c->Run("UPDATE postbox_items SET cleared_at = $2 WHERE uuid = $1 AND used_at IS NULL AND cleared_at IS NULL "
-                "RETURNING 1",
-                {Text(uuid), Text(now)})
-      .Rows();
+  return ClearPostboxIn(*c, uuid, now);
+}
+
+std::optional<KeptReply> PgStorage::UsePostboxItemOnce(
+    const RequestMark& request, std::string_view uuid, std::string_view uid, std::int64_t now,
+    const std::function<KeptReply(const std::optional<PostboxRow>&)>& replyFor) {
+  return Transaction([&](Connection& c) -> std::optional<KeptReply> {
+    if (c.Run(kInsertSeen, {Text(request.key), Text(request.expiresAt), Text(request.digest)}).Rows() != 1) {
+      return std::nullopt;
+    }
+    const KeptReply reply = replyFor(UsePostboxItemIn(c, uuid, uid, now));
+    c.Run(kUpdateReply, {Text(request.key), Text(static_cast<std::int64_t>(reply.status)), reply.body});
+    return reply;
+  });
+}
+
+bool PgStorage::ClearPostboxOnce(const RequestMark& request, const KeptReply& reply, std::string_view uuid,
+                                 std::int64_t now) {
+  return Transaction([&](Connection& c) {
+    if (c.Run(kInsertSeen, {Text(request.key), Text(request.expiresAt), Text(request.digest)}).Rows() != 1) return false;
+    ClearPostboxIn(c, uuid, now);
+    c.Run(kUpdateReply, {Text(request.key), Text(static_cast<std::int64_t>(reply.status)), reply.body});
+    return true;
+  });
 }
 
 std::int64_t PgStorage::RestoreClearedPostbox(std::string_view uuid, std::int64_t since) {

@@ -75,6 +75,10 @@ class PgStorage final : public Storage {
   std::vector<PostboxRow> AllPostbox(std::string_view uuid) override;
   std::optional<PostboxRow> UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) override;
   std::int64_t ClearPostbox(std::string_view uuid, std::int64_t now) override;
+  std::optional<KeptReply> UsePostboxItemOnce(const RequestMark& request, std::string_view uuid, std::string_view uid,
+                                              std::int64_t now,
+                                              const std::function<KeptReply(const std::optional<PostboxRow>&)>& replyFor) override;
+  bool ClearPostboxOnce(const RequestMark& request, const KeptReply& reply, std::string_view uuid, std::int64_t now) override;
   std::int64_t RestoreClearedPostbox(std::string_view uuid, std::int64_t since) override;
   std::int64_t CountOpenPostbox(std::string_view uuid, std::int64_t now) override;
   std::vector<std::string> AllPlayerIds() override;
@@ -145,6 +149,9 @@ class PgStorage final : public Storage {
   // statement, takes the coupon's row.
   Redemption RedeemIn(Connection& c, std::string_view code, std::string_view uuid, std::string_view postboxUid,
                       std::int64_t now, const std::function<void(const Redemption&)>& beforeCount);
+  // The bodies of UsePostboxItem and ClearPostbox inside a write transaction already open on `c`.
+  std::optional<PostboxRow> UsePostboxItemIn(Connection& c, std::string_view uuid, std::string_view uid, std::int64_t now);
+  std::int64_t ClearPostboxIn(Connection& c, std::string_view uuid, std::int64_t now);
   SaveOutcome SaveRecordIn(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                            const NameValues& columns, std::int64_t now, std::size_t versionsKept);
   void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,

@@ -45,12 +45,19 @@ ServiceReply HandlePostbox(Service& service, const VerifiedRequest& request) {
       return Service::JsonReply(list);
     }
     case Endpoint::PostboxItemUse: {
-      const auto used = storage.UsePostboxItem(request.uuid, request.Field("uid"), request.now);
-      if (!used) return Service::ErrorReply(400, "ITEM_NOT_FOUND");
-      return Service::JsonReply({{"uuid", request.uuid},
-                                 {"item_code", used->itemCode},
-                                 {"item_count", Clamp32(used->itemCount)},
-                                 {"hash", service.SignReply(request, used->itemCode)}});
+      // The request is remembered, the item used and the reply kept in one transaction.
+      const auto kept = storage.UsePostboxItemOnce(request.mark, request.uuid, request.Field("uid"), request.now,
+                                                   [&](const std::optional<PostboxRow>& used) {
+                                                     const ServiceReply reply =
+                                                         used ? Service::JsonReply({{"uuid", request.uuid},
+                                                                                    {"item_code", used->itemCode},
+                                                                                    {"item_count", Clamp32(used->itemCount)},
+                                                                                    {"hash", service.SignReply(request, used->itemCode)}})
+                                                              : Service::ErrorReply(400, "ITEM_NOT_FOUND");
+                                                     return KeptReply{reply.status, reply.body};
+                                                   });
+      if (!kept) return service.ResentReply(request);
+      return {kept->status, kept->body};
     }
     case Endpoint::PostboxItemSend: {
       // The game's acknowledgement of a redeemed coupon: it matches a redemption of this player once and
@@ -66,9 +73,15 @@ ServiceReply HandlePostbox(Service& service, const VerifiedRequest& request) {
       // to any game id): the server takes none.
       return Service::ErrorReply(403, "NOT_ENABLED");
     case Endpoint::PostboxClear:
-      // Cleared items stay in the storage, marked, so the operator can restore them.
-      storage.ClearPostbox(request.uuid, request.now);
-      return Service::JsonReply(nlohmann::json::object());
+    {
+      // Cleared items stay in the storage, marked, so the operator can restore them. The request is
+      // remembered, the items cleared and the reply kept in one transaction.
+      const ServiceReply cleared = Service::JsonReply(nlohmann::json::object());
+      if (!storage.ClearPostboxOnce(request.mark, {cleared.status, cleared.body}, request.uuid, request.now)) {
+        return service.ResentReply(request);
+      }
+      return cleared;
+    }
     case Endpoint::PostboxSubscriptionRegister:
       if (!service.Settings().subscriptionsEnabled) return Service::ErrorReply(403, "NOT_ENABLED");
       storage.AddSubscription(request.uuid, request.Field("product_uid"), request.now + 30 * 86400);

@@ -215,8 +215,8 @@ std::variant<VerifiedRequest, Refusal, ServiceReply> Service::Verify(Endpoint en
   }
   if (verified.secretKey.empty()) return Refusal{401, "HASH_INVALID"};
 
-  // 5. Never seen before, by any process sharing this storage, also after a restart. A cloud save, a
-  // coupon's redemption and a ranking record record that in their own write transaction.
+  // 5. Never seen before, by any process sharing this storage, also after a restart. The requests that
+  // change something most often (see RemembersInItsWrite) record that in their own write transaction.
   // The key is made from signed data only (the signature covers the game id, the signed fields and the time
   // stamp): a header changed on the way makes no new request.
   const std::string requestKey = Crypto::Hex(Crypto::Sha256(std::string(info.name) + "\n" + verified.Field("hash")));
@@ -231,22 +231,31 @@ std::variant<VerifiedRequest, Refusal, ServiceReply> Service::Verify(Endpoint en
     return ResentReply(verified);
   }
 
-  // 6. The bearer token, bound to this player and this device.
-  if (info.bearer) {
-    const auto authorization = Header(request.headers, PlayORVIK::HEADER_AUTHORIZATION).value_or("");
-    constexpr std::string_view kBearer = "Bearer ";
-    if (authorization.rfind(kBearer, 0) != 0 || authorization.size() == kBearer.size() ||
-        authorization.size() > kBearer.size() + 128) {
-      return Refusal{401, std::string(PlayORVIK::CODE_TOKEN_REFUSED)};
-    }
-    const auto token = storage_.FindToken(TokenHash(std::string_view(authorization).substr(kBearer.size())));
-    if (!token || token->revoked || token->expiresAt <= verified.now || token->uuid != verified.uuid ||
-        token->device != verified.device) {
-      return Refusal{401, std::string(PlayORVIK::CODE_TOKEN_REFUSED)};
-    }
-    if (token->playerBlocked) return Refusal{403, "PLAYER_BLOCKED"};
+  // 6. The bearer token, bound to this player and this device. A request whose write remembers it is
+  // refused here as a replay all the same when its key was seen before, as the others are at step 5.
+  if (std::optional<Refusal> refused = CheckBearer(info, request, verified)) {
+    if (RemembersInItsWrite(endpoint) && storage_.FindRequest(verified.mark.key)) return ResentReply(verified);
+    return *refused;
   }
   return verified;
+}
+
+std::optional<Refusal> Service::CheckBearer(const PlayORVIK::EndpointInfo& info, const ServiceRequest& request,
+                                            const VerifiedRequest& verified) {
+  if (!info.bearer) return std::nullopt;
+  const auto authorization = Header(request.headers, PlayORVIK::HEADER_AUTHORIZATION).value_or("");
+  constexpr std::string_view kBearer = "Bearer ";
+  if (authorization.rfind(kBearer, 0) != 0 || authorization.size() == kBearer.size() ||
+      authorization.size() > kBearer.size() + 128) {
+    return Refusal{401, std::string(PlayORVIK::CODE_TOKEN_REFUSED)};
+  }
+  const auto token = storage_.FindToken(TokenHash(std::string_view(authorization).substr(kBearer.size())));
+  if (!token || token->revoked || token->expiresAt <= verified.now || token->uuid != verified.uuid ||
+      token->device != verified.device) {
+    return Refusal{401, std::string(PlayORVIK::CODE_TOKEN_REFUSED)};
+  }
+  if (token->playerBlocked) return Refusal{403, "PLAYER_BLOCKED"};
+  return std::nullopt;
 }
 
 bool Service::KeepsReply(Endpoint endpoint) {
@@ -266,7 +275,14 @@ bool Service::KeepsReply(Endpoint endpoint) {
 }
 
 bool Service::RemembersInItsWrite(Endpoint endpoint) {
-  return endpoint == Endpoint::StorageSave || endpoint == Endpoint::CouponUse || endpoint == Endpoint::RankingRecord;
+  switch (endpoint) {
+    case Endpoint::StorageSave:
+    case Endpoint::CouponUse:
+    case Endpoint::RankingRecord:
+    case Endpoint::PostboxItemUse:
+    case Endpoint::PostboxClear: return true;
+    default: return false;
+  }
 }
 
 ServiceReply Service::ResentReply(const VerifiedRequest& request) {
@@ -324,7 +340,7 @@ ServiceReply Service::Handle(const ServiceRequest& request) {
     const auto& ok = std::get<VerifiedRequest>(verified);
     ServiceReply reply = Dispatch(ok);
     if (storageAway_.exchange(false)) Log::Warning("storage answers again");
-    // A cloud save, a redemption and a ranking record keep their own reply in their write.
+    // Those requests keep their own reply in their write.
     if (KeepsReply(ok.endpoint) && !RemembersInItsWrite(ok.endpoint)) storage_.KeepReply(ok.mark.key, {reply.status, reply.body});
     MaybeForgetExpired(ok.now);
     return reply;

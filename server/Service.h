@@ -104,8 +104,8 @@ class Service {
   // asking again is harmless.
   static bool KeepsReply(PlayORVIK::Endpoint endpoint);
   // True for the endpoints whose storage write remembers the request and keeps its reply in the same
-  // transaction (a cloud save, a coupon's redemption, a ranking record): one commit a request instead of
-  // three or more.
+  // transaction (a cloud save, a coupon's redemption, a ranking record, a postbox item's use, a postbox
+  // clear): one commit a request instead of three or more.
   static bool RemembersInItsWrite(PlayORVIK::Endpoint endpoint);
   // The answer to a request whose key was remembered before: the kept reply when it is the same request
   // as first received, 409 REQUEST_PENDING while that one has no reply yet, 403 REQUEST_REPLAYED otherwise.
@@ -115,6 +115,10 @@ class Service {
   // The checks, in order; a Refusal or the verified request.
   // A ServiceReply when the request is a resend answered from what was kept.
   std::variant<VerifiedRequest, Refusal, ServiceReply> Verify(PlayORVIK::Endpoint endpoint, const ServiceRequest& request);
+  // The bearer token's check (step 6 of Verify): the refusal, or nullopt when the token passes or the
+  // endpoint takes none.
+  std::optional<Refusal> CheckBearer(const PlayORVIK::EndpointInfo& info, const ServiceRequest& request,
+                                     const VerifiedRequest& verified);
   ServiceReply Dispatch(const VerifiedRequest& request);
   void MaybeForgetExpired(std::int64_t now);
 

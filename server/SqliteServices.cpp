@@ -269,34 +269,39 @@ std::vector<PostboxRow> SqliteStorage::AllPostbox(std::string_view uuid) {
   return out;
 }
 
+std::optional<PostboxRow> SqliteStorage::UsePostboxItemIn(Connection& c, std::string_view uuid, std::string_view uid,
+                                                          std::int64_t now) {
+  static const std::string sql = std::string("UPDATE postbox_items SET used_at = ?3 WHERE uid = ?1 AND uuid = ?2 AND "
+                                             "used_at IS NULL AND cleared_at IS NULL AND expires_at > ?3 RETURNING ") +
+                                 kPostboxColumns;
+  sqlite3_stmt* s = c.Prepare(sql.c_str());
+  Bind(s, 1, uid);
+  Bind(s, 2, uuid);
+  Bind(s, 3, now);
+  if (!c.Step(s)) return std::nullopt;
+  PostboxRow row = ReadPostbox(s);
+  while (c.Step(s)) {
+  }
+  return row;
+}
+
 std::optional<PostboxRow> SqliteStorage::UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) {
   Lease c = Acquire();
-  return Write(c, [&]() -> std::optional<PostboxRow> {
-    static const std::string sql = std::string("UPDATE postbox_items SET used_at = ?3 WHERE uid = ?1 AND uuid = ?2 AND "
-                                               "used_at IS NULL AND cleared_at IS NULL AND expires_at > ?3 RETURNING ") +
-                                   kPostboxColumns;
-    sqlite3_stmt* s = c->Prepare(sql.c_str());
-    Bind(s, 1, uid);
-    Bind(s, 2, uuid);
-    Bind(s, 3, now);
-    if (!c->Step(s)) return std::nullopt;
-    PostboxRow row = ReadPostbox(s);
-    while (c->Step(s)) {
-    }
-    return row;
-  });
+  return Write(c, [&] { return UsePostboxItemIn(*c, uuid, uid, now); });
+}
+
+std::int64_t SqliteStorage::ClearPostboxIn(Connection& c, std::string_view uuid, std::int64_t now) {
+  sqlite3_stmt* s = c.Prepare(
+      "UPDATE postbox_items SET cleared_at = ?2 WHERE uuid = ?1 AND used_at IS NULL AND cleared_at IS NULL");
+  Bind(s, 1, uuid);
+  Bind(s, 2, now);
+  c.Step(s);
+  return static_cast<std::int64_t>(c.Changes());
 }
 
 std::int64_t SqliteStorage::ClearPostbox(std::string_view uuid, std::int64_t now) {
   Lease c = Acquire();
-  return Write(c, [&] {
-    sqlite3_stmt* s = c->Prepare(
-        "UPDATE postbox_items SET cleared_at = ?2 WHERE uuid = ?1 AND used_at IS NULL AND cleared_at IS NULL");
-    Bind(s, 1, uuid);
-    Bind(s, 2, now);
-    c->Step(s);
-    return static_cast<std::int64_t>(c->Changes());
-  });
+  return Write(c, [&] { return ClearPostboxIn(*c, uuid, now); });
 }
 
 std::int64_t SqliteStorage::RestoreClearedPostbox(std::string_view uuid, std::int64_t since) {

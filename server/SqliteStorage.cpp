@@ -585,6 +585,30 @@ bool SqliteStorage::RecordScoreOnce(const RequestMark& request, const KeptReply&
   return fresh;
 }
 
+std::optional<KeptReply> SqliteStorage::UsePostboxItemOnce(
+    const RequestMark& request, std::string_view uuid, std::string_view uid, std::int64_t now,
+    const std::function<KeptReply(const std::optional<PostboxRow>&)>& replyFor) {
+  std::optional<KeptReply> kept;
+  GroupWrite([&](Connection& c) {
+    if (!InsertSeen(c, request.key, request.expiresAt, request.digest)) return;
+    kept = replyFor(UsePostboxItemIn(c, uuid, uid, now));
+    UpdateReply(c, request.key, *kept);
+  });
+  return kept;
+}
+
+bool SqliteStorage::ClearPostboxOnce(const RequestMark& request, const KeptReply& reply, std::string_view uuid,
+                                     std::int64_t now) {
+  bool fresh = false;
+  GroupWrite([&](Connection& c) {
+    if (!InsertSeen(c, request.key, request.expiresAt, request.digest)) return;
+    fresh = true;
+    ClearPostboxIn(c, uuid, now);
+    UpdateReply(c, request.key, reply);
+  });
+  return fresh;
+}
+
 bool SqliteStorage::Ping() {
   Lease c = Acquire();
   sqlite3_stmt* q = c->Prepare("SELECT 1");

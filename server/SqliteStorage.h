@@ -71,6 +71,10 @@ class SqliteStorage final : public Storage {
   std::vector<PostboxRow> AllPostbox(std::string_view uuid) override;
   std::optional<PostboxRow> UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) override;
   std::int64_t ClearPostbox(std::string_view uuid, std::int64_t now) override;
+  std::optional<KeptReply> UsePostboxItemOnce(const RequestMark& request, std::string_view uuid, std::string_view uid,
+                                              std::int64_t now,
+                                              const std::function<KeptReply(const std::optional<PostboxRow>&)>& replyFor) override;
+  bool ClearPostboxOnce(const RequestMark& request, const KeptReply& reply, std::string_view uuid, std::int64_t now) override;
   std::int64_t RestoreClearedPostbox(std::string_view uuid, std::int64_t since) override;
   std::int64_t CountOpenPostbox(std::string_view uuid, std::int64_t now) override;
   std::vector<std::string> AllPlayerIds() override;
@@ -151,6 +155,9 @@ class SqliteStorage final : public Storage {
   // the redemption behind and the transaction open.
   Redemption RedeemIn(Connection& c, std::string_view code, std::string_view uuid, std::string_view postboxUid,
                       std::int64_t now);
+  // The bodies of UsePostboxItem and ClearPostbox inside a write transaction already open on `c`.
+  std::optional<PostboxRow> UsePostboxItemIn(Connection& c, std::string_view uuid, std::string_view uid, std::int64_t now);
+  std::int64_t ClearPostboxIn(Connection& c, std::string_view uuid, std::int64_t now);
   void ReplaceColumns(Connection& c, std::string_view skey, std::string_view owner, bool isPrivate,
                       const NameValues& columns, std::int64_t now, std::size_t versionsKept, bool exists);
 

@@ -289,6 +289,15 @@ class Storage {
   virtual std::optional<PostboxRow> UsePostboxItem(std::string_view uuid, std::string_view uid, std::int64_t now) = 0;
   // Clears every open item of the player; the number cleared.
   virtual std::int64_t ClearPostbox(std::string_view uuid, std::int64_t now) = 0;
+  // RememberRequest, UsePostboxItem and KeepReply in one transaction: nullopt, with nothing used, when the
+  // request key was remembered before; otherwise the reply `replyFor` makes of what UsePostboxItem gives,
+  // kept with the request.
+  virtual std::optional<KeptReply> UsePostboxItemOnce(
+      const RequestMark& request, std::string_view uuid, std::string_view uid, std::int64_t now,
+      const std::function<KeptReply(const std::optional<PostboxRow>&)>& replyFor) = 0;
+  // RememberRequest, ClearPostbox and KeepReply of `reply` in one transaction; false, with nothing cleared,
+  // when the request key was remembered before.
+  virtual bool ClearPostboxOnce(const RequestMark& request, const KeptReply& reply, std::string_view uuid, std::int64_t now) = 0;
   // Opens again the items of the player cleared at or after `since`; the number restored.
   virtual std::int64_t RestoreClearedPostbox(std::string_view uuid, std::int64_t since) = 0;
   // Open items of the player.

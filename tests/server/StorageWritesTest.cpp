@@ -161,6 +161,38 @@ TEST_P(StorageWritesTest, ARankingRecordIsRememberedAndRecordedInBothRankingsInO
   EXPECT_EQ(storage_->RankingOrder("stage", 2, "", 10)[0].score, 12);
 }
 
+// Using a postbox item and clearing the postbox remember their request and keep their reply in their own
+// write: a resend uses or clears nothing more.
+TEST_P(StorageWritesTest, APostboxUseAndClearAreRememberedInTheirOwnWrite) {
+  for (const char* uid : {"pb-1", "pb-2", "pb-3"}) {
+    PostboxRow item;
+    item.uid = uid;
+    item.uuid = "p1";
+    item.itemCode = "dia";
+    item.itemCount = 5;
+    item.source = "operator";
+    item.createdAt = 10;
+    item.expiresAt = 1000;
+    storage_->AddPostboxItem(item);
+  }
+  auto reply = [](const std::optional<PostboxRow>& used) {
+    return used ? KeptReply{200, "used " + used->uid} : KeptReply{400, "none"};
+  };
+  EXPECT_EQ(storage_->UsePostboxItemOnce({"u1", 10'000, "d"}, "p1", "pb-1", 100, reply), (KeptReply{200, "used pb-1"}));
+  EXPECT_EQ(storage_->FindRequest("u1")->reply, (KeptReply{200, "used pb-1"}));
+  EXPECT_FALSE(storage_->UsePostboxItemOnce({"u1", 10'000, "d"}, "p1", "pb-2", 100, reply));
+  // Another player's item is not found, and that answer is kept too.
+  EXPECT_EQ(storage_->UsePostboxItemOnce({"u2", 10'000, "d"}, "p2", "pb-2", 100, reply), (KeptReply{400, "none"}));
+  EXPECT_EQ(storage_->FindRequest("u2")->reply, (KeptReply{400, "none"}));
+  EXPECT_EQ(storage_->CountOpenPostbox("p1", 100), 2);
+  EXPECT_TRUE(storage_->ClearPostboxOnce({"c1", 10'000, "d"}, {200, "{}"}, "p1", 100));
+  EXPECT_EQ(storage_->FindRequest("c1")->reply, (KeptReply{200, "{}"}));
+  EXPECT_EQ(storage_->CountOpenPostbox("p1", 100), 0);
+  EXPECT_EQ(storage_->RestoreClearedPostbox("p1", 100), 2);
+  EXPECT_FALSE(storage_->ClearPostboxOnce({"c1", 10'000, "d"}, {200, "{}"}, "p1", 100));
+  EXPECT_EQ(storage_->CountOpenPostbox("p1", 100), 2);
+}
+
 // A file of the schema before records became one row each: its records, their columns in their order,
 // are what the migrated file loads, and the next save keeps them as a version.
 TEST(SqliteRecordRows, AFileOfTheEarlierSchemaKeepsItsRecordsWhole) {
