@@ -25,9 +25,9 @@ void Close(GameObject* popup) {
 }
 
 
-// A caution strip: light text on a dark plate, above everything, fading by itself. It crosses the battle
-// strip, clear of the kind tabs, their figures and the board under them.
-constexpr Vec2 kCautionAt{0.0f, 620.0f};
+// A caution strip: light text on a dark plate, above everything, fading by itself and letting touches
+// through. It crosses the middle of the board, clear of the kind tabs and their figures.
+constexpr Vec2 kCautionAt{0.0f, -150.0f};
 
 GameObject& BuildCautionStrip(GameObject& layer, const std::string& name, const std::string& key, int count,
                               std::vector<GameObject*>& texts) {
