@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -296,13 +297,16 @@ TEST_F(WindowPlayTest, AFolderThatCannotBeWrittenIsShownToThePlayerAtTheTopOfThe
 TEST_F(WindowPlayTest, ASecondWindowOnAFolderInUseIsRefused) {
   folder_ = test::FreshTestFolder("window-twice");
   fs::create_directories(folder_ / "save");
-  // A headless copy holds the folder; the window started on it says so and ends with status 1.
+  // A headless copy holds the folder until the test closes its input; the window started on it says so and
+  // ends with status 1.
   const std::string cli = ANVIL_CLI_PATH;
-  const std::string command = "sleep 5 | '" + cli + "' --data '" + (folder_ / "save").string() + "' --tables '" +
-                              ANVIL_SOURCE_DATA_DIR + "' --seed 1 --now 2024-03-01T12:00:00Z > /dev/null 2>&1 &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string command = "'" + cli + "' --data '" + (folder_ / "save").string() + "' --tables '" +
+                              ANVIL_SOURCE_DATA_DIR + "' --seed 1 --now 2024-03-01T12:00:00Z > /dev/null 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> holder(::popen(command.c_str(), "w"), ::pclose);
+  ASSERT_TRUE(holder) << "the headless copy did not start";
   bool held = false;
-  for (int i = 0; i < 200 && !held; ++i) {
+  // A loaded machine may take a while to start it: up to half a minute.
+  for (int i = 0; i < 600 && !held; ++i) {
     held = fs::exists(folder_ / "save" / "Preferences.txt") || fs::exists(folder_ / "save" / "Save.txt");
     if (!held) std::system("sleep 0.05");
   }
