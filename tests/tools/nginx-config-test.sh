@@ -67,8 +67,10 @@ start_server() {
   "$server_bin" serve --db "$scratch/anvil.db" --settings "$scratch/server.ini" --port "$live_port" \
     >"$scratch/server.out" 2>>"$scratch/server.err" &
   server_pid=$!
-  for _ in $(seq 1 100); do
+  # Up to half a minute for a loaded machine, unless the server ended.
+  for _ in $(seq 1 600); do
     grep -q '"listening":true' "$scratch/server.out" 2>/dev/null && return 0
+    kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.05
   done
   echo "FAILED: anvil-server did not start: $(cat "$scratch/server.err")"
@@ -81,8 +83,9 @@ start_server
 "$nginx" -p "$scratch" -c "$scratch/nginx.conf" 2>>"$scratch/error.log" &
 nginx_pid=$!
 url="https://127.0.0.1:$https_port"
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   curl -ks -o /dev/null "$url/" && break
+  kill -0 "$nginx_pid" 2>/dev/null || break
   sleep 0.05
 done
 

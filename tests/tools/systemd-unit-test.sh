@@ -45,8 +45,10 @@ bash "$source_dir/tools/server-settings.sh" "$build_settings" "$scratch/server.i
   "SOCIAL_LOGIN_PUBLIC_KEY=$(openssl rand -hex 32)"
 "$server_bin" "${args[@]}" >"$scratch/out" 2>"$scratch/err" &
 pid=$!
-for _ in $(seq 1 100); do
+# Up to half a minute for a loaded machine, unless the server ended.
+for _ in $(seq 1 600); do
   grep -q '"listening":true' "$scratch/out" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
 done
 grep -q '"listening":true' "$scratch/out" || fail "the unit's command line did not start the server: $(cat "$scratch/err")"
