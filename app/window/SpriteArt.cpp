@@ -342,8 +342,7 @@ void PetEyes(Paint& p, float y, float spread, const Material& m) {
 // Slimes, foxes, griffins and dragons, coloured by their material.
 void DrawPet(Paint& p, int tier, const Material& m, bool attacking = false) {
   const int species = (tier - 1) % 4;
-  const Rgba fur = Mix(m.base, species == 1 ? Hex(0xf08a3a) : species == 2 ? Hex(0xe8d0a0) : species == 3 ? Hex(0x4ac070) : Hex(0x7ad0ff),
-                       m.band == 0 ? 0.5f : 0.3f);
+  const Rgba fur = Mix(m.base, species == 1 ? Hex(0xf08a3a) : species == 2 ? Hex(0xe8d0a0) : species == 3 ? Hex(0x4ac070) : Hex(0x7ad0ff), 0.5f);
   const Rgba dark = Shade(fur, 0.55f);
   if (attacking) {  // speed lines behind a pet leaping forward
     for (int i = 0; i < 3; ++i) p.Fill(Capsule(2, 40 + 12 * static_cast<float>(i), 20, 40 + 12 * static_cast<float>(i), 1.6f), Solid(Hex(0xffffff, 0.7f)));
@@ -392,6 +391,30 @@ void DrawPet(Paint& p, int tier, const Material& m, bool attacking = false) {
       p.Fill(Circle(45, 63, 1.3f), Solid(kInk));
       p.Fill(Circle(55, 63, 1.3f), Solid(kInk));
     }
+  }
+  // The same animal in the next materials wears markings of its own, so that no two tiers of a kind look
+  // alike at board size: spots, then stripes, then a blaze, in turn.
+  const Shape body = species == 0 ? Ellipse(50, 66, 36, 26) : species == 1 ? Ellipse(50, 56, 28, 26) : Ellipse(50, 58, 28, 27);
+  const Rgba mark = m.band % 2 == 0 ? Shade(fur, 0.45f) : Hex(0xfff6e0);
+  switch (m.band % 4) {
+    case 1: {
+      const float low = species == 0 ? 78.0f : 72.0f;
+      p.FillOutlined(Intersect(Union(Circle(33, low - 5, 7.5f), Union(Circle(67, low - 7, 7), Circle(50, low + 4, 6.5f))), body),
+                     Solid(mark), 1.0f, kInk);
+      break;
+    }
+    case 2:
+      for (int side = 0; side < 2; ++side) {
+        Shape stripes = Union(Capsule(18, 56, 36, 61, 3.6f), Union(Capsule(16, 68, 35, 70, 3.6f), Capsule(20, 80, 37, 78, 3.6f)));
+        if (side == 1) stripes = MirrorX(stripes, 50);
+        p.Fill(Intersect(stripes, body), Solid(mark));
+      }
+      break;
+    case 3:
+      p.FillOutlined(Star(50, species == 0 ? 36.0f : 40.0f, 9, 4, 5), Solid(Hex(0xfff6e0)), 1.2f, kInk);
+      break;
+    default:
+      break;
   }
   if (m.band >= 6) {
     p.FillOutlined(Polygon({{38, 26}, {38, 14}, {44, 20}, {50, 10}, {56, 20}, {62, 14}, {62, 26}}), Solid(Hex(0xffd84a)), 1.5f, kInk);

@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -307,6 +309,32 @@ TEST_F(SpriteFactoryTest, TheFourWeaponsOfAMaterialAreFourShapes) {
         EXPECT_GT(Disagree(shapes[i], shapes[j]), 0.08) << "band " << band << ": tiers " << i + 1 << " and " << j + 1;
       }
     }
+  }
+}
+
+// The same animal in two materials is told apart at board size: the pets of one species differ in more
+// than a faint tint.
+TEST_F(SpriteFactoryTest, PetsOfOneAnimalDifferAtBoardSize) {
+  SpriteFactory factory(target_.Renderer(), text_, {});
+  auto gap = [&](int a, int b) {
+    constexpr int kSize = 48;
+    SDL_Surface* one = factory.Paint("pet_" + std::to_string(a), kSize, kSize);
+    SDL_Surface* two = factory.Paint("pet_" + std::to_string(b), kSize, kSize);
+    double sum = 0.0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const uint32_t p = static_cast<const uint32_t*>(one->pixels)[y * one->pitch / 4 + x];
+        const uint32_t q = static_cast<const uint32_t*>(two->pixels)[y * two->pitch / 4 + x];
+        for (int shift : {0, 8, 16}) sum += std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((q >> shift) & 0xff));
+      }
+    }
+    SDL_FreeSurface(one);
+    SDL_FreeSurface(two);
+    return sum / (kSize * kSize * 3 * 255.0);
+  };
+  // Tiers four apart are the same animal in the next material.
+  for (const auto& [a, b] : std::vector<std::pair<int, int>>{{4, 8}, {5, 17}, {1, 5}, {2, 6}, {3, 7}, {8, 12}, {9, 13}}) {
+    EXPECT_GT(gap(a, b), 0.024) << "pet_" << a << " and pet_" << b;
   }
 }
 
