@@ -87,6 +87,7 @@ HttpSite WithCors(HttpSite site, CorsPolicy policy) {
   }
   HttpSite wrapped;
   wrapped.refuse = site.refuse;
+  wrapped.ownLane = site.ownLane;
   wrapped.handle = [inner = std::move(site.handle), origins = std::move(policy.origins), allowed = std::move(allowed),
                     allowHeaders = std::move(allowHeaders)](const HttpRequest& request) -> HttpReply {
     const std::string origin = request.Header("Origin");

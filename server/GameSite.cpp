@@ -37,6 +37,8 @@ HttpReply JsonRefusal(int status, std::string_view code) { return AsHttpReply(Se
 HttpSite GameSite(Service& service, const std::filesystem::path& pictures) {
   HttpSite site;
   site.refuse = JsonRefusal;
+  // A load balancer's health check is answered while every worker is held by requests waiting on storage.
+  site.ownLane = [](const HttpRequest& request) { return request.method == "GET" && request.path == "/health"; };
   site.handle = [&service, pictures](const HttpRequest& request) -> HttpReply {
     if (request.method == "POST") return AsHttpReply(service.Handle({request.path, request.headers, request.body}));
     if (request.method == "GET" && request.path == "/health") {

@@ -6,7 +6,7 @@
 
 namespace anvil::server {
 
-// The game's site: GET /health answers the service's health, every POST goes to the service, GET
+// The game's site: GET /health answers the service's health (on the layer's own lane), every POST goes to the service, GET
 // /pictures/NAME.png serves the operator's pictures when a folder is given (NAME being letters, digits,
 // "-" and "_" only), anything else is a JSON 404. Refusals are the service's JSON error replies.
 HttpSite GameSite(Service& service, const std::filesystem::path& pictures = {});

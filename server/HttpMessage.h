@@ -43,10 +43,14 @@ struct HttpReply {
 
 // A site: the handler of every request that passed the layer, and the reply the layer sends for what
 // it refuses by itself (400 malformed, 404, 413 too large, 414 target too long, 431 headers too large,
-// 503 busy), given the status and a short code such as "REQUEST_TOO_LARGE".
+// 503 busy), given the status and a short code such as "REQUEST_TOO_LARGE". `ownLane` marks the requests
+// that must never wait behind the others (a load balancer's health check): the layer runs them on a small
+// pool of their own, so they are answered while every worker is held. It runs on the I/O thread and must
+// answer at once; none are marked when it is empty.
 struct HttpSite {
   std::function<HttpReply(const HttpRequest&)> handle;
   std::function<HttpReply(int status, std::string_view code)> refuse;
+  std::function<bool(const HttpRequest&)> ownLane;
 };
 
 }  // namespace anvil::server

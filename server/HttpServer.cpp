@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
@@ -127,6 +128,7 @@ struct Listener {
   ~Listener() {
     io.stop();
     workers.join();
+    lane.join();
     tornDown = true;
   }
 
@@ -137,10 +139,13 @@ struct Listener {
   const bool verbose;
   tcp::acceptor acceptor{io};
   net::thread_pool workers{static_cast<std::size_t>(limits.workers)};
+  // The requests the site marks as its own lane's, so they never queue behind a held worker.
+  net::thread_pool lane{static_cast<std::size_t>(std::max(limits.laneWorkers, 1))};
   net::steady_timer acceptPause{io};
   net::steady_timer stopLimit{io};
   std::atomic<bool> stopAsked{false};
   std::atomic<std::size_t> waiting{0};  // requests handed to the workers and not yet answered
+  std::atomic<std::size_t> laneWaiting{0};  // requests handed to the lane and not yet answered
   std::atomic<std::size_t> open{0};     // connections open, for the metrics
 
   // Touched on the I/O thread only.
@@ -239,9 +244,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     handling_ = true;
     auto& message = parser_->get();
     const bool keepAlive = message.keep_alive();
-    if (server_.waiting.load() >= static_cast<std::size_t>(server_.limits.workers) + server_.limits.queue) {
-      return Refuse(503, "SERVER_BUSY");
-    }
     HttpRequest request;
     request.method = Text(message.method_string());
     const std::string_view target(message.target().data(), message.target().size());
@@ -251,24 +253,38 @@ class Connection : public std::enable_shared_from_this<Connection> {
     for (const auto& field : message) request.headers.emplace_back(Text(field.name_string()), Text(field.value()));
     request.body = std::move(message.body());
     request.peer = address_;
+    bool ownLane = false;
+    try {
+      ownLane = server_.site.ownLane && server_.site.ownLane(request);
+    } catch (const std::exception&) {
+    }
+    const std::size_t room = ownLane ? static_cast<std::size_t>(std::max(server_.limits.laneWorkers, 1)) + server_.limits.laneQueue
+                                     : static_cast<std::size_t>(server_.limits.workers) + server_.limits.queue;
+    std::atomic<std::size_t>& waiting = ownLane ? server_.laneWaiting : server_.waiting;
+    if (waiting.load() >= room) return Refuse(503, "SERVER_BUSY");
     parser_.reset();
-    ++server_.waiting;
+    ++waiting;
     // The guard keeps the I/O thread running until the reply is written.
-    net::post(server_.workers, [self = shared_from_this(), request = std::move(request), keepAlive,
-                                guard = net::make_work_guard(server_.io)]() mutable {
+    auto run = [self = shared_from_this(), request = std::move(request), keepAlive, &waiting,
+                guard = net::make_work_guard(server_.io)]() mutable {
       HttpReply reply;
       try {
         reply = self->server_.site.handle(request);
       } catch (const std::exception&) {
         reply = Refusal(self->server_.site, 500, "INTERNAL_ERROR");
       }
-      --self->server_.waiting;
+      --waiting;
       auto executor = self->stream_.get_executor();
       net::post(executor, [self = std::move(self), request = std::move(request), reply = std::move(reply), keepAlive] {
         self->Write(reply, keepAlive, request);
       });
       guard.reset();
-    });
+    };
+    if (ownLane) {
+      net::post(server_.lane, std::move(run));
+    } else {
+      net::post(server_.workers, std::move(run));
+    }
   }
 
   // A request the layer refuses by itself: its reply, then the connection ends, since what follows on it
@@ -464,6 +480,7 @@ bool HttpServer::Listen() {
   }
   // The requests the workers still hold are answered by no one now: they are waited for, then dropped.
   impl_->workers.join();
+  impl_->lane.join();
   return true;
 }
 

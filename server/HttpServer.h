@@ -13,6 +13,8 @@ namespace anvil::server {
 struct HttpLimits {
   int workers = 32;                    // threads running the site's handler
   std::size_t queue = 256;             // requests read and waiting for a worker; past it 503 SERVER_BUSY
+  int laneWorkers = 2;                 // threads running the requests the site's `ownLane` marks
+  std::size_t laneQueue = 64;          // such requests waiting for one of them; past it 503 SERVER_BUSY
   std::size_t maxBody = 8 * 1024 * 1024;  // request body, bytes; past it 413
   std::size_t maxTarget = 8192;        // the request line's target, bytes; past it 414
   std::size_t maxHeaderBytes = 16 * 1024;  // request line and headers together, bytes; past it 431

@@ -146,6 +146,7 @@ std::string Metrics::PrometheusText() {
 
 HttpSite MeasuredSite(HttpSite site, Metrics& metrics) {
   HttpSite measured;
+  measured.ownLane = site.ownLane;
   measured.refuse = [refuse = site.refuse, &metrics](int status, std::string_view code) {
     metrics.CountRequest("other", status, 0);
     return refuse(status, code);

@@ -511,12 +511,20 @@ void PgStorage::Migrate() {
   });
 }
 
-bool PgStorage::Ping() {
-  Lease c = Acquire(kHealthDeadline);
-  c->SetDeadline(kHealthDeadline);
-  const bool ok = c->Run("SELECT 1").Rows() == 1;
+bool PgStorage::Ping(std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  Lease c = Acquire(deadline);
+  // What the wait for a connection left of the deadline, for one round trip.
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  c->SetDeadline(std::max(left, std::chrono::milliseconds(1)));
+  try {
+    c->Exec("SELECT 1");
+  } catch (...) {
+    c->SetDeadline(kStatementDeadline);
+    throw;
+  }
   c->SetDeadline(kStatementDeadline);
-  return ok;
+  return true;
 }
 
 namespace {

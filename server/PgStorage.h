@@ -48,7 +48,7 @@ class PgStorage final : public Storage {
   std::optional<PlayerRow> FindPlayer(std::string_view uuid) override;
   void StoreToken(std::string_view tokenHash, const TokenRow& token) override;
   std::optional<TokenRow> FindToken(std::string_view tokenHash) override;
-  bool Ping() override;
+  bool Ping(std::chrono::milliseconds deadline) override;
   SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
                          std::int64_t now, std::size_t versionsKept) override;
   SaveOutcome SaveRecordOnce(const RequestMark& request, const KeptReply& savedReply, std::string_view skey,
@@ -123,8 +123,6 @@ class PgStorage final : public Storage {
   static constexpr std::chrono::milliseconds kStatementDeadline{5000};
   // How long a request waits for a pooled connection.
   static constexpr std::chrono::milliseconds kPoolDeadline{2000};
-  // The health check's wait for a connection and for its statement.
-  static constexpr std::chrono::milliseconds kHealthDeadline{400};
   // The wait before the first new try after the database went away, doubled at each failed try up to the longest.
   static constexpr std::chrono::milliseconds kFirstRetry{100};
   static constexpr std::chrono::milliseconds kLongestRetry{5000};

@@ -42,7 +42,7 @@ constexpr std::string_view kKnownKeys[] = {
     "REQUEST_WINDOW_SECONDS", "TOKEN_LIFETIME_SECONDS", "IDENTITY_LEEWAY_SECONDS", "RECORD_VERSIONS_KEPT",
     "THREADS",               "DB_CONNECTIONS", "SUBSCRIPTIONS_ENABLED", "MAX_ITEM_COUNT", "HTTP_QUEUE",
     "HTTP_HEADER_SECONDS",   "HTTP_BODY_SECONDS", "HTTP_IDLE_SECONDS", "HTTP_MAX_CONNECTIONS",
-    "HTTP_MAX_CONNECTIONS_PER_ADDRESS", "CORS_ORIGINS"};
+    "HTTP_MAX_CONNECTIONS_PER_ADDRESS", "CORS_ORIGINS", "HEALTH_DEADLINE_MS"};
 
 // Levenshtein distance, for naming the key a misspelt one was meant to be.
 std::size_t Distance(std::string_view a, std::string_view b) {
@@ -159,6 +159,7 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
   std::int64_t idleSeconds = http.idleTimeout.count();
   std::int64_t maxConnections = static_cast<std::int64_t>(http.maxConnections);
   std::int64_t perAddress = static_cast<std::int64_t>(http.maxConnectionsPerAddress);
+  std::int64_t healthMs = settings.healthDeadline.count();
   const Number numbers[] = {{"REQUEST_WINDOW_SECONDS", 1, 86400, &settings.requestWindowSeconds},
                             {"TOKEN_LIFETIME_SECONDS", 60, 365LL * 86400, &settings.tokenLifetimeSeconds},
                             {"IDENTITY_LEEWAY_SECONDS", 0, 3600, &settings.identityLeewaySeconds},
@@ -172,7 +173,8 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
                             {"HTTP_BODY_SECONDS", 1, 3600, &bodySeconds},
                             {"HTTP_IDLE_SECONDS", 1, 3600, &idleSeconds},
                             {"HTTP_MAX_CONNECTIONS", 1, 1'000'000, &maxConnections},
-                            {"HTTP_MAX_CONNECTIONS_PER_ADDRESS", 1, 1'000'000, &perAddress}};
+                            {"HTTP_MAX_CONNECTIONS_PER_ADDRESS", 1, 1'000'000, &perAddress},
+                            {"HEALTH_DEADLINE_MS", 10, 10000, &healthMs}};
   for (const Number& n : numbers) {
     if (const std::string* text = need(n.key)) {
       auto value = Whole(*text);
@@ -191,6 +193,7 @@ std::optional<ServerSettings> ParseServerSettings(std::string_view text, std::st
   http.idleTimeout = std::chrono::seconds(idleSeconds);
   http.maxConnections = static_cast<std::size_t>(maxConnections);
   http.maxConnectionsPerAddress = static_cast<std::size_t>(perAddress);
+  settings.healthDeadline = std::chrono::milliseconds(healthMs);
   settings.databaseConnections = static_cast<int>(connections);
   settings.subscriptionsEnabled = subscriptions == 1;
   return settings;

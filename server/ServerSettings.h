@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,8 @@ struct ServerSettings {
   int databaseConnections = 8;               // DB_CONNECTIONS: PostgreSQL connections per process
   bool subscriptionsEnabled = false;         // SUBSCRIPTIONS_ENABLED: players may register subscriptions
   std::int64_t maxItemCount = 1'000'000'000;   // MAX_ITEM_COUNT: the largest count of one postbox item
+  // HEALTH_DEADLINE_MS: how long GET /health waits for the storage before it answers 503 STORAGE_UNAVAILABLE.
+  std::chrono::milliseconds healthDeadline{400};
   // CORS_ORIGINS: the web pages ("http://127.0.0.1:8080"), separated by spaces or commas, whose browsers may
   // call the API; none by default.
   std::vector<std::string> corsOrigins;

@@ -295,7 +295,7 @@ ServiceReply Service::ResentReply(const VerifiedRequest& request) {
 }
 
 ServiceReply Service::Health() {
-  if (!storage_.Ping()) return ErrorReply(503, "STORAGE_UNAVAILABLE");
+  if (!storage_.Ping(settings_.healthDeadline)) return ErrorReply(503, "STORAGE_UNAVAILABLE");
   return JsonReply({{"status", "ok"}});
 }
 

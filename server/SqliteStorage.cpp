@@ -609,7 +609,9 @@ bool SqliteStorage::ClearPostboxOnce(const RequestMark& request, const KeptReply
   return fresh;
 }
 
-bool SqliteStorage::Ping() {
+// A new connection is opened when none is free, and "SELECT 1" takes no lock, so this never waits on
+// another request: the deadline is met without being watched.
+bool SqliteStorage::Ping(std::chrono::milliseconds) {
   Lease c = Acquire();
   sqlite3_stmt* q = c->Prepare("SELECT 1");
   const bool ok = c->Step(q);

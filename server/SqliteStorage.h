@@ -44,7 +44,7 @@ class SqliteStorage final : public Storage {
   std::optional<PlayerRow> FindPlayer(std::string_view uuid) override;
   void StoreToken(std::string_view tokenHash, const TokenRow& token) override;
   std::optional<TokenRow> FindToken(std::string_view tokenHash) override;
-  bool Ping() override;
+  bool Ping(std::chrono::milliseconds deadline) override;
   SaveOutcome SaveRecord(std::string_view skey, std::string_view owner, bool isPrivate, const NameValues& columns,
                          std::int64_t now, std::size_t versionsKept) override;
   SaveOutcome SaveRecordOnce(const RequestMark& request, const KeptReply& savedReply, std::string_view skey,

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -232,8 +233,9 @@ class Storage {
   virtual void StoreToken(std::string_view tokenHash, const TokenRow& token) = 0;
   // The token with this hash, with whether its player is blocked.
   virtual std::optional<TokenRow> FindToken(std::string_view tokenHash) = 0;
-  // True when the storage answers (the health check).
-  virtual bool Ping() = 0;
+  // True when the storage answers (the health check) within about `deadline`; false, or StorageUnavailable,
+  // past it.
+  virtual bool Ping(std::chrono::milliseconds deadline) = 0;
 
   // Replaces the columns of the record `skey` when it does not exist or belongs to `owner` (the earlier
   // columns are kept as a version, the `versionsKept` latest of them); NotOwner, and nothing written,

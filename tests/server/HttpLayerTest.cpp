@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
+#include "server/Cors.h"
 #include "server/HttpServer.h"
+#include "server/Metrics.h"
 #include "tests/server/RawHttp.h"
 
 namespace anvil::server {
@@ -15,20 +19,28 @@ using test::RawConnection;
 constexpr std::size_t kBig = 64u << 20;
 
 // One HttpServer on loopback serving a small site: GET /health, POST /echo (the body back) and GET /wait,
-// which holds its worker until the test lets it go.
+// which holds its worker until the test lets it go. GET /health and GET /lane-wait (which holds like
+// /wait) are marked for the layer's own lane.
 class HttpLayerTest : public ::testing::Test {
  protected:
   void Start(HttpLimits limits) {
     HttpSite site;
     site.refuse = [](int status, std::string_view code) { return HttpReply{status, "text/plain", {}, std::string(code)}; };
+    site.ownLane = [](const HttpRequest& request) {
+      return request.method == "GET" && (request.path == "/health" || request.path == "/lane-wait");
+    };
     site.handle = [this](const HttpRequest& request) -> HttpReply {
       if (request.method == "GET" && request.path == "/health") return {200, "text/plain", {}, "ok"};
       if (request.method == "POST" && request.path == "/echo") return {200, "text/plain", {}, request.body};
       if (request.path == "/throw") throw std::runtime_error("a fault of the site");
       if (request.path == "/nonsense") return {1000, "text/plain", {}, "no such status"};
       if (request.path == "/big") return {200, "text/plain", {}, std::string(kBig, 'z')};
-      if (request.method == "GET" && request.path == "/wait") {
-        entered_.set_value();
+      if (request.method == "GET" && (request.path == "/wait" || request.path == "/lane-wait")) {
+        {
+          std::lock_guard lock(heldMutex_);
+          ++held_;
+        }
+        heldChanged_.notify_all();
         release_.wait();
         return {200, "text/plain", {}, "waited"};
       }
@@ -50,6 +62,11 @@ class HttpLayerTest : public ::testing::Test {
     if (!released_) letGo_.set_value();
     released_ = true;
   }
+  // Waits (10 s at most) until `count` requests are held in /wait or /lane-wait.
+  bool WaitUntilHeld(int count) {
+    std::unique_lock lock(heldMutex_);
+    return heldChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return held_ >= count; });
+  }
   // Whether GET /health on a fresh connection is answered 200.
   bool Healthy(const std::string& from = {}) {
     RawConnection c(port_, from);
@@ -60,7 +77,9 @@ class HttpLayerTest : public ::testing::Test {
   int port_ = 0;
   std::thread serving_;
   bool served_ = false;
-  std::promise<void> entered_;
+  std::mutex heldMutex_;
+  std::condition_variable heldChanged_;
+  int held_ = 0;  // requests that entered /wait or /lane-wait
   std::promise<void> letGo_;
   bool released_ = false;
   std::shared_future<void> release_ = letGo_.get_future().share();
@@ -167,15 +186,78 @@ TEST_F(HttpLayerTest, PastTheQueueARequestIsAnswered503AndTheWorkersStayOnTheirR
   Start(limits);
   RawConnection held(port_);
   ASSERT_TRUE(held.Send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n"));
-  entered_.get_future().wait();
+  ASSERT_TRUE(WaitUntilHeld(1));
   RawConnection refused(port_);
-  ASSERT_TRUE(refused.Send(HealthRequest()));
+  ASSERT_TRUE(refused.Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nhi"));
   const std::string busy = refused.ReadToEnd();
   EXPECT_TRUE(busy.starts_with("HTTP/1.1 503")) << busy;
   EXPECT_NE(busy.find("SERVER_BUSY"), std::string::npos) << busy;
   Release();
   EXPECT_TRUE(held.ReadReply().ends_with("waited"));
   EXPECT_TRUE(Healthy());
+}
+
+TEST_F(HttpLayerTest, WhileEveryWorkerIsHeldARequestOnTheSitesOwnLaneIsStillAnswered) {
+  HttpLimits limits;
+  limits.workers = 2;
+  limits.queue = 0;
+  Start(limits);
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < limits.workers; ++i) {
+    held.push_back(std::make_unique<RawConnection>(port_));
+    ASSERT_TRUE(held.back()->Send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n"));
+  }
+  ASSERT_TRUE(WaitUntilHeld(limits.workers));
+  // Every worker is held and there is no room to wait: an ordinary request is turned away...
+  RawConnection ordinary(port_);
+  ASSERT_TRUE(ordinary.Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nhi"));
+  EXPECT_NE(ordinary.ReadToEnd().find("SERVER_BUSY"), std::string::npos);
+  // ...and the health check is answered, on fresh connections and on a kept-alive one alike.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Healthy()) << i;
+  RawConnection keptAlive(port_);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(keptAlive.Send(HealthRequest()));
+    EXPECT_TRUE(keptAlive.ReadReply().ends_with("\r\n\r\nok")) << i;
+  }
+  Release();
+  for (auto& connection : held) EXPECT_TRUE(connection->ReadReply().ends_with("waited"));
+}
+
+TEST_F(HttpLayerTest, TheOwnLaneIsBoundedAndWhatHoldsItLeavesTheWorkersFree) {
+  HttpLimits limits;
+  limits.laneWorkers = 1;
+  limits.laneQueue = 0;
+  Start(limits);
+  RawConnection held(port_);
+  ASSERT_TRUE(held.Send("GET /lane-wait HTTP/1.1\r\nHost: x\r\n\r\n"));
+  ASSERT_TRUE(WaitUntilHeld(1));
+  RawConnection refused(port_);
+  ASSERT_TRUE(refused.Send(HealthRequest()));
+  const std::string busy = refused.ReadToEnd();
+  EXPECT_TRUE(busy.starts_with("HTTP/1.1 503")) << busy;
+  EXPECT_NE(busy.find("SERVER_BUSY"), std::string::npos) << busy;
+  RawConnection ordinary(port_);
+  ASSERT_TRUE(ordinary.Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nhi"));
+  EXPECT_TRUE(ordinary.ReadReply().ends_with("\r\n\r\nhi"));
+  Release();
+  EXPECT_TRUE(held.ReadReply().ends_with("waited"));
+  EXPECT_TRUE(Healthy());
+}
+
+TEST(HttpSite, TheCorsAndMetricsWrappersKeepTheSitesLaneMarks) {
+  HttpSite site;
+  site.handle = [](const HttpRequest&) { return HttpReply{}; };
+  site.refuse = [](int status, std::string_view) { return HttpReply{status, "text/plain", {}, ""}; };
+  site.ownLane = [](const HttpRequest& request) { return request.path == "/health"; };
+  Metrics metrics([] { return std::int64_t{1'800'000'000}; });
+  const HttpSite wrapped = MeasuredSite(WithCors(std::move(site), {{"http://127.0.0.1:8080"}, {"Content-Type"}}), metrics);
+  ASSERT_TRUE(wrapped.ownLane);
+  HttpRequest request;
+  request.method = "GET";
+  for (const auto& [path, marked] : {std::pair{"/health", true}, std::pair{"/other", false}}) {
+    request.path = path;
+    EXPECT_EQ(wrapped.ownLane(request), marked) << path;
+  }
 }
 
 TEST_F(HttpLayerTest, AStopAnswersTheRequestInHandClosesIdleConnectionsAndTakesNoNewOnes) {
@@ -185,7 +267,7 @@ TEST_F(HttpLayerTest, AStopAnswersTheRequestInHandClosesIdleConnectionsAndTakesN
   ASSERT_TRUE(idle.ReadReply().starts_with("HTTP/1.1 200"));
   RawConnection held(port_);
   ASSERT_TRUE(held.Send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n"));
-  entered_.get_future().wait();
+  ASSERT_TRUE(WaitUntilHeld(1));
   server_->Stop();
   EXPECT_TRUE(idle.WaitForClose());
   Release();

@@ -28,6 +28,7 @@ TEST(ServerSettings, RefusesUnknownRepeatedAndOutOfRangeKeysWithoutShowingAValue
     const char* label;
     std::string extra;     // lines after the required keys
     const char* expected;  // in the error; nullptr: taken
+    int healthMs = 400;    // the health check's deadline taken
   };
   const Case cases[] = {
       {"defaults", "", nullptr},
@@ -39,6 +40,8 @@ TEST(ServerSettings, RefusesUnknownRepeatedAndOutOfRangeKeysWithoutShowingAValue
       {"not a number", "DB_CONNECTIONS=eight\n", "DB_CONNECTIONS must be a whole number from 1 to 256"},
       {"flag", "SUBSCRIPTIONS_ENABLED=2\n", "SUBSCRIPTIONS_ENABLED must be a whole number from 0 to 1"},
       {"an HTTP deadline", "HTTP_HEADER_SECONDS=0\n", "HTTP_HEADER_SECONDS must be a whole number from 1 to 300"},
+      {"a health deadline", "HEALTH_DEADLINE_MS=150\n", nullptr, 150},
+      {"a health deadline too short", "HEALTH_DEADLINE_MS=5\n", "HEALTH_DEADLINE_MS must be a whole number from 10 to 10000"},
       {"a setting no longer kept", "FRIEND_GIFTS_ENABLED=1\n", "unknown key \"FRIEND_GIFTS_ENABLED\""},
       {"rotation", "SECRET_KEY=New0987654321,Secret0987654321\n", "SECRET_KEY is given twice"},
   };
@@ -49,6 +52,7 @@ TEST(ServerSettings, RefusesUnknownRepeatedAndOutOfRangeKeysWithoutShowingAValue
     if (!c.expected) {
       ASSERT_TRUE(settings) << error;
       EXPECT_EQ(settings->http.workers, 32);
+      EXPECT_EQ(settings->healthDeadline, std::chrono::milliseconds(c.healthMs));
       continue;
     }
     EXPECT_FALSE(settings);

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -289,6 +291,43 @@ TEST(DatabaseOutage, RequestsFailCleanlyWhileTheDatabaseIsAwayAndWorkAgainWhenIt
   };
   EXPECT_EQ(count("storage unavailable"), 2) << log;
   EXPECT_EQ(count("storage answers again"), 2) << log;
+}
+
+// The health check on PostgreSQL while a request holds the pool's one connection, waiting on a lock:
+// it gives up at its deadline with the storage unavailable instead of waiting behind that request, and
+// answers again once the connection is free.
+TEST(PgHealthCheck, GivesUpAtItsDeadlineWhileEveryPooledConnectionIsHeld) {
+  std::string why;
+  const auto db = test::FreshPgDatabase(&why);
+  if (!db) GTEST_SKIP() << why;
+  server::PgStorage storage(*db, 1);
+  PGconn* locker = PQconnectdb(db->c_str());
+  ASSERT_EQ(PQstatus(locker), CONNECTION_OK);
+  PQclear(PQexec(locker, "BEGIN; LOCK TABLE players IN ACCESS EXCLUSIVE MODE"));
+  std::atomic<bool> done{false};
+  std::thread held([&] {
+    try {
+      (void)storage.FindPlayer("someone");
+    } catch (const std::exception&) {
+    }
+    done = true;
+  });
+  // Until the storage's connection waits on the lock.
+  bool waiting = false;
+  for (int attempt = 0; attempt < 200 && !waiting; ++attempt) {
+    PGresult* r = PQexec(locker, "SELECT count(*) FROM pg_locks WHERE NOT granted");
+    waiting = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
+    PQclear(r);
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(waiting);
+  EXPECT_THROW(storage.Ping(std::chrono::milliseconds(100)), server::StorageUnavailable);
+  // The held request is still waiting for the lock: the health check did not wait for it.
+  EXPECT_FALSE(done.load());
+  PQclear(PQexec(locker, "COMMIT"));
+  held.join();
+  PQfinish(locker);
+  EXPECT_TRUE(storage.Ping(std::chrono::milliseconds(2000)));
 }
 
 }  // namespace
