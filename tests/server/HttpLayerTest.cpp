@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -157,8 +158,18 @@ TEST_F(HttpLayerTest, AClientThatDoesNotReadItsReplyLosesTheConnectionAtTheWrite
   Start(limits);
   RawConnection reader(port_);
   ASSERT_TRUE(reader.Send("GET /big HTTP/1.1\r\nHost: x\r\n\r\n"));
-  // Reads nothing past the deadline: the reply fills the socket buffers and the server gives up on it.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // Reads nothing past the deadline: the reply fills the socket buffers and the server gives up on it. The
+  // test waits for the server to let the connection go (a loaded machine may fire the deadline late), and
+  // at most a minute.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto waitFor = [&](bool open) {
+    while ((server_->OpenConnections() > 0) != open && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  waitFor(true);  // accepted
+  waitFor(false);
+  EXPECT_EQ(server_->OpenConnections(), 0u) << "the connection outlived its write deadline";
   EXPECT_TRUE(Healthy());
   const std::string got = reader.ReadToEnd();
   EXPECT_TRUE(got.starts_with("HTTP/1.1 200"));
