@@ -39,8 +39,8 @@ void MakeSparse(const fs::path& path, off_t bytes) {
 
 void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << std::strerror(errno); }
 
-// Runs `read` and fails when it does not come back within a second: a blocked open of a pipe would
-// otherwise hang the suite, so the call runs on a thread and a blocked one ends the test program.
+// Runs `read` and fails when it does not come back within ten seconds (room for a loaded machine; a blocked
+// open of a pipe never comes back): the call runs on a thread and a blocked one ends the test program.
 template <class F>
 void ReturnsPromptly(F read) {
   auto done = std::make_shared<std::atomic<bool>>(false);
@@ -48,7 +48,7 @@ void ReturnsPromptly(F read) {
     read();
     done->store(true);
   });
-  for (int i = 0; i < 100 && !done->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && !done->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (done->load()) {
     worker.join();
   } else {
