@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The browser build's test: builds the page (tools/web-build.sh, the libraries cached outside the clone),
 # takes the desktop window's first picture for the same seed and clock under a virtual display, then plays
-# the page in headless chromium (tests/web/page-test.js).
-#   tools/web-test.sh SCRATCH DESKTOP_ANVIL
+# the page in headless chromium (tests/web/page-test.js), against anvil-server's game server and identity
+# provider, whose cloud save anvil-cli then loads.
+#   tools/web-test.sh SCRATCH DESKTOP_ANVIL ANVIL_SERVER ANVIL_CLI
 # Exits 77 (skipped) when the machine lacks emscripten, node, chromium, the browser driver or xvfb-run,
 # saying which; `tools/install-deps.sh web` installs them.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$1
 desktop=$2
+server=$3
+cli=$4
 skip() { echo "SKIPPED: $1"; exit 77; }
 command -v emcc >/dev/null || skip "no emscripten (tools/install-deps.sh web)"
 command -v node >/dev/null || skip "no node"
@@ -36,4 +39,4 @@ if [ ! -f "$scratch/desktop-shots/intro.png" ]; then
   echo "FAIL: the desktop window took no picture"
   exit 1
 fi
-exec node "$here/tests/web/page-test.js" "$web" "$scratch" "$scratch/desktop-shots/intro.png"
+exec node "$here/tests/web/page-test.js" "$web" "$scratch" "$scratch/desktop-shots/intro.png" "$server" "$cli" "$here/data"

@@ -48,12 +48,13 @@ std::string PageParameter(const char* name) {
   return value;
 }
 
-// The page's address may set what the desktop's options set: backend=URL|off, seed=N,
+// The page's address may set what the desktop's options set: backend=URL|off, identity=URL, seed=N,
 // now=ISO-8601 (the clock's start), lang=CODE, scene=NAME, and fixed=1 for a fixed step and clock
 // (tests that compare pictures). Returns what is wrong with them, or empty.
 std::string ReadPageParameters(WebGame& web) {
   anvil::SessionOptions& session = web.options.session;
   if (const std::string backend = PageParameter("backend"); !backend.empty()) session.backend = backend;
+  if (const std::string identity = PageParameter("identity"); !identity.empty()) session.identity = identity;
   if (const std::string lang = PageParameter("lang"); !lang.empty()) session.deviceLanguage = lang;
   if (const std::string scene = PageParameter("scene"); !scene.empty()) session.scene = scene;
   if (const std::string seed = PageParameter("seed"); !seed.empty()) {
