@@ -14,8 +14,9 @@ set -euo pipefail
 
 cache=${ANVIL_WEB_CACHE:-$HOME/.cache/anvil-web}
 jobs=${WEB_DEPS_JOBS:-4}
-# Build order: each library may use the ones before it.
-libraries=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image openssl libdeflate)
+# Build order: each library may use the ones before it. googletest is for the unit suites run under node
+# (tools/web-unit-tests.sh), not for the page.
+libraries=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image openssl libdeflate googletest)
 
 die() { echo "web-deps: $*" >&2; exit 1; }
 
@@ -140,6 +141,13 @@ build_one() {
       # A plain Makefile; its install also puts libdeflate.pc in place.
       emmake make -j "$jobs" CC=emcc AR=emar DISABLE_SHARED=1 PREFIX="$prefix" install
       rm -rf "$prefix/bin"
+      ;;
+    googletest)
+      # Its own CMake build; the page has no threads, and gtest builds without them when asked.
+      emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
+      cmake --build build-web -j "$jobs"
+      cmake --install build-web
       ;;
     *) die "no build recipe for $pkg" ;;
   esac
