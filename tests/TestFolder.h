@@ -1,7 +1,10 @@
 #pragma once
 #include <fcntl.h>
 #include <gtest/gtest.h>
+// The immutable flag is Linux's; emscripten's C library (the suites run under node) has no header for it.
+#if __has_include(<linux/fs.h>)
 #include <linux/fs.h>
+#endif
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +38,7 @@ class UnwritableFolder {
   explicit UnwritableFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
     ::chmod(folder_.c_str(), 0555);
     if (Refuses()) return;
+#ifdef FS_IOC_SETFLAGS
     const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int flags = 0;
     if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
@@ -42,6 +46,7 @@ class UnwritableFolder {
       immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     if (fd >= 0) ::close(fd);
+#endif
   }
   ~UnwritableFolder() { Release(); }
   UnwritableFolder(const UnwritableFolder&) = delete;
@@ -51,6 +56,7 @@ class UnwritableFolder {
   bool ok() const { return Refuses(); }
   // Gives the folder back its writes.
   void Release() {
+#ifdef FS_IOC_SETFLAGS
     if (immutable_) {
       const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       int flags = 0;
@@ -61,6 +67,7 @@ class UnwritableFolder {
       if (fd >= 0) ::close(fd);
       immutable_ = false;
     }
+#endif
     ::chmod(folder_.c_str(), 0755);
   }
 

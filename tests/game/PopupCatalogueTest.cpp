@@ -518,7 +518,8 @@ TEST_F(PopupCatalogue, ChapterAndWarriorNamesFollowTheLanguage) {
   };
   for (const auto& [path, key] : bound) {
     GameObject* object = nullptr;
-    scene().ForEachObject([&](GameObject& o) {
+    // (a structured binding named in the capture: the browser build's compiler cannot capture one implicitly)
+    scene().ForEachObject([&, &path = path](GameObject& o) {
       if (!object && o.Find(path)) object = o.Find(path);
     });
     ASSERT_NE(object, nullptr) << path;
