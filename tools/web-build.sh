@@ -2,10 +2,14 @@
 # Builds the game for the browser into build/web: the libraries first (tools/web-deps.sh, cached outside
 # the clone), then the game with emscripten's toolchain. The page is build/web/index.html with anvil.js,
 # anvil.wasm and anvil.data beside it; tools/web-serve.sh serves the folder.
-#   tools/web-build.sh [BUILD_DIR]      (default build/web; WEB_JOBS sets the build's -j, default nproc)
+#   tools/web-build.sh [BUILD_DIR [CMAKE_OPTION...]]
+# BUILD_DIR defaults to build/web; WEB_JOBS sets the build's -j (default nproc); WEB_TARGET builds another
+# target than the page (tools/web-unit-tests.sh builds the unit suites so, in a folder of their own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/web}
+shift || true
+target=${WEB_TARGET:-anvil}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 bash tools/web-deps.sh >/dev/null
 prefix=$(bash tools/web-deps.sh --prefix-path)
@@ -27,6 +31,6 @@ PKG_CONFIG_LIBDIR="$pkgconfig" cmake -S . -B "$out" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DOPENSSL_ROOT_DIR="$openssl" -DOPENSSL_USE_STATIC_LIBS=ON \
-  -DANVIL_WEB_HOST_HEADERS="$(realpath "$headers")" >/dev/null
-PKG_CONFIG_LIBDIR="$pkgconfig" cmake --build "$out" -j "${WEB_JOBS:-$(nproc)}" --target anvil
-echo "web-build: the page is $out/index.html"
+  -DANVIL_WEB_HOST_HEADERS="$(realpath "$headers")" "$@" >/dev/null
+PKG_CONFIG_LIBDIR="$pkgconfig" cmake --build "$out" -j "${WEB_JOBS:-$(nproc)}" --target "$target"
+if [ "$target" = anvil ]; then echo "web-build: the page is $out/index.html"; fi
