@@ -291,6 +291,8 @@ std::string Console::Ranking(Visit& visit, const std::string& uid, const std::st
     rows += "<tr><td>" + Link("/ranking?uid=" + UrlEncode(t["uid"].get<std::string>()), t["uid"]) + "</td>" + Cell(t["title"]) + "</tr>";
   }
   std::string body = Table({"Table", "Title"}, rows, "No ranking table yet.");
+  body += FormOpen("/ranking/create", visit.frame) + Input("Table code", "uid", "", "required maxlength=\"128\" size=\"36\"") +
+          Input("Title", "title", "", "maxlength=\"200\"") + "<button>Create a table</button>" + std::string(kFormClose);
   if (uid.empty()) return body;
   const json seasons = Read(storage_, clock_(), {"ranking", "seasons", uid});
   rows.clear();
@@ -305,6 +307,10 @@ std::string Console::Ranking(Visit& visit, const std::string& uid, const std::st
     rows += "</td></tr>";
   }
   body += "<h2>Seasons of " + Escape(uid) + "</h2>" + Table({"Season", "Starts", "Ends", ""}, rows, "No season; only the total ranking.");
+  body += FormOpen("/ranking/season", visit.frame) + Hidden("uid", uid) + Input("Season", "season", "", "required size=\"4\"") +
+          Input("Starts", "starts", "", "required placeholder=\"2024-03-01T00:00:00Z\"") +
+          Input("Ends", "ends", "", "required placeholder=\"2024-04-01T00:00:00Z\"") + "<button>Add a season</button>" +
+          std::string(kFormClose);
   const std::string season = seasonText.empty() ? "0" : seasonText;
   const json records = Read(storage_, clock_(), {"ranking", "records", uid}, {{"--season", season}, {"--limit", "100"}});
   if (!records.value("ok", false)) return body + Refusal(records);

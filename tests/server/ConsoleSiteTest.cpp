@@ -290,6 +290,9 @@ TEST_F(ConsoleSiteTest, EveryFormRunsItsCommandAndReturnsToItsPage) {
       {"/news/add", "title=Hello&url=https://example.invalid/&language=ko_KR&section=notice", "news add", "/news"},
       {"/news/remove", "id=1", "news remove", "/news"},
       {"/service-info", "json=%7B%7D", "service-info set", "/news"},
+      {"/ranking/create", "uid=weekly&title=Weekly", "ranking create", "/ranking?uid=weekly"},
+      {"/ranking/season", "uid=weekly&season=1&starts=2024-03-01T00:00:00Z&ends=2024-03-08T00:00:00Z", "ranking season",
+       "/ranking?uid=weekly"},
       {"/ranking/remove-record", "uid=stage&season=1&pseudonym=P-game-1", "ranking remove-record", "/ranking?uid=stage&season=1"},
       {"/ranking/end-season", "uid=stage&season=1", "ranking end-season", "/ranking?uid=stage"},
   };
@@ -305,6 +308,7 @@ TEST_F(ConsoleSiteTest, EveryFormRunsItsCommandAndReturnsToItsPage) {
   EXPECT_TRUE(storage_->FindCoupon("AUTUMN")->disabled);
   EXPECT_EQ(storage_->CountOpenPostbox("game-1", kStart), 2);  // the restored item and the one sent
   EXPECT_TRUE(storage_->RankingOrder("stage", 1, "", 10).empty());
+  EXPECT_EQ(storage_->CurrentSeason("weekly", kStart)->first, 1);
 }
 
 TEST_F(ConsoleSiteTest, TextsOperatorsAndPlayersSetAreShownEscapedOnEveryPage) {
