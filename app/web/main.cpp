@@ -114,10 +114,7 @@ EMSCRIPTEN_KEEPALIVE char* anvil_target(const char* target) {
 // The text an object shows, found by name or path in the scene on screen; empty when it has none.
 EMSCRIPTEN_KEEPALIVE char* anvil_text(const char* object) {
   if (!thePage || !thePage->game) return PageText("");
-  anvil::Scene* scene = thePage->game->GetEngine().ActiveScene();
-  if (!scene) return PageText("");
-  const std::string name = object;
-  anvil::GameObject* found = name.find('/') != std::string::npos ? scene->Find(name) : scene->FindAnywhere(name);
+  anvil::GameObject* found = thePage->game->FindOnScreen(object);
   const anvil::Text* text = found ? found->GetComponent<anvil::Text>() : nullptr;
   return PageText(text ? text->GetText() : "");
 }
@@ -125,9 +122,7 @@ EMSCRIPTEN_KEEPALIVE char* anvil_text(const char* object) {
 // How many active children an object has (the pieces of a board folder); -1 when there is no such object.
 EMSCRIPTEN_KEEPALIVE int anvil_children(const char* object) {
   if (!thePage || !thePage->game) return -1;
-  anvil::Scene* scene = thePage->game->GetEngine().ActiveScene();
-  const std::string name = object;
-  anvil::GameObject* found = !scene ? nullptr : name.find('/') != std::string::npos ? scene->Find(name) : scene->FindAnywhere(name);
+  anvil::GameObject* found = thePage->game->FindOnScreen(object);
   if (!found) return -1;
   int count = 0;
   for (std::size_t i = 0; i < found->ChildCount(); ++i) count += found->Child(i).ActiveSelf() ? 1 : 0;

@@ -356,6 +356,12 @@ void GameWindow::PushWindowEvent(uint8_t event) {
   SDL_PushEvent(&e);
 }
 
+GameObject* GameWindow::FindOnScreen(const std::string& nameOrPath) {
+  Scene* scene = GetEngine().ActiveScene();
+  if (!scene) return nullptr;
+  return nameOrPath.find('/') != std::string::npos ? scene->Find(nameOrPath) : scene->FindAnywhere(nameOrPath);
+}
+
 std::optional<Vec2> GameWindow::TargetPixel(const std::string& target) {
   if (target.rfind("overlay:", 0) == 0) {
     overlay_->Draw(window_->Viewport());  // lays the buttons out for the current viewport

@@ -98,6 +98,9 @@ class GameWindow {
   // Where a target is on screen, in renderer pixels: an object's name or path ("NAME#i" for its i-th
   // active child), "x,y" in world units, "px:x,y" in window coordinates, or "overlay:accept|decline|close".
   std::optional<Vec2> TargetPixel(const std::string& target);
+  // An object of the scene on screen by its path ("Board/WeaponFolder") or, without a "/", by its name
+  // anywhere in it; nullptr when there is none.
+  GameObject* FindOnScreen(const std::string& nameOrPath);
   // A renderer pixel in world units, through the letterboxed viewport and the camera.
   Vec2 PixelToWorld(Vec2 pixel);
   // A world point in renderer pixels.

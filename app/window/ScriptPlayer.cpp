@@ -151,9 +151,7 @@ bool ScriptPlayer::Run(const Command& c) {
     SDL_SetWindowSize(window_.GetWindow().Handle(), std::atoi(c.words[1].c_str()), std::atoi(c.words[2].c_str()));
     waitFrames_ = 2;
   } else if (op == "expect-text" && n >= 2) {
-    Scene* scene = window_.GetEngine().ActiveScene();
-    GameObject* object = nullptr;
-    if (scene) object = c.words[1].find('/') != std::string::npos ? scene->Find(c.words[1]) : scene->FindAnywhere(c.words[1]);
+    GameObject* object = window_.FindOnScreen(c.words[1]);
     const Text* text = object ? object->GetComponent<Text>() : nullptr;
     if (!text) return Fail(c, "no text at \"" + c.words[1] + "\"");
     std::string expected;
